@@ -1,0 +1,136 @@
+#pragma once
+// Byte arrays of the runtime heap.
+//
+// A byte array is one block: a small header followed by its bytes, which start
+// 16-byte aligned and never move (every array is pinned; the pinned allocation
+// is kept apart only because callers ask for it by name).  Storage is shared by
+// reference counting, which stands in for the collector: a MutableByteArray is
+// the one owner while it is filled, freeze() hands the block to an immutable
+// ByteArray without copying, and copies of a ByteArray share the block.
+//
+//   rt::MutableByteArray m = rt::allocateByteArray(16);
+//   std::memcpy(m.data(), src, 16);
+//   m.shrink(8);                       // in place; the first 8 bytes kept
+//   rt::ByteArray a = std::move(m).freeze();
+//
+// A block whose header is marked immortal (a constant built at compile time)
+// is never counted nor freed.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "runtime/export.hpp"
+
+namespace rt {
+
+struct ByteArrayHeader {
+  static constexpr std::uint32_t kPinned = 1;
+  static constexpr std::uint32_t kImmortal = 2;
+
+  std::atomic<std::uint64_t> refs;
+  std::uint64_t size;      // bytes in use
+  std::uint64_t capacity;  // bytes allocated after the header
+  std::uint32_t flags;
+  std::uint32_t reserved;
+
+  std::byte* data() noexcept { return reinterpret_cast<std::byte*>(this + 1); }
+  const std::byte* data() const noexcept { return reinterpret_cast<const std::byte*>(this + 1); }
+};
+static_assert(sizeof(ByteArrayHeader) == 32, "bytes start 16-byte aligned after the header");
+
+// A compile-time constant array of N 64-bit words, usable as a shared immortal
+// block: `constinit rt::StaticByteArray<1> one{{1}};`.
+template <std::size_t N>
+struct StaticByteArray {
+  ByteArrayHeader header;
+  std::uint64_t words[N == 0 ? 1 : N];
+
+  constexpr explicit StaticByteArray(const std::uint64_t (&w)[N == 0 ? 1 : N] = {})
+      : header{{0}, N * 8, (N == 0 ? 1 : N) * 8, ByteArrayHeader::kPinned | ByteArrayHeader::kImmortal, 0},
+        words{} {
+    for (std::size_t i = 0; i < (N == 0 ? 1 : N); ++i) words[i] = w[i];
+  }
+};
+
+namespace detail {
+RT_API void freeByteArray(ByteArrayHeader* h) noexcept;
+inline void retain(ByteArrayHeader* h) noexcept {
+  if (h && !(h->flags & ByteArrayHeader::kImmortal)) h->refs.fetch_add(1, std::memory_order_relaxed);
+}
+inline void release(ByteArrayHeader* h) noexcept {
+  if (h && !(h->flags & ByteArrayHeader::kImmortal) &&
+      h->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    freeByteArray(h);
+}
+}  // namespace detail
+
+class ByteArray;
+
+// The array while it is being filled: one owner, move-only.
+class MutableByteArray {
+ public:
+  MutableByteArray() noexcept = default;
+  explicit MutableByteArray(ByteArrayHeader* adopted) noexcept : h_(adopted) {}
+  MutableByteArray(MutableByteArray&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
+  MutableByteArray& operator=(MutableByteArray&& o) noexcept {
+    if (this != &o) { detail::release(h_); h_ = std::exchange(o.h_, nullptr); }
+    return *this;
+  }
+  MutableByteArray(const MutableByteArray&) = delete;
+  MutableByteArray& operator=(const MutableByteArray&) = delete;
+  ~MutableByteArray() { detail::release(h_); }
+
+  std::byte* data() noexcept { return h_->data(); }
+  std::size_t size() const noexcept { return h_ ? h_->size : 0; }
+  bool pinned() const noexcept { return h_ && (h_->flags & ByteArrayHeader::kPinned); }
+  // Shrinks in place to `bytes`, which must not exceed size(); the kept bytes
+  // are unchanged.
+  RT_API void shrink(std::size_t bytes) noexcept;
+  // Makes the contents immutable and shared, without copying.
+  inline ByteArray freeze() &&;
+  ByteArrayHeader* header() const noexcept { return h_; }
+
+ private:
+  ByteArrayHeader* h_ = nullptr;
+};
+
+// An immutable array, cheap to copy.
+class ByteArray {
+ public:
+  ByteArray() noexcept = default;
+  // Takes a reference to the block (retains it).
+  static ByteArray share(ByteArrayHeader* h) noexcept { detail::retain(h); return ByteArray(h); }
+  // Adopts a block whose one reference the caller hands over.
+  static ByteArray adopt(ByteArrayHeader* h) noexcept { return ByteArray(h); }
+  ByteArray(const ByteArray& o) noexcept : h_(o.h_) { detail::retain(h_); }
+  ByteArray(ByteArray&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
+  ByteArray& operator=(const ByteArray& o) noexcept {
+    detail::retain(o.h_); detail::release(h_); h_ = o.h_; return *this;
+  }
+  ByteArray& operator=(ByteArray&& o) noexcept {
+    if (this != &o) { detail::release(h_); h_ = std::exchange(o.h_, nullptr); }
+    return *this;
+  }
+  ~ByteArray() { detail::release(h_); }
+
+  const std::byte* data() const noexcept { return h_ ? h_->data() : nullptr; }
+  std::size_t size() const noexcept { return h_ ? h_->size : 0; }
+  bool pinned() const noexcept { return h_ && (h_->flags & ByteArrayHeader::kPinned); }
+  ByteArrayHeader* header() const noexcept { return h_; }
+  bool sameArray(const ByteArray& o) const noexcept { return h_ == o.h_; }
+
+ private:
+  explicit ByteArray(ByteArrayHeader* h) noexcept : h_(h) {}
+  ByteArrayHeader* h_ = nullptr;
+};
+
+inline ByteArray MutableByteArray::freeze() && { return ByteArray::adopt(std::exchange(h_, nullptr)); }
+
+// A fresh array of exactly `bytes` bytes, contents undefined.  Throws
+// std::bad_alloc when memory runs out.
+RT_API MutableByteArray allocateByteArray(std::size_t bytes);
+// The same at an address that never moves while the array lives.
+RT_API MutableByteArray allocatePinnedByteArray(std::size_t bytes);
+
+}  // namespace rt
