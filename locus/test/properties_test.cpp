@@ -79,6 +79,55 @@ TEST(Properties, PosixNormaliseIsStable) {
   }
 }
 
+// equalLocus compares the normalised forms less a trailing separator; the
+// POSIX instance does it name by name, which must give the same answer.
+TEST(Properties, PosixEqualityIsTheNormalisedComparison) {
+  std::mt19937 rng(23);
+  const std::string_view pool[] = {"", ".", "./", "/", "//", "a", "a/", "./a", "a/.", "b", "a//b"};
+  auto piece = [&] {
+    std::string s;
+    const int n = std::uniform_int_distribution<int>(0, 4)(rng);
+    for (int i = 0; i < n; ++i) s += pool[std::uniform_int_distribution<std::size_t>(0, 10)(rng)];
+    return s;
+  };
+  int equal = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string a = piece(), b = piece();
+    const std::string na = PosixCore::normalise(a), nb = PosixCore::normalise(b);
+    const bool expected =
+        PosixCore::dropTrailingPathSeparator(na) == PosixCore::dropTrailingPathSeparator(nb);
+    EXPECT_EQ(PosixCore::equalLocus(a, b), expected) << a << " | " << b;
+    equal += expected;
+  }
+  EXPECT_GT(equal, 1000);
+}
+
+TEST(Properties, WindowsEqualityIsTheNormalisedComparison) {
+  std::mt19937 rng(29);
+  const std::string_view pool[] = {"", ".", ".\\", "/", "\\", "a", "A/", "./a", "a/.", "b",
+                                   "C:", "c:\\", "\\\\s", "\xC3\x89", "\xC3\xA9", ":", "\xC4\xB0",
+                                   "\\\\?\\", "UNC", "\\\\S/", "//?/c:/", "?"};
+  auto piece = [&] {
+    std::string s;
+    const int n = std::uniform_int_distribution<int>(0, 4)(rng);
+    for (int i = 0; i < n; ++i) s += pool[std::uniform_int_distribution<std::size_t>(0, 21)(rng)];
+    return s;
+  };
+  auto form = [](std::string_view x) {
+    std::string folded;
+    locus::detail::CaseFold<char>::lowerInto(WindowsCore::normalise(x), folded);
+    return std::string(WindowsCore::dropTrailingPathSeparator(folded));
+  };
+  int equal = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string a = piece(), b = piece();
+    const bool expected = form(a) == form(b);
+    EXPECT_EQ(WindowsCore::equalLocus(a, b), expected) << a << " | " << b;
+    equal += expected;
+  }
+  EXPECT_GT(equal, 1000);
+}
+
 // isValid never looks at the characters of the drive except for NUL, and
 // makeValid never repairs them.
 bool driveHoldsNul(std::string_view x) {
