@@ -1,0 +1,28 @@
+#pragma once
+// The C compiler record: the driver with the flags passed on every call.
+//
+//   quiven::Cc cc{quiven::Program{"/usr/bin/gcc", {}}};
+//   cc = quiven::appendVia(quiven::_ccFlags, std::string("-std=gnu99"), cc);
+#include <string>
+#include <vector>
+
+#include "quiven/export.hpp"
+#include "quiven/lens.hpp"
+#include "quiven/program.hpp"
+
+namespace quiven {
+
+struct Cc {
+  Program ccProgram;
+
+  friend bool operator==(const Cc&, const Cc&) = default;
+  friend auto operator<=>(const Cc&, const Cc&) = default;
+};
+
+inline const Lens<Cc, Program> _ccProgram = fieldLens(&Cc::ccProgram);
+inline const Lens<Cc, std::vector<std::string>> _ccFlags = compose(_ccProgram, _prgFlags);
+
+// "Cc {ccProgram = <program>}"
+QUIVEN_API std::string show(const Cc& cc);
+
+}  // namespace quiven

@@ -1,0 +1,25 @@
+#pragma once
+// The C++ compiler record: the driver with the flags passed on every call.
+//
+//   quiven::Cxx cxx{quiven::Program{"/usr/bin/g++", {}}};
+#include <string>
+
+#include "quiven/export.hpp"
+#include "quiven/lens.hpp"
+#include "quiven/program.hpp"
+
+namespace quiven {
+
+struct Cxx {
+  Program cxxProgram;
+
+  friend bool operator==(const Cxx&, const Cxx&) = default;
+  friend auto operator<=>(const Cxx&, const Cxx&) = default;
+};
+
+inline const Lens<Cxx, Program> _cxxProgram = fieldLens(&Cxx::cxxProgram);
+
+// "Cxx {cxxProgram = <program>}"
+QUIVEN_API std::string show(const Cxx& cxx);
+
+}  // namespace quiven
