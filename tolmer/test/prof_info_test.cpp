@@ -104,7 +104,8 @@ TEST(ProfInfo, LongChainsCompareShowAndFreeWithoutRecursion) {
   EXPECT_EQ(*a, *b);
   EXPECT_EQ(*a <=> *b, std::strong_ordering::equal);
   std::string s = show(*a);
-  EXPECT_EQ(s.substr(s.size() - 11), "Nothing})})");
+  EXPECT_NE(s.find("cc_ccID = 0, "), std::string::npos);
+  EXPECT_EQ(s.substr(s.size() - 4), ")})}");
   Opt<IndexTable> list;
   for (int i = 0; i < 100000; ++i) list = Opt<IndexTable>(IndexTable{mainCc(), {}, std::move(list), i % 2 == 0});
   EXPECT_EQ(*list, *list);
