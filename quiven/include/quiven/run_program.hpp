@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/arch_os.hpp"
 #include "quiven/context.hpp"
 #include "quiven/export.hpp"
 #include "quiven/lens.hpp"
@@ -61,6 +62,25 @@ Result<Unit> compile(const M& m, std::string_view ext, const std::vector<std::st
                      const Lens<Tool, Program>& lens, const Tool& tool, const std::string& out,
                      std::string_view text) {
   return compileWith(m, ext, extraArgs, lens.view(tool), out, text);
+}
+
+// The tool with "--target=<triple>" as its first flag when check accepts the
+// tool with "-Werror", "--target=<triple>" and its own flags; else the tool
+// unchanged.  Nothing runs for JavaScript, or when a flag already begins with
+// "--target=".  Never fails: the check's errors are dropped.
+template <class Tool, class Check>
+Tool supportsTarget(M& m, const platform::ArchOS& archOs, const Lens<Tool, Program>& lens, Check&& check,
+                    const std::string& triple, const Tool& tool) {
+  if (archOs.archOS_arch.kind == platform::ArchKind::ArchJavaScript) return tool;
+  const Program p = lens.view(tool);
+  for (const auto& f : p.prgFlags)
+    if (f.starts_with("--target=")) return tool;
+  Program withTarget = p;
+  withTarget.prgFlags.insert(withTarget.prgFlags.begin(), "--target=" + triple);
+  Program strict = withTarget;
+  strict.prgFlags.insert(strict.prgFlags.begin(), "-Werror");
+  if (std::invoke(std::forward<Check>(check), m, lens.set(strict, tool))) return lens.set(withTarget, tool);
+  return tool;
 }
 
 // The first candidate found on the search path (prefixed names first when the
