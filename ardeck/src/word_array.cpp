@@ -1,0 +1,140 @@
+#include "ardeck/word_array.hpp"
+
+namespace ardeck {
+
+namespace detail {
+// Immortal: never counted, never freed, shared by every value that needs them.
+constinit rt::StaticByteArray<0> zeroArray{};
+constinit rt::StaticByteArray<1> oneArray{{1}};
+constinit rt::StaticByteArray<1> twoPow63Array{{Word{1} << 63}};
+constinit rt::StaticByteArray<2> twoPow64Array{{0, 1}};
+}  // namespace detail
+
+WordArray wordArrayFromWord(Word w) {
+  MutableWordArray m = newWordArray(1);
+  m[0] = w;
+  return std::move(m).freeze();
+}
+
+WordArray wordArrayFromWord2(Word h, Word l) {
+  MutableWordArray m = newWordArray(2);
+  m[0] = l;
+  m[1] = h;
+  return std::move(m).freeze();
+}
+
+Ordering wordArrayCompareMSWords(const WordArray& a, const WordArray& b) noexcept {
+  std::size_t na = a.size(), nb = b.size();
+  if (na == 0) return nb == 0 ? Ordering::EQ : Ordering::LT;
+  if (nb == 0) return Ordering::GT;
+  for (std::size_t i = na, j = nb; i > 0 && j > 0; --i, --j) {
+    if (a[i - 1] != b[j - 1]) return a[i - 1] > b[j - 1] ? Ordering::GT : Ordering::LT;
+  }
+  return Ordering::EQ;
+}
+
+Ordering mwaTrimCompare(std::size_t k, const MutableWordArray& a, const WordArray& b) noexcept {
+  std::size_t na = a.size(), nb = b.size();
+  if (na < k || na - k < nb) return Ordering::LT;
+  for (std::size_t i = na - k; i-- > 0;) {
+    Word x = a[k + i];
+    if (i >= nb) {
+      if (x != 0) return Ordering::GT;
+    } else if (x != b[i]) {
+      return x > b[i] ? Ordering::GT : Ordering::LT;
+    }
+  }
+  return Ordering::EQ;
+}
+
+void mwaInitArrayPlusWord(MutableWordArray& r, const WordArray& a, Word w) noexcept {
+  std::size_t na = a.size();
+  Word c = w;
+  for (std::size_t i = 0; i < na; ++i) {
+    if (c == 0) {
+      std::memcpy(r.data() + i, a.data() + i, (na - i) * 8);
+      r.setSize(na);
+      return;
+    }
+    Word s = a[i] + c;
+    c = s < c;
+    r[i] = s;
+  }
+  if (na == 0) {
+    // [w], or the empty array for w = 0.
+    if (w != 0) r[0] = w;
+    else r.setSize(0);
+    return;
+  }
+  if (c != 0) r[na] = c;
+  else r.setSize(na);
+}
+
+void mwaAddInplaceWord(MutableWordArray& a, std::size_t i, Word w) noexcept {
+  Word* p = a.data();
+  while (w != 0) {
+    Word s = p[i] + w;
+    w = s < w;
+    p[i++] = s;
+  }
+}
+
+void mwaAddInplaceArray(MutableWordArray& a, std::size_t k, const WordArray& b) noexcept {
+  Word c = 0;
+  Word* p = a.data() + k;
+  for (std::size_t j = 0; j < b.size(); ++j) {
+    CarriesLow s = plusWord3(p[j], b[j], c);
+    p[j] = s.low;
+    c = s.carries;
+  }
+  mwaAddInplaceWord(a, k + b.size(), c);
+}
+
+Int mwaSubInplaceWord(MutableWordArray& a, std::size_t i, Word w) noexcept {
+  Word* p = a.data();
+  std::size_t n = a.size();
+  while (w != 0) {
+    if (i >= n) return 0;
+    Word x = p[i];
+    p[i] = x - w;
+    w = x < w;
+    ++i;
+  }
+  return 1;
+}
+
+namespace {
+// b[j] subtracted at word k + j, from the top word of b down, each borrow
+// carried upward through r while it lasts.
+Int subInplace(MutableWordArray& r, std::size_t k, const Word* b, std::size_t nb) noexcept {
+  Word* p = r.data();
+  std::size_t n = r.size();
+  for (std::size_t j = nb; j-- > 0;) {
+    Word w = b[j];
+    std::size_t i = k + j;
+    while (w != 0) {
+      if (i >= n) return 0;
+      Word x = p[i];
+      p[i] = x - w;
+      w = x < w;
+      ++i;
+    }
+  }
+  return 1;
+}
+}  // namespace
+
+Int mwaSubInplaceArray(MutableWordArray& a, std::size_t k, const WordArray& b) noexcept {
+  return subInplace(a, k, b.data(), b.size());
+}
+
+Int mwaSubInplaceMutableArray(MutableWordArray& a, std::size_t k, const MutableWordArray& b) noexcept {
+  return subInplace(a, k, b.data(), b.size());
+}
+
+void mwaSubInplaceArrayTrim(MutableWordArray& a, std::size_t k, const WordArray& b) noexcept {
+  (void)subInplace(a, k, b.data(), b.size());
+  mwaTrimZeroes(a);
+}
+
+}  // namespace ardeck

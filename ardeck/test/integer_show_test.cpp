@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "ardeck/integer.hpp"
+
+namespace {
+
+using ardeck::Integer;
+using ardeck::Word;
+
+std::string showAt(int prec, const Integer& x) {
+  std::string s = "<";
+  ardeck::showsPrec(s, prec, x);
+  return s;
+}
+
+TEST(IntegerShow, DecimalWithParenthesesAbovePrecedenceSix) {
+  struct Case {
+    Integer x;
+    int prec;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {ardeck::integerFromInt64(0), 11, "<0"},
+      {ardeck::integerFromInt64(-5), 6, "<-5"},
+      {ardeck::integerFromInt64(-5), 7, "<(-5)"},
+      {ardeck::integerFromInt64(INT64_MIN), 0, "<-9223372036854775808"},
+      {ardeck::integerFromInt64(INT64_MAX), 11, "<9223372036854775807"},
+      {ardeck::integerFromWord64(~Word{0}), 11, "<18446744073709551615"},
+      {ardeck::integerFromWord64(Word{1} << 63), 0, "<9223372036854775808"},
+      {Integer::IN(ardeck::wordArrayFromWord2(1, 0)), 11, "<(-18446744073709551616)"},
+      {Integer::IN(ardeck::wordArrayFromWord2(1, 0)), 6, "<-18446744073709551616"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(showAt(c.prec, c.x), c.expected);
+}
+
+TEST(IntegerShow, LargeValueThroughTheStream) {
+  // 10^20 = 0x5_6BC75E2D_63100000
+  std::ostringstream os;
+  os << Integer::IP(ardeck::wordArrayFromWord2(5, 0x6BC75E2D63100000ull));
+  EXPECT_EQ(os.str(), "100000000000000000000");
+}
+
+TEST(IntegerFromWord64, NormalisesAtTwoPow63) {
+  EXPECT_EQ(ardeck::integerFromWord64(0x7fffffffffffffffull).form(), Integer::Form::IS);
+  Integer big = ardeck::integerFromWord64(Word{1} << 63);
+  ASSERT_EQ(big.form(), Integer::Form::IP);
+  ASSERT_EQ(big.magnitude().size(), 1u);
+  EXPECT_EQ(big.magnitude()[0], Word{1} << 63);
+}
+
+TEST(IntegerCompare, OrdersFormsAndMagnitudes) {
+  Integer minusBig = Integer::IN(ardeck::wordArrayFromWord2(2, 0));
+  Integer minusSmaller = Integer::IN(ardeck::wordArrayFromWord2(1, 0));
+  Integer small = ardeck::integerFromInt64(-5);
+  Integer big = ardeck::integerFromWord64(~Word{0});
+  EXPECT_LT(minusBig, minusSmaller);
+  EXPECT_LT(minusSmaller, small);
+  EXPECT_LT(small, big);
+  EXPECT_EQ(big, ardeck::integerFromWord64(~Word{0}));
+  EXPECT_NE(small, big);
+  EXPECT_EQ(ardeck::integerCompare(minusSmaller, minusBig), ardeck::Ordering::GT);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#pragma once
+// A target's architecture (with its ARM or PowerPC details) and operating
+// system, and their triple components.
+//
+//   platform::ArchOS t{platform::Arch::x86_64(), platform::OS::OSLinux};
+//   platform::stringEncodeArch(t.archOS_arch)   // "x86_64"
+#include <compare>
+#include <string>
+#include <vector>
+
+#include "platform/export.hpp"
+
+namespace platform {
+
+enum class PPCABI { ELF_V1, ELF_V2 };
+enum class ArmISA { ARMv5, ARMv6, ARMv7 };
+enum class ArmExtension { VFPv2, VFPv3, VFPv3D16, NEON, IWMMX2 };
+enum class ArmABI { SOFT, SOFTFP, HARD };
+
+enum class ArchKind {
+  ArchUnknown, ArchX86, ArchX86_64, ArchPPC, ArchPPC_64, ArchS390X, ArchARM, ArchAArch64,
+  ArchAlpha, ArchMipseb, ArchMipsel, ArchRISCV64, ArchLoongArch64, ArchJavaScript, ArchWasm32
+};
+
+// One alternative of the architecture; only ArchPPC_64 uses ppcAbi and only
+// ArchARM the three ARM fields (the others keep their defaults, so the
+// defaulted ordering is that of the alternatives, then their fields).
+struct Arch {
+  ArchKind kind = ArchKind::ArchUnknown;
+  PPCABI ppcAbi = PPCABI::ELF_V1;
+  ArmISA armIsa = ArmISA::ARMv5;
+  std::vector<ArmExtension> armExtensions{};
+  ArmABI armAbi = ArmABI::SOFT;
+
+  static Arch of(ArchKind k) { return Arch{k}; }
+  static Arch ppc64(PPCABI abi) { return Arch{ArchKind::ArchPPC_64, abi}; }
+  static Arch arm(ArmISA isa, std::vector<ArmExtension> exts, ArmABI abi) {
+    return Arch{ArchKind::ArchARM, PPCABI::ELF_V1, isa, std::move(exts), abi};
+  }
+
+  friend bool operator==(const Arch&, const Arch&) = default;
+  friend auto operator<=>(const Arch&, const Arch&) = default;
+};
+
+enum class OS {
+  OSUnknown, OSLinux, OSDarwin, OSSolaris2, OSMinGW32, OSFreeBSD, OSDragonFly, OSOpenBSD,
+  OSNetBSD, OSKFreeBSD, OSHaiku, OSQNXNTO, OSAIX, OSHurd, OSWasi, OSOlvexjs
+};
+
+struct ArchOS {
+  Arch archOS_arch;
+  OS archOS_OS = OS::OSUnknown;
+
+  friend bool operator==(const ArchOS&, const ArchOS&) = default;
+  friend auto operator<=>(const ArchOS&, const ArchOS&) = default;
+};
+
+// The triple components: "x86_64", "powerpc64le", "linux", "mingw32", ...
+PLATFORM_API std::string stringEncodeArch(const Arch& a);
+PLATFORM_API std::string stringEncodeOS(OS os);
+
+// The constructor names, as the found lines print them ("ARMv7", "HARD").
+PLATFORM_API std::string show(ArmISA isa);
+PLATFORM_API std::string show(ArmABI abi);
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+// The C++ compiler record: the driver with the flags passed on every call.
+//
+//   quiven::Cxx cxx{quiven::Program{"/usr/bin/g++", {}}};
+#include <string>
+
+#include "quiven/export.hpp"
+#include "quiven/lens.hpp"
+#include "quiven/program.hpp"
+#include "quiven/record.hpp"
+
+namespace quiven {
+
+struct Cxx {
+  Program cxxProgram;
+
+  friend bool operator==(const Cxx&, const Cxx&) = default;
+  friend auto operator<=>(const Cxx&, const Cxx&) = default;
+};
+
+inline const Lens<Cxx, Program> _cxxProgram = fieldLens(&Cxx::cxxProgram);
+
+// Printed "Cxx {cxxProgram = <program>}", in parentheses at precedence 11 and above.
+template <>
+struct Describe<Cxx> {
+  static constexpr auto shape = record<Cxx>("Cxx", Layout::Inline, field("cxxProgram", &Cxx::cxxProgram));
+};
+
+}  // namespace quiven

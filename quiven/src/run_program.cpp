@@ -1,0 +1,104 @@
+#include "quiven/run_program.hpp"
+
+#include <algorithm>
+
+#include "paths.hpp"
+#include "process.hpp"
+
+namespace quiven {
+namespace {
+
+std::string commandLine(const Program& p, const std::vector<std::string>& args) {
+  std::string line = p.prgPath;
+  for (const auto& f : p.prgFlags) line += ' ' + f;
+  for (const auto& a : args) line += ' ' + a;
+  return line;
+}
+
+detail::ProcessOutput run(const M& m, const Program& p, const std::vector<std::string>& args) {
+  logExecute(m, p, args);
+  std::vector<std::string> all = p.prgFlags;
+  all.insert(all.end(), args.begin(), args.end());
+  return detail::runProcess(p.prgPath, all);
+}
+
+std::string showList(const std::vector<std::string>& names) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i) out += ',';
+    out += show(names[i]);
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+Program programFromOpt(const ProgOpt& opt, std::string defaultPath, std::vector<std::string> defaultFlags) {
+  return Program{opt.poPath ? *opt.poPath : std::move(defaultPath),
+                 opt.poFlags ? *opt.poFlags : std::move(defaultFlags)};
+}
+
+Program addFlagIfNew(const std::string& flag, const Program& p) {
+  if (std::find(p.prgFlags.begin(), p.prgFlags.end(), flag) != p.prgFlags.end()) return p;
+  return appendVia(_prgFlags, flag, p);
+}
+
+void logExecute(const M& m, const Program& p, const std::vector<std::string>& args) {
+  if (m.env().verbosity >= 2) m.logDebug("Execute: " + commandLine(p, args));
+}
+
+ProgramOutput readProgram(const M& m, const Program& p, const std::vector<std::string>& args) {
+  auto r = run(m, p, args);
+  return ProgramOutput{r.exitCode, std::move(r.out), std::move(r.err)};
+}
+
+std::string readProgramStdout(const M& m, const Program& p, const std::vector<std::string>& args) {
+  return std::move(run(m, p, args).out);
+}
+
+ExitCode runProgram(const M& m, const Program& p, const std::vector<std::string>& args) {
+  return run(m, p, args).exitCode;
+}
+
+Result<Unit> callProgram(const M& m, const Program& p, const std::vector<std::string>& args) {
+  const ExitCode code = runProgram(m, p, args);
+  if (isSuccess(code)) return Unit{};
+  return m.throwE("Command failed: " + commandLine(p, args) + "\nExited with code " + std::to_string(code) + "\n");
+}
+
+Result<Unit> compileWith(const M& m, std::string_view ext, const std::vector<std::string>& extraArgs,
+                         const Program& program, const std::string& out, std::string_view text) {
+  const std::string src = paths::addExtension(out, ext);
+  writeFile(src, text);
+  std::vector<std::string> args = extraArgs;
+  args.insert(args.end(), {"-o", out, src});
+  QUIVEN_DO(callProgram(m, program, args));
+  if (!doesFileExist(out)) return m.throwE("compiler produced no output");
+  return Unit{};
+}
+
+Result<Program> findProgram(M& m, const std::string& description, const ProgOpt& opt,
+                            const std::vector<std::string>& candidates) {
+  std::vector<std::string> flags = opt.poFlags ? *opt.poFlags : std::vector<std::string>{};
+  auto findIt = [&](const std::string& name) -> Action<Program> {
+    return [&flags, name](M& m) -> Result<Program> {
+      if (auto path = detail::findExecutable(name)) return Program{*path, flags};
+      return m.throwE(name + " not found in search path");
+    };
+  };
+  const std::string failed = "Failed to find " + description + ".\n";
+  if (opt.poPath) {
+    return oneOf(m, failed + "Looked for user-specified program '" + *opt.poPath + "' in the system search path.\n",
+                 std::vector<Action<Program>>{findIt(*opt.poPath)});
+  }
+  std::vector<std::string> names;
+  if (const auto& prefix = m.env().targetPrefix) {
+    for (const auto& c : candidates) names.push_back(*prefix + c);
+  }
+  names.insert(names.end(), candidates.begin(), candidates.end());
+  std::vector<Action<Program>> lookups;
+  for (const auto& n : names) lookups.push_back(findIt(n));
+  return oneOf(m, failed + "Looked for one of " + showList(names) + " in the system search path.\n", lookups);
+}
+
+}  // namespace quiven
