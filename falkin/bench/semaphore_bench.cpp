@@ -1,0 +1,208 @@
+// Falkin's operations beside the raw system calls on the same kind of named
+// semaphore, and the latency of an interrupt.
+//
+//   falkin_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <semaphore.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "falkin/semaphore.hpp"
+
+namespace {
+
+std::string benchName(const char* tag) {
+  return "falkin_bench_" + std::to_string(::getpid()) + "_" + tag;
+}
+
+// A named semaphore made and removed through the system calls alone.
+class RawSem {
+ public:
+  explicit RawSem(const char* tag) : name_(benchName(tag)) {
+    sem_ = ::sem_open(name_.c_str(), O_CREAT | O_EXCL, 0600, 0u);
+    if (sem_ == SEM_FAILED) throw std::runtime_error("sem_open failed");
+  }
+  ~RawSem() {
+    ::sem_close(sem_);
+    ::sem_unlink(name_.c_str());
+  }
+  sem_t* get() const { return sem_; }
+
+ private:
+  std::string name_;
+  sem_t* sem_;
+};
+
+struct FalkinSem {
+  explicit FalkinSem(const char* tag)
+      : sem(falkin::createSemaphore(falkin::SemaphoreName(benchName(tag)), 0)) {}
+  ~FalkinSem() { falkin::destroySemaphore(sem); }
+  falkin::Semaphore sem;
+};
+
+void BM_Raw_PostWait(benchmark::State& state) {
+  RawSem s("raw");
+  for (auto _ : state) {
+    ::sem_post(s.get());
+    ::sem_wait(s.get());
+  }
+}
+BENCHMARK(BM_Raw_PostWait);
+
+void BM_Falkin_ReleaseWait(benchmark::State& state) {
+  FalkinSem s("falkin");
+  for (auto _ : state) {
+    falkin::releaseSemaphore(s.sem, 1);
+    falkin::waitOnSemaphore(s.sem);
+  }
+}
+BENCHMARK(BM_Falkin_ReleaseWait);
+
+void BM_Raw_PostTryWait(benchmark::State& state) {
+  RawSem s("rawtry");
+  for (auto _ : state) {
+    ::sem_post(s.get());
+    benchmark::DoNotOptimize(::sem_trywait(s.get()));
+  }
+}
+BENCHMARK(BM_Raw_PostTryWait);
+
+void BM_Falkin_ReleaseTryWait(benchmark::State& state) {
+  FalkinSem s("falkintry");
+  for (auto _ : state) {
+    falkin::releaseSemaphore(s.sem, 1);
+    benchmark::DoNotOptimize(falkin::tryWaitOnSemaphore(s.sem));
+  }
+}
+BENCHMARK(BM_Falkin_ReleaseTryWait);
+
+// n units given back at once, then taken one by one.
+void BM_Raw_PostN(benchmark::State& state) {
+  RawSem s("rawn");
+  const auto n = state.range(0);
+  for (auto _ : state) {
+    for (int64_t i = 0; i < n; ++i) ::sem_post(s.get());
+    for (int64_t i = 0; i < n; ++i) ::sem_wait(s.get());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_Raw_PostN)->Arg(1000);
+
+void BM_Falkin_ReleaseN(benchmark::State& state) {
+  FalkinSem s("falkinn");
+  const auto n = state.range(0);
+  for (auto _ : state) {
+    falkin::releaseSemaphore(s.sem, n);
+    for (int64_t i = 0; i < n; ++i) falkin::waitOnSemaphore(s.sem);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_Falkin_ReleaseN)->Arg(1000);
+
+// Two threads handing one unit back and forth: the blocking path.
+template <class Give, class Take>
+void pingPong(benchmark::State& state, Give give, Take take) {
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    for (;;) {
+      take(0);
+      if (done.load(std::memory_order_relaxed)) break;
+      give(1);
+    }
+  });
+  for (auto _ : state) {
+    give(0);
+    take(1);
+  }
+  done = true;
+  give(0);
+  other.join();
+}
+
+void BM_Raw_ThreadPingPong(benchmark::State& state) {
+  RawSem a("rawa"), b("rawb");
+  sem_t* s[2] = {a.get(), b.get()};
+  pingPong(state, [&](int i) { ::sem_post(s[i]); }, [&](int i) { ::sem_wait(s[i]); });
+}
+BENCHMARK(BM_Raw_ThreadPingPong)->UseRealTime();
+
+void BM_Falkin_ThreadPingPong(benchmark::State& state) {
+  FalkinSem a("falkina"), b("falkinb");
+  falkin::Semaphore s[2] = {a.sem, b.sem};
+  pingPong(state, [&](int i) { falkin::releaseSemaphore(s[i], 1); },
+           [&](int i) { falkin::waitOnSemaphore(s[i]); });
+}
+BENCHMARK(BM_Falkin_ThreadPingPong)->UseRealTime();
+
+// Another process handing one unit back and forth.  The child is forked before
+// any waiter thread of the later benchmarks exists.
+template <class Give, class Take>
+void processPingPong(benchmark::State& state, Give give, Take take) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    for (;;) {
+      take(0);
+      give(1);
+    }
+  }
+  for (auto _ : state) {
+    give(0);
+    take(1);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+}
+
+void BM_Raw_ProcessPingPong(benchmark::State& state) {
+  RawSem a("rawpa"), b("rawpb");
+  sem_t* s[2] = {a.get(), b.get()};
+  processPingPong(state, [&](int i) { ::sem_post(s[i]); }, [&](int i) { ::sem_wait(s[i]); });
+}
+BENCHMARK(BM_Raw_ProcessPingPong)->UseRealTime();
+
+void BM_Falkin_ProcessPingPong(benchmark::State& state) {
+  FalkinSem a("falkinpa"), b("falkinpb");
+  falkin::Semaphore s[2] = {a.sem, b.sem};
+  processPingPong(state, [&](int i) { falkin::releaseSemaphore(s[i], 1); },
+                  [&](int i) { falkin::waitOnSemaphore(s[i]); });
+}
+BENCHMARK(BM_Falkin_ProcessPingPong)->UseRealTime();
+
+// One interruptible wait that a release ends: thread start, wait, handler.
+void BM_Falkin_InterruptibleWaitReleased(benchmark::State& state) {
+  FalkinSem s("fork");
+  for (auto _ : state) {
+    std::promise<void> handled;
+    (void)falkin::forkWaitOnSemaphoreInterruptible(s.sem, [&](falkin::WaitOutcome) { handled.set_value(); });
+    falkin::releaseSemaphore(s.sem, 1);
+    handled.get_future().wait();
+  }
+}
+BENCHMARK(BM_Falkin_InterruptibleWaitReleased)->UseRealTime();
+
+// From the interrupt call until the handler runs, with the waiter blocked.
+void BM_Falkin_InterruptLatency(benchmark::State& state) {
+  FalkinSem s("interrupt");
+  for (auto _ : state) {
+    std::promise<std::chrono::steady_clock::time_point> handled;
+    falkin::WaitId id = falkin::forkWaitOnSemaphoreInterruptible(
+        s.sem, [&](falkin::WaitOutcome) { handled.set_value(std::chrono::steady_clock::now()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // let it block
+    auto start = std::chrono::steady_clock::now();
+    falkin::interruptWaitOnSemaphore(id);
+    auto end = handled.get_future().get();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+}
+BENCHMARK(BM_Falkin_InterruptLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+}  // namespace

@@ -1,0 +1,72 @@
+#pragma once
+// Info tables: the decoded form StgInfoTable, and reading and writing a table
+// in the runtime's plain layout (tolmer::info_table) and in its profiling
+// layout (tolmer::info_table_prof), whose table carries 16 bytes of profiling
+// fields in front.
+//
+//   tolmer::StgInfoTable t = tolmer::info_table::peekItbl(tableAddress);
+//   tolmer::show(t);  // "StgInfoTable {entry = Nothing, ptrs = 2, nptrs = 0,
+//                     //  tipe = CONSTR_2_0, srtlen = 1, code = Nothing}"
+//
+//   field     plain offset   profiling offset
+//   ptrs      0              16
+//   nptrs     4              20
+//   type      8              24
+//   srtlen    12             28
+//   code      16 (itblSize)  32 (itblSize)
+//
+// The kind is converted when `tipe` is first used: a type word of 66 or more
+// reads without error, and fails (EnumRangeError) when displayed, compared as
+// far as `tipe`, or written back.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "tolmer/closure_types.hpp"
+#include "tolmer/export.hpp"
+#include "tolmer/show.hpp"
+
+namespace tolmer {
+
+// Code written directly after a table: bytes (Left) or 32-bit words (Right).
+using ItblCodes = std::variant<std::vector<Word8>, std::vector<Word32>>;
+
+struct StgInfoTable {
+  std::optional<Addr> entry;
+  Word32 ptrs = 0;
+  Word32 nptrs = 0;
+  Deferred<ClosureType> tipe;
+  Word32 srtlen = 0;
+  std::optional<ItblCodes> code;
+
+  ClosureType kind() const { return tipe.get(); }
+};
+
+TOLMER_API bool operator==(const StgInfoTable& a, const StgInfoTable& b);
+TOLMER_API void showsPrec(std::string& out, int prec, const StgInfoTable& t);
+TOLMER_API void showsPrec(std::string& out, int prec, const ItblCodes& c);
+
+// The generic view: the balanced product ((entry, (ptrs, nptrs)), (tipe, (srtlen, code))).
+using StgInfoTableRep =
+    std::pair<std::pair<std::optional<Addr>, std::pair<Word32, Word32>>,
+              std::pair<Deferred<ClosureType>, std::pair<Word32, std::optional<ItblCodes>>>>;
+TOLMER_API StgInfoTableRep from(const StgInfoTable& t);
+TOLMER_API StgInfoTable to(const StgInfoTableRep& r);
+
+namespace info_table {
+inline constexpr Int itblSize = 16;
+TOLMER_API StgInfoTable peekItbl(const void* table);
+TOLMER_API void pokeItbl(void* table, const StgInfoTable& t);
+}  // namespace info_table
+
+namespace info_table_prof {
+inline constexpr Int itblSize = 32;
+TOLMER_API StgInfoTable peekItbl(const void* table);
+TOLMER_API void pokeItbl(void* table, const StgInfoTable& t);
+}  // namespace info_table_prof
+
+}  // namespace tolmer

@@ -1,0 +1,151 @@
+#pragma once
+// The profiling records that the cost-centre reader builds: cost centres,
+// cost-centre stacks, index-table entries and a thread's profiling part.
+//
+//   tolmer::CostCentre cc{4, "main", "Main", std::nullopt, 0, 0, false, {}};
+//   tolmer::show(cc);
+//   // CostCentre {cc_ccID = 4, cc_label = "main", cc_module = "Main",
+//   //   cc_srcloc = Nothing, cc_mem_alloc = 0, cc_time_ticks = 0,
+//   //   cc_is_caf = False, cc_link = Nothing}
+//
+// Nested records are shared immutable values (Shared<T>, Opt<T>).  Equality
+// and ordering go field by field in declaration order: numbers by value (Word
+// fields unsigned), strings by code point, absent before present.  Long
+// cc_link and it_next chains are compared, printed and freed without
+// recursion.
+//
+//   field kind            printed as
+//   optional record       Just (CostCentre {...})
+//   ccs_cc, it_cc         CostCentre {...}   (no parentheses)
+//   Word64 2^64-1         18446744073709551615
+#include <compare>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "tolmer/export.hpp"
+#include "tolmer/record.hpp"
+#include "tolmer/show.hpp"
+
+namespace tolmer {
+
+struct CostCentreStack;
+struct IndexTable;
+
+struct CostCentre {
+  Int cc_ccID = 0;
+  std::string cc_label;
+  std::string cc_module;
+  std::optional<std::string> cc_srcloc;
+  Word64 cc_mem_alloc = 0;
+  Word cc_time_ticks = 0;
+  bool cc_is_caf = false;
+  Opt<CostCentre> cc_link;
+
+  static constexpr std::string_view kName = "CostCentre";
+  static constexpr std::string_view kModule = "OLVEX.Exts.Heap.ProfInfo.Types";
+  static constexpr auto fields() {
+    using namespace record;
+    return std::tuple{field<&CostCentre::cc_ccID>("cc_ccID"), field<&CostCentre::cc_label>("cc_label"),
+                      field<&CostCentre::cc_module>("cc_module"), field<&CostCentre::cc_srcloc>("cc_srcloc"),
+                      field<&CostCentre::cc_mem_alloc, Role::Word64>("cc_mem_alloc"),
+                      field<&CostCentre::cc_time_ticks>("cc_time_ticks"),
+                      field<&CostCentre::cc_is_caf>("cc_is_caf"), field<&CostCentre::cc_link>("cc_link")};
+  }
+};
+template <>
+struct ChainLink<CostCentre> {
+  static constexpr bool kHas = true;
+  static constexpr auto member = &CostCentre::cc_link;
+};
+
+struct IndexTable {
+  Shared<CostCentre> it_cc;
+  Opt<CostCentreStack> it_ccs;
+  Opt<IndexTable> it_next;
+  bool it_back_edge = false;
+
+  static constexpr std::string_view kName = "IndexTable";
+  static constexpr std::string_view kModule = "OLVEX.Exts.Heap.ProfInfo.Types";
+  static constexpr auto fields() {
+    using namespace record;
+    return std::tuple{field<&IndexTable::it_cc>("it_cc"), field<&IndexTable::it_ccs>("it_ccs"),
+                      field<&IndexTable::it_next>("it_next"), field<&IndexTable::it_back_edge>("it_back_edge")};
+  }
+};
+template <>
+struct ChainLink<IndexTable> {
+  static constexpr bool kHas = true;
+  static constexpr auto member = &IndexTable::it_next;
+};
+
+struct CostCentreStack {
+  Int ccs_ccsID = 0;
+  Shared<CostCentre> ccs_cc;
+  Opt<CostCentreStack> ccs_prevStack;
+  Opt<IndexTable> ccs_indexTable;
+  Opt<CostCentreStack> ccs_root;
+  Word ccs_depth = 0;
+  Word64 ccs_scc_count = 0;
+  Word ccs_selected = 0;
+  Word ccs_time_ticks = 0;
+  Word64 ccs_mem_alloc = 0;
+  Word64 ccs_inherited_alloc = 0;
+  Word ccs_inherited_ticks = 0;
+
+  static constexpr std::string_view kName = "CostCentreStack";
+  static constexpr std::string_view kModule = "OLVEX.Exts.Heap.ProfInfo.Types";
+  static constexpr auto fields() {
+    using namespace record;
+    using S = CostCentreStack;
+    return std::tuple{field<&S::ccs_ccsID>("ccs_ccsID"), field<&S::ccs_cc>("ccs_cc"),
+                      field<&S::ccs_prevStack>("ccs_prevStack"), field<&S::ccs_indexTable>("ccs_indexTable"),
+                      field<&S::ccs_root>("ccs_root"), field<&S::ccs_depth>("ccs_depth"),
+                      field<&S::ccs_scc_count, Role::Word64>("ccs_scc_count"),
+                      field<&S::ccs_selected>("ccs_selected"), field<&S::ccs_time_ticks>("ccs_time_ticks"),
+                      field<&S::ccs_mem_alloc, Role::Word64>("ccs_mem_alloc"),
+                      field<&S::ccs_inherited_alloc, Role::Word64>("ccs_inherited_alloc"),
+                      field<&S::ccs_inherited_ticks>("ccs_inherited_ticks")};
+  }
+};
+template <>
+struct ChainLink<CostCentreStack> {
+  static constexpr bool kHas = true;
+  static constexpr auto member = &CostCentreStack::ccs_prevStack;
+};
+
+struct StgTSOProfInfo {
+  Opt<CostCentreStack> cccs;
+
+  static constexpr std::string_view kName = "StgTSOProfInfo";
+  static constexpr std::string_view kModule = "OLVEX.Exts.Heap.ProfInfo.Types";
+  static constexpr auto fields() {
+    using namespace record;
+    return std::tuple{field<&StgTSOProfInfo::cccs>("cccs")};
+  }
+};
+
+TOLMER_API bool operator==(const CostCentre& a, const CostCentre& b);
+TOLMER_API std::strong_ordering operator<=>(const CostCentre& a, const CostCentre& b);
+TOLMER_API bool operator==(const IndexTable& a, const IndexTable& b);
+TOLMER_API std::strong_ordering operator<=>(const IndexTable& a, const IndexTable& b);
+TOLMER_API bool operator==(const CostCentreStack& a, const CostCentreStack& b);
+TOLMER_API std::strong_ordering operator<=>(const CostCentreStack& a, const CostCentreStack& b);
+inline bool operator==(const StgTSOProfInfo& a, const StgTSOProfInfo& b) { return a.cccs == b.cccs; }
+inline std::strong_ordering operator<=>(const StgTSOProfInfo& a, const StgTSOProfInfo& b) {
+  return a.cccs <=> b.cccs;
+}
+
+TOLMER_API void showsPrec(std::string& out, int prec, const CostCentre& r);
+TOLMER_API void showsPrec(std::string& out, int prec, const IndexTable& r);
+TOLMER_API void showsPrec(std::string& out, int prec, const CostCentreStack& r);
+inline void showsPrec(std::string& out, int prec, const StgTSOProfInfo& r) { record::showRecord(out, prec, r); }
+
+// max gives the second of two equal values, min the first.
+template <class T>
+const T& max(const T& x, const T& y) { return (x <= y) ? y : x; }
+template <class T>
+const T& min(const T& x, const T& y) { return (x <= y) ? x : y; }
+
+}  // namespace tolmer

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "tolmer/enums.hpp"
+#include "tolmer/prof_info.hpp"
+
+namespace tolmer {
+namespace {
+
+CostCentre mainCc() { return CostCentre{4, "main", "Main", std::nullopt, 0, 0, false, {}}; }
+
+CostCentreStack stackOf(Int id, CostCentre cc) {
+  CostCentreStack s;
+  s.ccs_ccsID = id;
+  s.ccs_cc = std::move(cc);
+  return s;
+}
+
+TEST(ProfInfo, GoldenDisplay) {
+  EXPECT_EQ(show(mainCc()),
+            "CostCentre {cc_ccID = 4, cc_label = \"main\", cc_module = \"Main\", cc_srcloc = Nothing, "
+            "cc_mem_alloc = 0, cc_time_ticks = 0, cc_is_caf = False, cc_link = Nothing}");
+  EXPECT_EQ(show(StgTSOProfInfo{}), "StgTSOProfInfo {cccs = Nothing}");
+
+  CostCentre linked = mainCc();
+  linked.cc_ccID = -3;
+  linked.cc_srcloc = std::string("say \"hi\"");
+  linked.cc_mem_alloc = std::numeric_limits<Word64>::max();
+  linked.cc_link = mainCc();
+  EXPECT_EQ(show(linked),
+            "CostCentre {cc_ccID = -3, cc_label = \"main\", cc_module = \"Main\", "
+            "cc_srcloc = Just \"say \\\"hi\\\"\", cc_mem_alloc = 18446744073709551615, cc_time_ticks = 0, "
+            "cc_is_caf = False, cc_link = Just (" + show(mainCc()) + ")}");
+
+  CostCentreStack s = stackOf(-1, mainCc());
+  s.ccs_scc_count = Word64{1} << 63;
+  std::string ccsText = "CostCentreStack {ccs_ccsID = -1, ccs_cc = " + show(mainCc()) +
+                        ", ccs_prevStack = Nothing, ccs_indexTable = Nothing, ccs_root = Nothing, ccs_depth = 0, "
+                        "ccs_scc_count = 9223372036854775808, ccs_selected = 0, ccs_time_ticks = 0, "
+                        "ccs_mem_alloc = 0, ccs_inherited_alloc = 0, ccs_inherited_ticks = 0}";
+  EXPECT_EQ(show(s), ccsText);
+  EXPECT_EQ(show(StgTSOProfInfo{s}), "StgTSOProfInfo {cccs = Just (" + ccsText + ")}");
+
+  IndexTable it{mainCc(), {}, IndexTable{mainCc(), {}, {}, false}, true};
+  EXPECT_EQ(show(it), "IndexTable {it_cc = " + show(mainCc()) + ", it_ccs = Nothing, it_next = Just (IndexTable {it_cc = " +
+                          show(mainCc()) + ", it_ccs = Nothing, it_next = Nothing, it_back_edge = False}), "
+                          "it_back_edge = True}");
+
+  std::string p11;
+  showsPrec(p11, 11, mainCc());
+  EXPECT_EQ(p11, "(" + show(mainCc()) + ")");
+  std::string p10;
+  showsPrec(p10, 10, it);
+  EXPECT_EQ(p10, show(it));
+  EXPECT_EQ(showList(std::vector<CostCentreStack>{s, s}), "[" + ccsText + "," + ccsText + "]");
+  EXPECT_EQ(showList(std::vector<CostCentreStack>{}), "[]");
+}
+
+TEST(ProfInfo, EqualityAndOrdering) {
+  CostCentre a = mainCc(), b = mainCc();
+  EXPECT_EQ(a, b);
+  b.cc_link = mainCc();
+  EXPECT_LT(a, b);  // absent link first
+  EXPECT_NE(a, b);
+  CostCentre caf = mainCc();
+  caf.cc_is_caf = true;
+  EXPECT_LT(a, caf);
+  CostCentre big = mainCc(), one = mainCc();
+  big.cc_mem_alloc = std::numeric_limits<Word64>::max();
+  one.cc_mem_alloc = 1;
+  EXPECT_GT(big, one);  // unsigned
+  CostCentre neg = mainCc();
+  neg.cc_ccID = -1;
+  EXPECT_LT(neg, a);  // signed
+  CostCentre shortLabel = mainCc(), longLabel = mainCc();
+  longLabel.cc_label = "mainx";
+  EXPECT_LT(shortLabel, longLabel);
+  EXPECT_EQ(&max(a, b), &b);
+  CostCentre a2 = mainCc();
+  EXPECT_EQ(&max(a, a2), &a2);  // equal values: the second
+  EXPECT_EQ(&min(a, a2), &a);
+
+  IndexTable x{mainCc(), {}, IndexTable{mainCc(), {}, {}, false}, true};
+  IndexTable y{mainCc(), {}, IndexTable{mainCc(), {}, {}, true}, false};
+  EXPECT_LT(x, y);  // the nested entry decides before the outer back edge
+  EXPECT_EQ(x, x);
+  EXPECT_EQ(StgTSOProfInfo{}, StgTSOProfInfo{});
+  EXPECT_LT(StgTSOProfInfo{}, StgTSOProfInfo{stackOf(1, mainCc())});
+}
+
+TEST(ProfInfo, LongChainsCompareShowAndFreeWithoutRecursion) {
+  auto chain = [] {
+    Opt<CostCentre> next;
+    for (int i = 0; i < 100000; ++i) {
+      CostCentre c = mainCc();
+      c.cc_ccID = i;
+      c.cc_link = std::move(next);
+      next = Opt<CostCentre>(std::move(c));
+    }
+    return next;
+  };
+  Opt<CostCentre> a = chain(), b = chain();
+  EXPECT_EQ(*a, *b);
+  EXPECT_EQ(*a <=> *b, std::strong_ordering::equal);
+  std::string s = show(*a);
+  EXPECT_NE(s.find("cc_ccID = 0, "), std::string::npos);
+  EXPECT_EQ(s.substr(s.size() - 4), ")})}");
+  Opt<IndexTable> list;
+  for (int i = 0; i < 100000; ++i) list = Opt<IndexTable>(IndexTable{mainCc(), {}, std::move(list), i % 2 == 0});
+  EXPECT_EQ(*list, *list);
+  EXPECT_FALSE(show(*list).empty());
+}
+
+TEST(ProfInfo, GenericViewRoundTrips) {
+  CostCentre c = mainCc();
+  c.cc_srcloc = std::string("x.lumo:1:1");
+  auto rep = record::from(c);
+  EXPECT_EQ(std::get<1>(rep), "main");
+  EXPECT_EQ(record::to<CostCentre>(rep), c);
+  EXPECT_EQ(record::fieldNames<IndexTable>(),
+            (std::vector<std::string_view>{"it_cc", "it_ccs", "it_next", "it_back_edge"}));
+  EXPECT_EQ(CostCentreStack::kModule, "OLVEX.Exts.Heap.ProfInfo.Types");
+}
+
+TEST(Enumerations, DisplayEqualityOrdering) {
+  std::string s;
+  showsPrec(s, 11, WhyBlockedUnknownValue(8));
+  EXPECT_EQ(s, "(WhyBlockedUnknownValue 8)");
+  EXPECT_EQ(show(WhyBlockedUnknownValue(8)), "WhyBlockedUnknownValue 8");
+  s.clear();
+  showsPrec(s, 11, NotBlocked);
+  EXPECT_EQ(s, "NotBlocked");
+  EXPECT_EQ(show(std::vector<TsoFlags>{TsoLocked, TsoMarked, TsoFlagsUnknownValue(513)}),
+            "[TsoLocked,TsoMarked,TsoFlagsUnknownValue 513]");
+  EXPECT_EQ(show(TsoFlagsUnknownValue(4294967295u)), "TsoFlagsUnknownValue 4294967295");
+  EXPECT_GT(TsoFlagsUnknownValue(4294967295u), TsoFlagsUnknownValue(1));
+  EXPECT_GT(WhatNextUnknownValue(0), ThreadComplete);
+  EXPECT_LT(BlockedOnMVarRead, BlockedOnBlackHole);
+  EXPECT_NE(WhatNextUnknownValue(3), ThreadComplete);
+  EXPECT_EQ(WhatNextUnknownValue(3), WhatNextUnknownValue(3));
+  EXPECT_EQ(show(ThreadRunOLVEX), "ThreadRunOLVEX");
+  EXPECT_EQ(show(PrimType::PDouble), "PDouble");
+  EXPECT_LT(PInt, PDouble);
+  auto rep = from(TsoFlagsUnknownValue(7));
+  EXPECT_EQ(rep.first, 7u);
+  EXPECT_EQ(toHeldEnum<TsoFlags>(rep), TsoFlagsUnknownValue(7));
+  EXPECT_EQ(toHeldEnum<WhyBlocked>(from(BlockedOnSTM)), BlockedOnSTM);
+}
+
+TEST(Enumerations, DeferredHeldValueFailsOnlyWhenRead) {
+  WhatNext w = WhatNextUnknownValue(Deferred<Word16>::lazy([]() -> Word16 { throw std::runtime_error("held"); }));
+  EXPECT_TRUE(w.isUnknownValue());
+  EXPECT_LT(ThreadComplete, w);  // positions decide, nothing is computed
+  EXPECT_THROW((void)show(w), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace tolmer
