@@ -9,6 +9,7 @@
 #include "quiven/export.hpp"
 #include "quiven/lens.hpp"
 #include "quiven/program.hpp"
+#include "quiven/record.hpp"
 
 namespace quiven {
 
@@ -22,7 +23,10 @@ struct Cc {
 inline const Lens<Cc, Program> _ccProgram = fieldLens(&Cc::ccProgram);
 inline const Lens<Cc, std::vector<std::string>> _ccFlags = compose(_ccProgram, _prgFlags);
 
-// "Cc {ccProgram = <program>}"
-QUIVEN_API std::string show(const Cc& cc);
+// Printed "Cc {ccProgram = <program>}", in parentheses at precedence 11 and above.
+template <>
+struct Describe<Cc> {
+  static constexpr auto shape = record<Cc>("Cc", Layout::Inline, field("ccProgram", &Cc::ccProgram));
+};
 
 }  // namespace quiven

@@ -7,6 +7,7 @@
 #include "quiven/export.hpp"
 #include "quiven/lens.hpp"
 #include "quiven/program.hpp"
+#include "quiven/record.hpp"
 
 namespace quiven {
 
@@ -19,7 +20,10 @@ struct Cxx {
 
 inline const Lens<Cxx, Program> _cxxProgram = fieldLens(&Cxx::cxxProgram);
 
-// "Cxx {cxxProgram = <program>}"
-QUIVEN_API std::string show(const Cxx& cxx);
+// Printed "Cxx {cxxProgram = <program>}", in parentheses at precedence 11 and above.
+template <>
+struct Describe<Cxx> {
+  static constexpr auto shape = record<Cxx>("Cxx", Layout::Inline, field("cxxProgram", &Cxx::cxxProgram));
+};
 
 }  // namespace quiven

@@ -4,12 +4,22 @@
 //
 //   quiven::Program cc{"/usr/bin/gcc", {"-O0"}};
 //   quiven::ProgOpt opt{.poPath = "clang", .poFlags = std::nullopt};
+//   quiven::show(cc)   // Program { prgPath =  "/usr/bin/gcc" , prgFlags = ["-O0"] }
+//
+// The printed form writes the path normalised and is never put in
+// parentheses; it reads back with the record reader:
+//
+// | path            | printed path |
+// |-----------------|--------------|
+// | "/usr//bin/./cc"| "/usr/bin/cc"|
+// | ""              | "."          |
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "quiven/export.hpp"
 #include "quiven/lens.hpp"
+#include "quiven/record.hpp"
 
 namespace quiven {
 
@@ -36,7 +46,13 @@ inline const Lens<Program, std::vector<std::string>> _prgFlags = fieldLens(&Prog
 inline const Lens<ProgOpt, std::optional<std::string>> _poPath = fieldLens(&ProgOpt::poPath);
 inline const Lens<ProgOpt, std::optional<std::vector<std::string>>> _poFlags = fieldLens(&ProgOpt::poFlags);
 
-// "Program { prgPath =  \"<normalised path>\" , prgFlags = [...] }"
-QUIVEN_API std::string show(const Program& p);
+template <>
+struct Describe<Program> {
+  static constexpr auto shape = record<Program>("Program", Layout::Inline, field("prgPath", &Program::prgPath),
+                                                field("prgFlags", &Program::prgFlags));
+  // "Program { prgPath =  " path " , prgFlags = " flags " }", whatever d.
+  QUIVEN_API static void showsPrec(std::string& out, int d, const Program& p);
+  static std::optional<Program> readPrec(Lexer& lx, int d) { return detail::readRecord(lx, d, shape); }
+};
 
 }  // namespace quiven
