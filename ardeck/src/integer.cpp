@@ -1,25 +1,644 @@
 #include "ardeck/integer.hpp"
 
-#include "bignat_internal.hpp"
+#include <bit>
+
+#include "backend/engine.hpp"
 
 namespace ardeck {
 
-Integer integerFromWord64(Word w) {
-  if (w <= static_cast<Word>(INT64_MAX)) return Integer::IS(static_cast<Int>(w));
+namespace {
+
+using Form = Integer::Form;
+
+constexpr Word kTwoPow63 = Word{1} << 63;
+
+inline WordArray sharedTwoPow63() noexcept { return WordArray::share(&detail::twoPow63Array.header); }
+inline WordArray sharedTwoPow64() noexcept { return WordArray::share(&detail::twoPow64Array.header); }
+
+inline Integer pos(const WordArray& v) { return integerFromBigNat(v); }
+inline Integer neg(const WordArray& v) { return integerFromBigNatNeg(v); }
+// The magnitude of an IS value, as a word (|-2^63| = 2^63).
+inline Word absWord(const Integer& x) noexcept { return wordFromAbsInt(x.smallValue()); }
+inline bool isSmallValue(const Integer& x, Int v) noexcept { return x.isSmall() && x.smallValue() == v; }
+inline WordArray minus1(const WordArray& m) { return bigNatSubWordUnsafe(m, 1); }
+inline WordArray plus1(const WordArray& r) { return bigNatAddWord(r, 1); }
+}  // namespace
+
+// ---- Normalising constructors ----
+
+Integer integerFromBigNat(const WordArray& v) {
+  if (v.size() == 0) return integerZero();
+  if (v.size() == 1 && v[0] < kTwoPow63) return Integer::IS(static_cast<Int>(v[0]));
+  return Integer::IP(v);
+}
+
+Integer integerFromBigNatNeg(const WordArray& v) {
+  if (v.size() == 0) return integerZero();
+  if (v.size() == 1 && v[0] <= kTwoPow63) return Integer::IS(static_cast<Int>(Word{0} - v[0]));
+  return Integer::IN(v);
+}
+
+Integer integerFromWordList(bool negative, std::span<const Word> ws) {
+  WordArray m = bigNatFromWordList(ws);
+  return negative ? integerFromBigNatNeg(m) : integerFromBigNat(m);
+}
+
+Integer integerFromWord(Word w) {
+  if (w < kTwoPow63) return Integer::IS(static_cast<Int>(w));
   return Integer::IP(wordArrayFromWord(w));
+}
+
+Integer integerFromWordNeg(Word w) {
+  if (w <= kTwoPow63) return Integer::IS(static_cast<Int>(Word{0} - w));
+  return Integer::IN(wordArrayFromWord(w));
+}
+
+Integer integerFromNatural(const Natural& n) {
+  if (n.isSmall()) return integerFromWord(n.word());
+  return Integer::IP(n.bigNat());
+}
+
+// ---- Conversions ----
+
+Natural integerToNatural(const Integer& x) {
+  if (x.isSmall()) return Natural::NS(absWord(x));
+  return naturalFromBigNat(x.magnitude());
+}
+
+Natural integerToNaturalClamp(const Integer& x) {
+  if (integerIsNegative(x)) return naturalZero();
+  if (x.isSmall()) return Natural::NS(static_cast<Word>(x.smallValue()));
+  return naturalFromBigNat(x.magnitude());
+}
+
+Natural integerToNaturalThrow(const Integer& x) {
+  if (integerIsNegative(x)) rt::raiseUnderflow();
+  return integerToNaturalClamp(x);
+}
+
+SignMagnitude integerToBigNatSign(const Integer& x) {
+  switch (x.form()) {
+    case Form::IS: return {x.smallValue() < 0, bigNatFromWord(absWord(x))};
+    case Form::IP: return {0, x.magnitude()};
+    case Form::IN: break;
+  }
+  return {1, x.magnitude()};
+}
+
+WordArray integerToBigNatClamp(const Integer& x) {
+  if (x.form() == Form::IP) return x.magnitude();
+  if (x.isSmall() && x.smallValue() > 0) return wordArrayFromWord(static_cast<Word>(x.smallValue()));
+  return WordArray();
+}
+
+Int integerCheckHash(const Integer& x) noexcept {
+  if (x.isSmall()) return 1;
+  const WordArray& v = x.magnitude();
+  if (!bigNatCheck(v) || v.size() == 0) return 0;
+  if (v.size() >= 2) return 1;
+  return x.form() == Form::IP ? v[0] >= kTwoPow63 : v[0] > kTwoPow63;
 }
 
 namespace detail {
 
 Int integerCompareBig(const Integer& x, const Integer& y) noexcept {
   // IN < IS < IP.
-  auto rank = [](Integer::Form f) { return f == Integer::Form::IN ? 0 : f == Integer::Form::IS ? 1 : 2; };
-  Integer::Form fx = x.form(), fy = y.form();
+  auto rank = [](Form f) { return f == Form::IN ? 0 : f == Form::IS ? 1 : 2; };
+  Form fx = x.form(), fy = y.form();
   if (fx != fy) return rank(fx) < rank(fy) ? -1 : 1;
-  Int c = compareMagnitudes(x.magnitude(), y.magnitude());
-  return fx == Integer::Form::IN ? -c : c;
+  Int c = static_cast<Int>(bigNatCompare(x.magnitude(), y.magnitude()));
+  return fx == Form::IN ? -c : c;
+}
+
+// ---- Addition, subtraction, multiplication ----
+
+Integer integerAddOverflow(Int r) {
+  if (r == 0) return Integer::IN(sharedTwoPow64());  // -2^63 + -2^63
+  if (r < 0) return Integer::IP(wordArrayFromWord(static_cast<Word>(r)));
+  return Integer::IN(wordArrayFromWord(Word{0} - static_cast<Word>(r)));
+}
+
+Integer integerSubOverflow(Int r) {
+  if (r < 0) return Integer::IP(wordArrayFromWord(static_cast<Word>(r)));
+  return Integer::IN(wordArrayFromWord(Word{0} - static_cast<Word>(r)));
+}
+
+Integer integerMulWide(Word h, Word l) {
+  if (static_cast<Int>(h) >= 0) return Integer::IP(h != 0 ? wordArrayFromWord2(h, l) : wordArrayFromWord(l));
+  Word nl = Word{0} - l;
+  Word nh = ~h + (l == 0);
+  return Integer::IN(nh != 0 ? wordArrayFromWord2(nh, nl) : wordArrayFromWord(nl));
+}
+
+namespace {
+
+// Large x plus y.
+Integer addToBig(const Integer& x, const Integer& y) {
+  const WordArray& mx = x.magnitude();
+  if (x.form() == Form::IP) {
+    switch (y.form()) {
+      case Form::IS: {
+        Int v = y.smallValue();
+        if (v >= 0) return Integer::IP(bigNatAddWord(mx, static_cast<Word>(v)));
+        return pos(bigNatSubWordUnsafe(mx, absWord(y)));
+      }
+      case Form::IP: return Integer::IP(bigNatAdd(mx, y.magnitude()));
+      case Form::IN: break;
+    }
+    switch (bigNatCompare(mx, y.magnitude())) {
+      case Ordering::EQ: return integerZero();
+      case Ordering::GT: return pos(bigNatSubUnsafe(mx, y.magnitude()));
+      case Ordering::LT: break;
+    }
+    return neg(bigNatSubUnsafe(y.magnitude(), mx));
+  }
+  switch (y.form()) {
+    case Form::IS: {
+      Int v = y.smallValue();
+      if (v < 0) return Integer::IN(bigNatAddWord(mx, absWord(y)));
+      return neg(bigNatSubWordUnsafe(mx, static_cast<Word>(v)));
+    }
+    case Form::IP: return addToBig(y, x);
+    case Form::IN: break;
+  }
+  return Integer::IN(bigNatAdd(mx, y.magnitude()));
+}
+
+}  // namespace
+
+Integer integerAddBig(const Integer& x, const Integer& y) {
+  if (integerIsZero(y)) return x;
+  if (integerIsZero(x)) return y;
+  if (x.isSmall()) return addToBig(y, x);
+  return addToBig(x, y);
+}
+
+Integer integerSubBig(const Integer& x, const Integer& y) {
+  if (integerIsZero(y)) return x;
+  if (x.isSmall()) {
+    Int u = x.smallValue();
+    const WordArray& my = y.magnitude();
+    if (y.form() == Form::IP) {
+      if (u < 0) return Integer::IN(bigNatAddWord(my, absWord(x)));
+      return neg(bigNatSubWordUnsafe(my, static_cast<Word>(u)));
+    }
+    if (u >= 0) return Integer::IP(bigNatAddWord(my, static_cast<Word>(u)));
+    return pos(bigNatSubWordUnsafe(my, absWord(x)));
+  }
+  const WordArray& mx = x.magnitude();
+  if (y.isSmall()) {
+    Int v = y.smallValue();
+    if (x.form() == Form::IP) {
+      if (v < 0) return Integer::IP(bigNatAddWord(mx, absWord(y)));
+      return pos(bigNatSubWordUnsafe(mx, static_cast<Word>(v)));
+    }
+    if (v < 0) return neg(bigNatSubWordUnsafe(mx, absWord(y)));
+    return Integer::IN(bigNatAddWord(mx, static_cast<Word>(v)));
+  }
+  const WordArray& my = y.magnitude();
+  if (x.form() != y.form()) {
+    WordArray s = bigNatAdd(mx, my);
+    return x.form() == Form::IP ? Integer::IP(std::move(s)) : Integer::IN(std::move(s));
+  }
+  bool positive = x.form() == Form::IP;
+  switch (bigNatCompare(mx, my)) {
+    case Ordering::EQ: return integerZero();
+    case Ordering::GT: {
+      WordArray d = bigNatSubUnsafe(mx, my);
+      return positive ? pos(d) : neg(d);
+    }
+    case Ordering::LT: break;
+  }
+  WordArray d = bigNatSubUnsafe(my, mx);
+  return positive ? neg(d) : pos(d);
+}
+
+Integer integerMulBig(const Integer& x0, const Integer& y0) {
+  if (integerIsZero(y0) || integerIsZero(x0)) return integerZero();
+  if (isSmallValue(y0, 1)) return x0;
+  if (isSmallValue(x0, 1)) return y0;
+  if (isSmallValue(y0, -1)) return integerNegate(x0);
+  if (isSmallValue(x0, -1)) return integerNegate(y0);
+  const Integer& x = x0.isSmall() ? y0 : x0;
+  const Integer& y = x0.isSmall() ? x0 : y0;
+  bool negative = (x.form() == Form::IN) != integerIsNegative(y);
+  WordArray p = y.isSmall() ? bigNatMulWord(x.magnitude(), absWord(y)) : bigNatMul(x.magnitude(), y.magnitude());
+  return negative ? Integer::IN(std::move(p)) : Integer::IP(std::move(p));
+}
+
+Integer integerNegateBig(const Integer& x) {
+  switch (x.form()) {
+    case Form::IS: return Integer::IP(sharedTwoPow63());  // -(-2^63)
+    case Form::IP: {
+      const WordArray& m = x.magnitude();
+      if (m.size() == 1 && m[0] == kTwoPow63) return Integer::IS(INT64_MIN);
+      return Integer::IN(m);
+    }
+    case Form::IN: break;
+  }
+  return Integer::IP(x.magnitude());
 }
 
 }  // namespace detail
+
+Integer integerAbs(const Integer& x) {
+  switch (x.form()) {
+    case Form::IS: {
+      Int v = x.smallValue();
+      if (v >= 0) return x;
+      if (v == INT64_MIN) return Integer::IP(sharedTwoPow63());
+      return Integer::IS(-v);
+    }
+    case Form::IP: return x;
+    case Form::IN: break;
+  }
+  return Integer::IP(x.magnitude());
+}
+
+// ---- Division ----
+
+IntegerQuotRem integerQuotRemHash(const Integer& n, const Integer& d) {
+  if (integerIsZero(d)) rt::raiseDivZero();
+  if (isSmallValue(d, -1)) return {integerNegate(n), integerZero()};
+  if (isSmallValue(d, 1)) return {n, integerZero()};
+  if (integerIsZero(n)) return {integerZero(), integerZero()};
+  if (n.isSmall() && d.isSmall())
+    return {Integer::IS(n.smallValue() / d.smallValue()), Integer::IS(n.smallValue() % d.smallValue())};
+  if (n.isSmall()) {
+    if (d.form() == Form::IN) return {integerZero(), n};
+    const WordArray& md = d.magnitude();
+    if (n.smallValue() > 0 || md.size() > 1 || md[0] > absWord(n)) return {integerZero(), n};
+    return {Integer::IS(-1), integerZero()};  // -2^63 / 2^63
+  }
+  const WordArray& mn = n.magnitude();
+  bool nPositive = n.form() == Form::IP;
+  if (d.isSmall()) {
+    BigNatQuotRemWord qr = bigNatQuotRemWord(mn, absWord(d));
+    bool qPositive = nPositive == (d.smallValue() >= 0);
+    return {qPositive ? pos(qr.quot) : neg(qr.quot), nPositive ? integerFromWord(qr.rem) : integerFromWordNeg(qr.rem)};
+  }
+  BigNatQuotRem qr = bigNatQuotRem(mn, d.magnitude());
+  bool qPositive = n.form() == d.form();
+  return {qPositive ? pos(qr.quot) : neg(qr.quot), nPositive ? pos(qr.rem) : neg(qr.rem)};
+}
+
+Integer integerQuot(const Integer& n, const Integer& d) {
+  if (integerIsZero(d)) rt::raiseDivZero();
+  if (isSmallValue(d, -1)) return integerNegate(n);
+  if (isSmallValue(d, 1)) return n;
+  if (integerIsZero(n)) return integerZero();
+  if (n.isSmall() && d.isSmall()) return Integer::IS(n.smallValue() / d.smallValue());
+  if (n.isSmall()) return integerQuotRemHash(n, d).quot;
+  bool qPositive = (n.form() == Form::IP) != integerIsNegative(d);
+  WordArray q = d.isSmall() ? bigNatQuotWord(n.magnitude(), absWord(d)) : bigNatQuot(n.magnitude(), d.magnitude());
+  return qPositive ? pos(q) : neg(q);
+}
+
+Integer integerRem(const Integer& n, const Integer& d) {
+  if (integerIsZero(d)) rt::raiseDivZero();
+  if (isSmallValue(d, 1) || isSmallValue(d, -1)) return integerZero();
+  if (integerIsZero(n)) return integerZero();
+  if (n.isSmall() && d.isSmall()) return Integer::IS(n.smallValue() % d.smallValue());
+  if (n.isSmall()) return integerQuotRemHash(n, d).rem;
+  bool nPositive = n.form() == Form::IP;
+  if (d.isSmall()) {
+    Word r = bigNatRemWord(n.magnitude(), absWord(d));
+    return nPositive ? integerFromWord(r) : integerFromWordNeg(r);
+  }
+  WordArray r = bigNatRem(n.magnitude(), d.magnitude());
+  return nPositive ? pos(r) : neg(r);
+}
+
+IntegerQuotRem integerDivModHash(const Integer& n, const Integer& d) {
+  IntegerQuotRem qr = integerQuotRemHash(n, d);
+  if (integerSignumHash(qr.rem) == -integerSignumHash(d)) {
+    Integer r = integerAdd(qr.rem, d);
+    Integer q = integerSub(qr.quot, integerOne());
+    return {std::move(q), std::move(r)};
+  }
+  return qr;
+}
+
+Integer integerDiv(const Integer& n, const Integer& d) {
+  if (integerIsNegative(n) == integerIsNegative(d)) return integerQuot(n, d);
+  return integerDivModHash(n, d).quot;
+}
+
+Integer integerMod(const Integer& n, const Integer& d) {
+  if (integerIsNegative(n) == integerIsNegative(d)) return integerRem(n, d);
+  return integerDivModHash(n, d).rem;
+}
+
+// ---- Number theory ----
+
+Integer integerGcd(const Integer& a, const Integer& b) {
+  if (integerIsZero(a)) return integerAbs(b);
+  if (integerIsZero(b)) return integerAbs(a);
+  if (isSmallValue(a, 1) || isSmallValue(a, -1) || isSmallValue(b, 1) || isSmallValue(b, -1)) return integerOne();
+  if (a.isSmall() && b.isSmall()) return integerFromWord(backend::bignat_gcd_word_word(absWord(a), absWord(b)));
+  if (a.isSmall()) return integerGcd(b, a);
+  // a is large; its sign plays no part.
+  if (b.isSmall()) return integerFromWord(bigNatGcdWord(a.magnitude(), absWord(b)));
+  return pos(bigNatGcd(a.magnitude(), b.magnitude()));
+}
+
+Integer integerLcm(const Integer& a, const Integer& b) {
+  if (integerIsZero(a)) return integerZero();
+  if (isSmallValue(a, 1) || isSmallValue(a, -1)) return integerAbs(b);
+  if (integerIsZero(b)) return integerZero();
+  if (isSmallValue(b, 1) || isSmallValue(b, -1)) return integerAbs(a);
+  Integer aa = integerAbs(a), ab = integerAbs(b);
+  return integerMul(integerQuot(aa, integerGcd(aa, ab)), ab);
+}
+
+namespace {
+IntegerGcde fixSign(Integer g, Integer x, Integer y) {
+  if (integerIsNegative(g)) return {integerNegate(g), integerNegate(x), integerNegate(y)};
+  return {std::move(g), std::move(x), std::move(y)};
+}
+}  // namespace
+
+IntegerGcde integerGcdeHash(const Integer& a, const Integer& b) {
+  if (integerIsZero(a) && integerIsZero(b)) return {integerZero(), integerZero(), integerZero()};
+  if (integerIsZero(a)) return fixSign(b, integerZero(), integerOne());
+  if (integerIsZero(b)) return fixSign(a, integerOne(), integerZero());
+  if (integerEq(integerAbs(a), integerAbs(b))) return fixSign(b, integerZero(), integerOne());
+  IntegerGcde r;
+  backend::integer_gcde(a, b, r.g, r.x, r.y);
+  return r;
+}
+
+std::optional<Natural> integerRecipMod(const Integer& x, const Natural& m) {
+  if (integerIsZero(x) || naturalIsZero(m) || naturalIsOne(m)) return std::nullopt;
+  return backend::integer_recip_mod(x, m);
+}
+
+std::optional<Natural> integerPowMod(const Integer& b, const Integer& e, const Natural& m) {
+  if (naturalIsZero(m)) return std::nullopt;
+  if (naturalIsOne(m)) return naturalZero();
+  if (integerIsZero(e)) return naturalOne();
+  if (integerIsZero(b)) return naturalZero();
+  if (integerIsOne(b)) return naturalOne();
+  if (integerIsNegative(e)) {
+    std::optional<Natural> v = integerRecipMod(b, m);
+    if (!v) return std::nullopt;
+    return integerPowMod(integerFromNatural(*v), integerNegate(e), m);
+  }
+  return backend::integer_powmod(b, integerToNatural(e), m);
+}
+
+// ---- Bits ----
+
+namespace {
+
+// a is IS (neither 0 nor -1 when b is large).
+Integer andSmall(const Integer& a, const Integer& b) {
+  Int x = a.smallValue();
+  if (b.form() == Form::IP) return pos(bigNatAndInt(b.magnitude(), x));
+  const WordArray& m = b.magnitude();  // b = -m
+  if (x >= 0) return integerFromWord(static_cast<Word>(x) & (Word{0} - m[0]));
+  return neg(plus1(bigNatOrWord(minus1(m), ~static_cast<Word>(x))));
+}
+
+Integer orSmall(const Integer& a, const Integer& b) {
+  Int x = a.smallValue();
+  const WordArray& mb = b.magnitude();
+  if (x >= 0) {
+    if (b.form() == Form::IP) return pos(bigNatOrWord(mb, static_cast<Word>(x)));
+    return neg(plus1(bigNatAndNotWord(minus1(mb), static_cast<Word>(x))));
+  }
+  Word km1 = ~static_cast<Word>(x);  // |x| - 1
+  if (b.form() == Form::IP) return neg(plus1(bigNatAndNot(bigNatFromWord(km1), mb)));
+  return neg(plus1(bigNatAndWord(minus1(mb), km1)));
+}
+
+Integer xorSmall(const Integer& a, const Integer& b) {
+  Int x = a.smallValue();
+  const WordArray& mb = b.magnitude();
+  if (x >= 0) {
+    if (b.form() == Form::IP) return pos(bigNatXorWord(mb, static_cast<Word>(x)));
+    return neg(plus1(bigNatXorWord(minus1(mb), static_cast<Word>(x))));
+  }
+  Word km1 = ~static_cast<Word>(x);
+  if (b.form() == Form::IP) return neg(plus1(bigNatXorWord(mb, km1)));
+  return pos(bigNatXorWord(minus1(mb), km1));
+}
+
+}  // namespace
+
+Integer integerAnd(const Integer& a, const Integer& b) {
+  if (integerIsZero(a)) return integerZero();
+  if (isSmallValue(a, -1)) return b;
+  if (a.isSmall()) {
+    if (integerIsZero(b)) return integerZero();
+    if (isSmallValue(b, -1)) return a;
+    if (b.isSmall()) return Integer::IS(a.smallValue() & b.smallValue());
+    return andSmall(a, b);
+  }
+  if (b.isSmall()) return integerAnd(b, a);
+  const WordArray& ma = a.magnitude();
+  const WordArray& mb = b.magnitude();
+  bool na = a.form() == Form::IN, nb = b.form() == Form::IN;
+  if (!na && !nb) return pos(bigNatAnd(ma, mb));
+  if (!na) return pos(bigNatAndNot(ma, minus1(mb)));
+  if (!nb) return pos(bigNatAndNot(mb, minus1(ma)));
+  return neg(plus1(bigNatOr(minus1(ma), minus1(mb))));
+}
+
+Integer integerOr(const Integer& a, const Integer& b) {
+  if (integerIsZero(a)) return b;
+  if (isSmallValue(a, -1)) return Integer::IS(-1);
+  if (a.isSmall()) {
+    if (integerIsZero(b)) return a;
+    if (isSmallValue(b, -1)) return Integer::IS(-1);
+    if (b.isSmall()) return Integer::IS(a.smallValue() | b.smallValue());
+    return orSmall(a, b);
+  }
+  if (b.isSmall()) return integerOr(b, a);
+  const WordArray& ma = a.magnitude();
+  const WordArray& mb = b.magnitude();
+  bool na = a.form() == Form::IN, nb = b.form() == Form::IN;
+  if (!na && !nb) return pos(bigNatOr(ma, mb));
+  if (!na) return neg(plus1(bigNatAndNot(minus1(mb), ma)));
+  if (!nb) return neg(plus1(bigNatAndNot(minus1(ma), mb)));
+  return neg(plus1(bigNatAnd(minus1(ma), minus1(mb))));
+}
+
+Integer integerXor(const Integer& a, const Integer& b) {
+  if (integerIsZero(a)) return b;
+  if (isSmallValue(a, -1)) return integerComplement(b);
+  if (a.isSmall()) {
+    if (integerIsZero(b)) return a;
+    if (isSmallValue(b, -1)) return integerComplement(a);
+    if (b.isSmall()) return Integer::IS(a.smallValue() ^ b.smallValue());
+    return xorSmall(a, b);
+  }
+  if (b.isSmall()) return integerXor(b, a);
+  const WordArray& ma = a.magnitude();
+  const WordArray& mb = b.magnitude();
+  bool na = a.form() == Form::IN, nb = b.form() == Form::IN;
+  if (!na && !nb) return pos(bigNatXor(ma, mb));
+  if (!na) return neg(plus1(bigNatXor(ma, minus1(mb))));
+  if (!nb) return neg(plus1(bigNatXor(mb, minus1(ma))));
+  return pos(bigNatXor(minus1(ma), minus1(mb)));
+}
+
+Integer integerComplement(const Integer& x) {
+  switch (x.form()) {
+    case Form::IS: return Integer::IS(~x.smallValue());
+    case Form::IP: return Integer::IN(plus1(x.magnitude()));
+    case Form::IN: break;
+  }
+  return Integer::IP(minus1(x.magnitude()));
+}
+
+Integer integerShiftL(const Integer& x, Word n) {
+  if (n == 0) return x;
+  switch (x.form()) {
+    case Form::IN: return Integer::IN(bigNatShiftL(x.magnitude(), n));
+    case Form::IP: return Integer::IP(bigNatShiftL(x.magnitude(), n));
+    case Form::IS: break;
+  }
+  Int v = x.smallValue();
+  if (v == 0) return x;
+  if (v == 1) return integerBit(n);
+  // A shift that keeps the value in one signed word needs no array.
+  if (n < 63) {
+    Int s = static_cast<Int>(static_cast<Word>(v) << n);
+    if ((s >> n) == v) return Integer::IS(s);
+  }
+  WordArray m = bigNatShiftL(bigNatFromWord(absWord(x)), n);
+  return v > 0 ? pos(m) : neg(m);
+}
+
+Integer integerShiftR(const Integer& x, Word n) {
+  if (n == 0) return x;
+  switch (x.form()) {
+    case Form::IP: return pos(bigNatShiftR(x.magnitude(), n));
+    case Form::IN: {
+      WordArray r = bigNatShiftRNeg(x.magnitude(), n);
+      if (r.size() == 0) return Integer::IS(-1);
+      return neg(r);
+    }
+    case Form::IS: break;
+  }
+  Int v = x.smallValue();
+  if (n < 64) return Integer::IS(v >> n);
+  return Integer::IS(v < 0 ? -1 : 0);
+}
+
+Integer integerBit(Word i) {
+  if (i < 63) return Integer::IS(Int{1} << i);
+  return Integer::IP(bigNatBit(i));
+}
+
+Int integerTestBitHash(const Integer& x, Word i) noexcept {
+  switch (x.form()) {
+    case Form::IS: {
+      Int v = x.smallValue();
+      if (i >= 64) return v < 0;
+      return static_cast<Int>((static_cast<Word>(v) >> i) & 1);
+    }
+    case Form::IP: return bigNatTestBitHash(x.magnitude(), i);
+    case Form::IN: break;
+  }
+  // Bit i of not(m - 1), without forming m - 1.
+  const WordArray& m = x.magnitude();
+  Word w = i / 64, b = i % 64;
+  if (w >= m.size()) return 1;
+  Word d = m[w];
+  for (Word j = w; j-- > 0;)
+    if (m[j] != 0) return static_cast<Int>(((d >> b) & 1) ^ 1);
+  return static_cast<Int>((((d - 1) >> b) & 1) ^ 1);
+}
+
+Int integerPopCount(const Integer& x) noexcept {
+  switch (x.form()) {
+    case Form::IS: {
+      Int c = static_cast<Int>(rt::popCount64(absWord(x)));
+      return x.smallValue() < 0 ? -c : c;
+    }
+    case Form::IP: return static_cast<Int>(bigNatPopCount(x.magnitude()));
+    case Form::IN: break;
+  }
+  return -static_cast<Int>(bigNatPopCount(x.magnitude()));
+}
+
+// ---- Logarithms, sizes, doubles ----
+
+Word integerLog2(const Integer& x) noexcept {
+  switch (x.form()) {
+    case Form::IS: return x.smallValue() <= 0 ? 0 : wordLog2(static_cast<Word>(x.smallValue()));
+    case Form::IP: return bigNatLog2(x.magnitude());
+    case Form::IN: break;
+  }
+  return 0;
+}
+
+Word integerLogBaseWord(Word base, const Integer& x) {
+  if (integerIsNegative(x)) return 0;
+  return naturalLogBaseWord(base, integerToNatural(x));
+}
+
+Word integerLogBase(const Integer& base, const Integer& x) {
+  if (integerIsNegative(x)) return 0;
+  return naturalLogBase(integerToNatural(base), integerToNatural(x));
+}
+
+std::optional<Word> integerIsPowerOf2(const Integer& x) noexcept {
+  switch (x.form()) {
+    case Form::IS:
+      if (x.smallValue() <= 0) return std::nullopt;
+      return wordIsPowerOf2(static_cast<Word>(x.smallValue()));
+    case Form::IP: return bigNatIsPowerOf2(x.magnitude());
+    case Form::IN: break;
+  }
+  return std::nullopt;
+}
+
+Word integerSizeInBase(Word base, const Integer& x) {
+  if (x.isSmall()) {
+    Word w = absWord(x);
+    if (w == 0) return 0;
+    return wordLogBase(base, w) + 1;
+  }
+  return bigNatSizeInBase(base, x.magnitude());
+}
+
+double integerEncodeDouble(const Integer& x, Int e) noexcept {
+  switch (x.form()) {
+    case Form::IS:
+      return e == 0 ? static_cast<double>(x.smallValue()) : rt::encodeDoubleFromInt(x.smallValue(), e);
+    case Form::IP: return bigNatEncodeDouble(x.magnitude(), e);
+    case Form::IN: break;
+  }
+  return -backend::bignat_encode_double(x.magnitude(), e);
+}
+
+float integerEncodeFloat(const Integer& x, Int e) noexcept { return static_cast<float>(integerEncodeDouble(x, e)); }
+
+DecodedInteger integerDecodeDouble(double d) {
+  rt::DecodedDouble dd = rt::decodeDouble(d);
+  return {integerFromInt64(dd.mantissa), dd.exponent};
+}
+
+// ---- Byte images ----
+
+Word integerToAddr(const Integer& x, void* addr, Int bigEndian) noexcept {
+  if (x.isSmall()) return wordToAddr(absWord(x), addr, bigEndian);
+  return bigNatToAddr(x.magnitude(), addr, bigEndian);
+}
+
+Word integerToMutableByteArray(const Integer& x, rt::MutableByteArray& a, Word offset, Int bigEndian) noexcept {
+  return integerToAddr(x, a.data() + offset, bigEndian);
+}
+
+Integer integerFromAddr(Word count, const void* addr, Int bigEndian) {
+  return pos(bigNatFromAddr(count, addr, bigEndian));
+}
+
+Integer integerFromByteArray(Word count, const rt::ByteArray& a, Word offset, Int bigEndian) {
+  return pos(bigNatFromByteArray(count, a, offset, bigEndian));
+}
 
 }  // namespace ardeck

@@ -5,9 +5,12 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <semaphore.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -139,6 +142,40 @@ void BM_Falkin_ThreadPingPong(benchmark::State& state) {
            [&](int i) { falkin::waitOnSemaphore(s[i]); });
 }
 BENCHMARK(BM_Falkin_ThreadPingPong)->UseRealTime();
+
+// Another process handing one unit back and forth.  The child is forked before
+// any waiter thread of the later benchmarks exists.
+template <class Give, class Take>
+void processPingPong(benchmark::State& state, Give give, Take take) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    for (;;) {
+      take(0);
+      give(1);
+    }
+  }
+  for (auto _ : state) {
+    give(0);
+    take(1);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+}
+
+void BM_Raw_ProcessPingPong(benchmark::State& state) {
+  RawSem a("rawpa"), b("rawpb");
+  sem_t* s[2] = {a.get(), b.get()};
+  processPingPong(state, [&](int i) { ::sem_post(s[i]); }, [&](int i) { ::sem_wait(s[i]); });
+}
+BENCHMARK(BM_Raw_ProcessPingPong)->UseRealTime();
+
+void BM_Falkin_ProcessPingPong(benchmark::State& state) {
+  FalkinSem a("falkinpa"), b("falkinpb");
+  falkin::Semaphore s[2] = {a.sem, b.sem};
+  processPingPong(state, [&](int i) { falkin::releaseSemaphore(s[i], 1); },
+                  [&](int i) { falkin::waitOnSemaphore(s[i]); });
+}
+BENCHMARK(BM_Falkin_ProcessPingPong)->UseRealTime();
 
 // One interruptible wait that a release ends: thread start, wait, handler.
 void BM_Falkin_InterruptibleWaitReleased(benchmark::State& state) {

@@ -23,6 +23,8 @@ timespec monotonicAfter(std::chrono::nanoseconds d) {
   return t;
 }
 
+}  // namespace
+
 // The waiter thread has no caller to throw to: what escapes the handler is
 // written to standard error, as for any thread whose exception nobody takes.
 void reportEscaped(std::exception_ptr e) noexcept {
@@ -35,29 +37,6 @@ void reportEscaped(std::exception_ptr e) noexcept {
   }
   std::fflush(stderr);
 }
-
-void runWaiter(const std::shared_ptr<Waiter>& w) noexcept {
-  WaitOutcome outcome = false;
-  try {
-    outcome = waitUnlessInterrupted(w->sem.semaphore().get(), w->interruptRequested);
-  } catch (...) {
-    outcome = std::current_exception();
-  }
-  {
-    std::lock_guard lock(w->mutex);
-    w->settled = true;
-  }
-  w->settledChanged.notify_all();
-  try {
-    w->handler(std::move(outcome));
-  } catch (...) {
-    reportEscaped(std::current_exception());
-  }
-  // The handler's captures go now, not whenever the last WaitId does.
-  w->handler = nullptr;
-}
-
-}  // namespace
 
 bool waitUnlessInterrupted(sem_t* handle, const std::atomic<bool>& interrupted,
                            std::chrono::nanoseconds slice) {
@@ -74,7 +53,11 @@ bool waitUnlessInterrupted(sem_t* handle, const std::atomic<bool>& interrupted,
 
 WaitId forkWaitOnSemaphoreInterruptible(const Semaphore& sem, OutcomeHandler k) {
   auto waiter = std::make_shared<detail::Waiter>(sem, std::move(k));
-  std::thread t([waiter] { detail::runWaiter(waiter); });
+  std::thread t([waiter] {
+    detail::runWaiter(*waiter, [](detail::Waiter& w) {
+      return detail::waitUnlessInterrupted(w.sem.semaphore().get(), w.interruptRequested);
+    });
+  });
   std::thread::id id = t.get_id();
   t.detach();
   return WaitId(id, std::move(waiter));

@@ -33,4 +33,31 @@ struct Waiter {
 bool waitUnlessInterrupted(sem_t* handle, const std::atomic<bool>& interrupted,
                            std::chrono::nanoseconds slice = kWaitSlice);
 
+// Writes what escaped a handler to standard error.
+void reportEscaped(std::exception_ptr e) noexcept;
+
+// The waiter thread's body: the wait (`wait(waiter)` gives the bool or
+// throws), the outcome settled for interrupters, then the handler, once.
+template <class Wait>
+void runWaiter(Waiter& w, Wait&& wait) noexcept {
+  WaitOutcome outcome = false;
+  try {
+    outcome = wait(w);
+  } catch (...) {
+    outcome = std::current_exception();
+  }
+  {
+    std::lock_guard lock(w.mutex);
+    w.settled = true;
+  }
+  w.settledChanged.notify_all();
+  try {
+    w.handler(std::move(outcome));
+  } catch (...) {
+    reportEscaped(std::current_exception());
+  }
+  // The handler's captures go now, not whenever the last WaitId does.
+  w.handler = nullptr;
+}
+
 }  // namespace falkin::detail

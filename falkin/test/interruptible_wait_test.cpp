@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -189,6 +190,36 @@ TEST_F(InterruptibleWait, InterruptRacingReleaseLosesNoUnit) {
     taken += std::get<bool>(o);
   }
   EXPECT_EQ(taken + getSemaphoreValue(sem), kRounds);
+}
+
+TEST(WaiterBody, FailedWaitHandsTheExceptionToTheHandlerOnce) {
+  test_support::NameGuard g(uniqueName());
+  int calls = 0;
+  std::exception_ptr got;
+  detail::Waiter w(createSemaphore(SemaphoreName(g.name()), 0), [&](WaitOutcome o) {
+    ++calls;
+    got = std::get<std::exception_ptr>(o);
+  });
+  detail::runWaiter(w, [](detail::Waiter&) -> bool {
+    throw std::system_error(EINVAL, std::system_category(), "sem_clockwait");
+  });
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(w.settled);
+  EXPECT_FALSE(w.handler) << "the handler's captures are dropped after its one run";
+  try {
+    std::rethrow_exception(got);
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code().value(), EINVAL);
+  }
+}
+
+TEST(WaiterBody, HandlerFailureGoesToStandardError) {
+  test_support::NameGuard g(uniqueName());
+  detail::Waiter w(createSemaphore(SemaphoreName(g.name()), 0),
+                   [](WaitOutcome) { throw 7; });
+  ::testing::internal::CaptureStderr();
+  detail::runWaiter(w, [](detail::Waiter&) { return true; });
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("unknown type"), std::string::npos);
 }
 
 TEST(WaitUnlessInterrupted, SeesTheRequestBetweenSlices) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +23,9 @@ TEST(MultiProcess, OneProcessWaitsAnotherReleases) {
   NameGuard g(uniqueName());
   Semaphore s = createSemaphore(SemaphoreName(g.name()), 0);
   Child waiter = spawnHelper({"wait", g.name()});
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  int status = 0;
+  EXPECT_EQ(::waitpid(waiter.pid, &status, WNOHANG), 0) << "the waiter ended without a unit";
   releaseSemaphore(s, 1);
   EXPECT_EQ(waitExit(waiter), 0);
   EXPECT_EQ(getSemaphoreValue(s), 0) << "the other process took the unit";

@@ -264,22 +264,18 @@ ProbeResult<F> ifCrossCompiling(M& m, F&& cross, G&& native) {
 // them in order.  alt(m, a, b) is a <|> b.
 template <class F, class... G>
 ProbeResult<F> alt(M& m, F&& first, G&&... rest) {
-  Errors errors;
-  std::optional<ProbeResult<F>> found;
-  auto attempt = [&](auto&& f) {
-    if (found) return;
-    ProbeResult<F> r = std::invoke(f, m);
-    if (r) {
-      found.emplace(std::move(r));
-    } else {
-      Errors e = std::move(r).errors();
-      errors.insert(errors.end(), std::make_move_iterator(e.begin()), std::make_move_iterator(e.end()));
-    }
-  };
-  attempt(first);
-  (attempt(rest), ...);
-  if (found) return std::move(*found);
-  return Failure{std::move(errors)};
+  ProbeResult<F> r = std::invoke(std::forward<F>(first), m);
+  if constexpr (sizeof...(G) == 0) {
+    return r;
+  } else {
+    if (r) return r;
+    Errors errors = std::move(r).errors();
+    ProbeResult<F> later = alt(m, std::forward<G>(rest)...);
+    if (later) return later;
+    Errors more = std::move(later).errors();
+    errors.insert(errors.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    return Failure{std::move(errors)};
+  }
 }
 
 // The values of v run again and again until it fails (its last errors

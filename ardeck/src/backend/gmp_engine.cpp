@@ -1,0 +1,228 @@
+// The GMP engine: each operation maps onto GMP's natural-number layer or onto
+// one of the pellow_ wrappers.
+#if ARDECK_ENGINE_GMP
+
+#include <gmp.h>
+
+#include <algorithm>
+
+#include "ardeck/gmp_wrappers.h"
+#include "ardeck/integer.hpp"
+#include "ardeck/natural.hpp"
+#include "backend/engine.hpp"
+#include "backend/gmp_bindings.hpp"
+
+namespace ardeck::backend {
+
+namespace {
+inline mp_limb_t* limbs(MutableWordArray& r) noexcept { return reinterpret_cast<mp_limb_t*>(r.data()); }
+inline const mp_limb_t* limbs(const WordArray& a) noexcept { return reinterpret_cast<const mp_limb_t*>(a.data()); }
+inline mp_size_t sz(const WordArray& a) noexcept { return static_cast<mp_size_t>(a.size()); }
+
+// The carry goes into the spare top word, or the spare word is dropped.
+inline void topWord(MutableWordArray& r, std::size_t n, mp_limb_t carry) noexcept {
+  if (carry != 0) r[n] = carry;
+  else r.setSize(n);
+}
+}  // namespace
+
+Int bignat_compare(const Word* a, const Word* b, std::size_t n) noexcept {
+  if (n == 0) return 0;
+  return gmp::c_mpn_cmp(a, b, static_cast<mp_size_t>(n));
+}
+
+void bignat_add(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  const WordArray& x = a.size() >= b.size() ? a : b;
+  const WordArray& y = a.size() >= b.size() ? b : a;
+  if (y.size() == 0) {
+    std::memcpy(r.data(), x.data(), x.size() * 8);
+    r.setSize(x.size());
+    return;
+  }
+  topWord(r, x.size(), mpn_add(limbs(r), limbs(x), sz(x), limbs(y), sz(y)));
+}
+
+void bignat_add_word(MutableWordArray& r, const WordArray& a, Word w) noexcept {
+  if (a.size() == 0) {
+    r[0] = w;
+    r.setSize(w != 0 ? 1 : 0);
+    return;
+  }
+  topWord(r, a.size(), mpn_add_1(limbs(r), limbs(a), sz(a), w));
+}
+
+Int bignat_sub(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  if (b.size() == 0) {
+    std::memcpy(r.data(), a.data(), a.size() * 8);
+    return 1;
+  }
+  return mpn_sub(limbs(r), limbs(a), sz(a), limbs(b), sz(b)) == 0;
+}
+
+Int bignat_sub_word(MutableWordArray& r, const WordArray& a, Word w) noexcept {
+  if (a.size() == 0) return w == 0;
+  return mpn_sub_1(limbs(r), limbs(a), sz(a), w) == 0;
+}
+
+void bignat_mul(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  if (&a == &b || a.sameArray(b)) mpn_sqr(limbs(r), limbs(a), sz(a));
+  else mpn_mul(limbs(r), limbs(a), sz(a), limbs(b), sz(b));
+}
+
+void bignat_mul_word(MutableWordArray& r, const WordArray& a, Word w) noexcept {
+  topWord(r, a.size(), mpn_mul_1(limbs(r), limbs(a), sz(a), w));
+}
+
+Word bignat_popcount(const WordArray& a) noexcept {
+  return a.size() == 0 ? 0 : mpn_popcount(limbs(a), sz(a));
+}
+
+void bignat_shiftl(MutableWordArray& r, const WordArray& a, Word n) noexcept {
+  pellow_mpn_lshift(r.data(), a.data(), sz(a), n);
+}
+
+void bignat_shiftr(MutableWordArray& r, const WordArray& a, Word n) noexcept {
+  pellow_mpn_rshift(r.data(), a.data(), sz(a), n);
+}
+
+void bignat_shiftr_neg(MutableWordArray& r, const WordArray& a, Word n) noexcept {
+  pellow_mpn_rshift_2c(r.data(), a.data(), sz(a), n);
+}
+
+namespace {
+template <void (*Op)(uint64_t*, const uint64_t*, const uint64_t*, int64_t)>
+void orLike(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  const WordArray& x = a.size() >= b.size() ? a : b;
+  const WordArray& y = a.size() >= b.size() ? b : a;
+  Op(r.data(), x.data(), y.data(), sz(y));
+  if (x.size() > y.size()) std::memcpy(r.data() + y.size(), x.data() + y.size(), (x.size() - y.size()) * 8);
+}
+}  // namespace
+
+void bignat_or(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  orLike<pellow_mpn_ior_n>(r, a, b);
+}
+
+void bignat_xor(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  orLike<pellow_mpn_xor_n>(r, a, b);
+}
+
+void bignat_and(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  pellow_mpn_and_n(r.data(), a.data(), b.data(), static_cast<int64_t>(std::min(a.size(), b.size())));
+}
+
+void bignat_and_not(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  std::size_t n = std::min(a.size(), b.size());
+  pellow_mpn_andn_n(r.data(), a.data(), b.data(), static_cast<int64_t>(n));
+  if (a.size() > n) std::memcpy(r.data() + n, a.data() + n, (a.size() - n) * 8);
+}
+
+void bignat_quotrem(MutableWordArray& q, MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  mpn_tdiv_qr(limbs(q), limbs(r), 0, limbs(a), sz(a), limbs(b), sz(b));
+}
+
+void bignat_quot(MutableWordArray& q, const WordArray& a, const WordArray& b) noexcept {
+  pellow_mpn_tdiv_q(q.data(), a.data(), sz(a), b.data(), sz(b));
+}
+
+void bignat_rem(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  pellow_mpn_tdiv_r(r.data(), a.data(), sz(a), b.data(), sz(b));
+}
+
+Word bignat_quotrem_word(MutableWordArray& q, const WordArray& a, Word w) noexcept {
+  if (a.size() == 0) return 0;
+  return mpn_divrem_1(limbs(q), 0, limbs(a), sz(a), w);
+}
+
+void bignat_quot_word(MutableWordArray& q, const WordArray& a, Word w) noexcept {
+  (void)bignat_quotrem_word(q, a, w);
+}
+
+Word bignat_rem_word(const WordArray& a, Word w) noexcept {
+  if (a.size() == 0) return 0;
+  return mpn_mod_1(limbs(a), sz(a), w);
+}
+
+void bignat_gcd(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  int64_t rn = pellow_mpn_gcd(r.data(), a.data(), sz(a), b.data(), sz(b));
+  r.setSize(static_cast<std::size_t>(rn));
+}
+
+Word bignat_gcd_word(const WordArray& a, Word w) noexcept { return pellow_mpn_gcd_1(a.data(), sz(a), w); }
+
+Word bignat_gcd_word_word(Word x, Word y) noexcept { return pellow_gcd_word(x, y); }
+
+double bignat_encode_double(const WordArray& a, Int e) noexcept { return pellow_mpn_get_d(a.data(), sz(a), e); }
+
+Word bignat_powmod_word(const WordArray& b, const WordArray& e, Word m) noexcept {
+  return pellow_powm1(b.data(), sz(b), e.data(), sz(e), m);
+}
+
+void bignat_powmod(MutableWordArray& r, const WordArray& b, const WordArray& e, const WordArray& m) noexcept {
+  int64_t rn = pellow_powm(r.data(), b.data(), sz(b), e.data(), sz(e), m.data(), sz(m));
+  r.setSize(static_cast<std::size_t>(rn));
+}
+
+Word bignat_powmod_words(Word b, Word e, Word m) noexcept { return pellow_powm_word(b, e, m); }
+
+// ---- The integer-level operations ----
+
+void integer_gcde(const Integer& a, const Integer& b, Integer& g, Integer& x, Integer& y) {
+  SignMagnitude sa = integerToBigNatSign(a), sb = integerToBigNatSign(b);
+  std::size_t na = sa.magnitude.size(), nb = sb.magnitude.size();
+  MutableWordArray gw = newWordArray(std::min(na, nb));
+  MutableWordArray sw = newWordArray(nb);  // the cofactor of a
+  MutableWordArray tw = newWordArray(na);  // the cofactor of b
+  rt::MutableByteArray sizes = rt::allocatePinnedByteArray(12);
+  auto* sz32 = reinterpret_cast<std::int32_t*>(sizes.data());  // ssn, stn, gn
+  int64_t sna = sa.sign ? -static_cast<int64_t>(na) : static_cast<int64_t>(na);
+  int64_t snb = sb.sign ? -static_cast<int64_t>(nb) : static_cast<int64_t>(nb);
+  pellow_gcdext(sw.data(), &sz32[0], tw.data(), &sz32[1], gw.data(), &sz32[2], sa.magnitude.data(), sna,
+                sb.magnitude.data(), snb);
+  std::int32_t ssn = sz32[0], stn = sz32[1], gn = sz32[2];
+  sw.setSize(static_cast<std::size_t>(ssn < 0 ? -ssn : ssn));
+  tw.setSize(static_cast<std::size_t>(stn < 0 ? -stn : stn));
+  gw.setSize(static_cast<std::size_t>(gn));
+  g = integerFromBigNat(std::move(gw).freeze());
+  x = integerFromBigNatSign(ssn < 0, std::move(sw).freeze());
+  y = integerFromBigNatSign(stn < 0, std::move(tw).freeze());
+}
+
+std::optional<Natural> integer_recip_mod(const Integer& x, const Natural& m) {
+  SignMagnitude sx = integerToBigNatSign(x);
+  WordArray r = gmp::sbignat_recip_mod(sx.sign, sx.magnitude, naturalToBigNat(m));
+  if (r.size() == 0) return std::nullopt;
+  return naturalFromBigNat(std::move(r));
+}
+
+Natural integer_powmod(const Integer& b, const Natural& e, const Natural& m) {
+  WordArray mw = naturalToBigNat(m);
+  SignMagnitude sb = integerToBigNatSign(b);
+  Int nb = static_cast<Int>(sb.magnitude.size());
+  MutableWordArray r = newWordArray(mw.size());
+  gmp::sbignat_powmod(r, sb.magnitude, sb.sign ? -nb : nb, naturalToBigNat(e), mw);
+  return naturalFromBigNat(std::move(r).freeze());
+}
+
+namespace gmp {
+
+WordArray sbignat_recip_mod(Int negative, const WordArray& x, const WordArray& m) {
+  int64_t nx = sz(x);
+  MutableWordArray r = newWordArray(m.size());
+  int64_t rn = pellow_invert(r.data(), x.data(), negative != 0 ? -nx : nx, m.data(), sz(m));
+  r.setSize(static_cast<std::size_t>(rn));
+  return std::move(r).freeze();
+}
+
+void sbignat_powmod(MutableWordArray& r, const WordArray& b, Int bnSigned, const WordArray& e, const WordArray& m) {
+  int64_t rn = pellow_powm(r.data(), b.data(), bnSigned, e.data(), sz(e), m.data(), sz(m));
+  r.setSize(static_cast<std::size_t>(rn));
+}
+
+}  // namespace gmp
+
+const char* backendName() noexcept { return "gmp"; }
+
+}  // namespace ardeck::backend
+
+#endif

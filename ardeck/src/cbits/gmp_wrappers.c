@@ -1,0 +1,404 @@
+/*
+ * GMP adapted to word arrays.  Operands are viewed as GMP integers in place;
+ * only the results that GMP allocates itself are copied out, once.
+ *
+ * Preconditions are checked by CHECK, which stays in release builds: a broken
+ * one would otherwise write past the caller's arrays.  Each check names a
+ * fixed line so that its message does not move when this file is edited.
+ */
+#include <assert.h>
+#include <gmp.h>
+#include <limits.h>
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "ardeck/gmp_wrappers.h"
+
+_Static_assert(sizeof(mp_limb_t) == 8 && GMP_NUMB_BITS == 64, "64-bit limbs without nails");
+_Static_assert(sizeof(mp_size_t) == 8, "64-bit sizes");
+
+/* The C library's assertion failure, declared here as well because <assert.h>
+ * leaves it out under NDEBUG. */
+extern void __assert_fail(const char* assertion, const char* file, unsigned int line, const char* function)
+    __attribute__((__noreturn__));
+
+#define WRAPPERS_FILE "cbits/gmp_wrappers.c"
+#define CHECK(expr, text, line) \
+  ((expr) ? (void)0 : __assert_fail(text, WRAPPERS_FILE, line, __func__))
+
+#define SIZEOF_LMWORD 8
+#define DIV_SCRATCH_STACK_LIMBS 128
+
+static inline int limb_zero_p(const mp_limb_t* p, mp_size_t n) {
+  return n == 0 || ((n == 1 || n == -1) && p[0] == 0);
+}
+
+static inline mp_size_t size_abs(mp_size_t n) { return n < 0 ? -n : n; }
+
+/* A read-only view; a zero array (by the zero test) gets size 0. */
+static inline mpz_srcptr view(mpz_ptr z, const mp_limb_t* p, mp_size_t n) {
+  if (limb_zero_p(p, n)) n = 0;
+  return mpz_roinit_n(z, p, n);
+}
+
+static inline mp_size_t copy_out(mp_limb_t* dst, mpz_srcptr z) {
+  mp_size_t n = size_abs(z->_mp_size);
+  if (n > 0) memcpy(dst, z->_mp_d, (size_t)n * sizeof(mp_limb_t));
+  return n;
+}
+
+uint64_t pellow_mpn_rshift(uint64_t* rp, const uint64_t* sp, int64_t sn, uint64_t count) {
+  mp_size_t k = (mp_size_t)(count / 64);
+  unsigned bits = (unsigned)(count % 64);
+  mp_size_t s = sn - k;
+  if (bits != 0) mpn_rshift(rp, sp + k, s, bits);
+  else memmove(rp, sp + k, (size_t)s * sizeof(mp_limb_t));
+  return rp[s - 1];
+}
+
+uint64_t pellow_mpn_rshift_2c(uint64_t* rp, const uint64_t* sp, int64_t sn, uint64_t count) {
+  mp_size_t k = (mp_size_t)(count / 64);
+  unsigned bits = (unsigned)(count % 64);
+  mp_size_t s = sn - k;
+  mp_size_t rn = s;
+  int one_out = 0;
+  if (bits != 0) {
+    one_out = mpn_rshift(rp, sp + k, s, bits) != 0;
+  } else {
+    rp[s] = 0;
+    memmove(rp, sp + k, (size_t)s * sizeof(mp_limb_t));
+    rn = s + 1;
+  }
+  for (mp_size_t i = 0; !one_out && i < k; ++i) one_out = sp[i] != 0;
+  if (one_out) {
+    mp_size_t i = 0;
+    for (;;) {
+      if (i == rn) abort();
+      if (++rp[i] != 0) break;
+      ++i;
+    }
+  }
+  return rp[rn - 1];
+}
+
+uint64_t pellow_mpn_lshift(uint64_t* rp, const uint64_t* sp, int64_t sn, uint64_t count) {
+  mp_size_t k = (mp_size_t)(count / 64);
+  unsigned bits = (unsigned)(count % 64);
+  if (bits != 0) {
+    mp_limb_t carry = mpn_lshift(rp + k, sp, sn, bits);
+    rp[sn + k] = carry;
+    if (k > 0) memset(rp, 0, (size_t)k * sizeof(mp_limb_t));
+    return carry;
+  }
+  memmove(rp + k, sp, (size_t)sn * sizeof(mp_limb_t));
+  if (k > 0) memset(rp, 0, (size_t)k * sizeof(mp_limb_t));
+  return rp[sn + k - 1];
+}
+
+double pellow_mpn_get_d(const uint64_t* sp, int64_t sn, int64_t exponent) {
+  if (limb_zero_p(sp, sn)) return 0.0;
+  mpz_t z;
+  mpz_srcptr v = view(z, sp, sn);
+  if (exponent == 0) return mpz_get_d(v);
+  long x;
+  double d = mpz_get_d_2exp(&x, v);
+  /* The sum saturates at the int range: ldexp then gives infinity or zero
+   * instead of the wrapped exponent. */
+  int64_t sum;
+  if (__builtin_add_overflow((int64_t)x, exponent, &sum)) sum = exponent > 0 ? INT64_MAX : INT64_MIN;
+  if (sum > INT_MAX) sum = INT_MAX;
+  if (sum < INT_MIN) sum = INT_MIN;
+  return ldexp(d, (int)sum);
+}
+
+uint64_t pellow_gcd_word(uint64_t x, uint64_t y) {
+  if (x == 0) return y;
+  if (y == 0) return x;
+  return mpn_gcd_1(&x, 1, y);
+}
+
+uint64_t pellow_mpn_gcd_1(const uint64_t* x, int64_t xn, uint64_t y) {
+  CHECK(xn > 0, "xn > 0", 220);
+  CHECK(xn == 1 || y != 0, "xn == 1 || y != 0", 221);
+  if (xn == 1) return pellow_gcd_word(x[0], y);
+  return mpn_gcd_1(x, xn, y);
+}
+
+int64_t pellow_mpn_gcd(uint64_t* r, const uint64_t* x0, int64_t xn, const uint64_t* y0, int64_t yn) {
+  CHECK(xn >= yn, "xn >= yn", 235);
+  CHECK(yn > 0, "yn > 0", 236);
+  CHECK(xn == yn || yn > 1 || y0[0] != 0, "xn == yn || yn > 1 || y0[0] != 0", 237);
+  if (yn == 1) {
+    if (y0[0] != 0) {
+      r[0] = pellow_mpn_gcd_1(x0, xn, y0[0]);
+      return 1;
+    }
+    CHECK(xn == yn, "xn==yn", 245);
+    r[0] = x0[0];
+    return 1;
+  }
+  mpz_t g, xz, yz;
+  mpz_init(g);
+  mpz_gcd(g, view(xz, x0, xn), view(yz, y0, yn));
+  mp_size_t rn = g->_mp_size;
+  CHECK(rn > 0, "rn > 0", 266);
+  CHECK(rn <= xn, "rn <= xn", 267);
+  copy_out(r, g);
+  mpz_clear(g);
+  return rn;
+}
+
+void pellow_gcdext(uint64_t* s0, int32_t* ssn, uint64_t* t0, int32_t* stn, uint64_t* g0, int32_t* gn,
+                   const uint64_t* x0, int64_t xn, const uint64_t* y0, int64_t yn) {
+  mpz_t g, s, t, xz, yz;
+  mpz_inits(g, s, t, NULL);
+  mpz_gcdext(g, s, t, view(xz, x0, xn), view(yz, y0, yn));
+  mp_size_t gn0 = size_abs(xn) < size_abs(yn) ? size_abs(xn) : size_abs(yn);
+
+  *gn = g->_mp_size;
+  CHECK(0 <= *gn && *gn <= gn0, "0 <= *gn && *gn <= gn0", 318);
+  copy_out(g0, g);
+  mpz_clear(g);
+
+  *ssn = s->_mp_size;
+  mp_size_t sn = size_abs(*ssn);
+  CHECK(sn <= size_abs(yn), "sn <= mp_size_abs(yn)", 328);
+  copy_out(s0, s);
+  mpz_clear(s);
+
+  *stn = t->_mp_size;
+  mp_size_t tn = size_abs(*stn);
+  CHECK(tn <= size_abs(xn), "tn <= mp_size_abs(xn)", 338);
+  copy_out(t0, t);
+  mpz_clear(t);
+}
+
+void pellow_mpn_tdiv_q(uint64_t* q, const uint64_t* n, int64_t nn, const uint64_t* d, int64_t dn) {
+  CHECK(nn >= dn, "nn>=dn", 350);
+  mp_limb_t stack[DIV_SCRATCH_STACK_LIMBS];
+  mp_limb_t* r = dn <= DIV_SCRATCH_STACK_LIMBS ? stack : malloc((size_t)dn * sizeof(mp_limb_t));
+  mpn_tdiv_qr(q, r, 0, n, nn, d, dn);
+  if (r != stack) free(r);
+}
+
+void pellow_mpn_tdiv_r(uint64_t* r, const uint64_t* n, int64_t nn, const uint64_t* d, int64_t dn) {
+  CHECK(nn >= dn, "nn>=dn", 372);
+  mp_size_t qn = nn - dn + 1;
+  mp_limb_t stack[DIV_SCRATCH_STACK_LIMBS];
+  mp_limb_t* q = qn <= DIV_SCRATCH_STACK_LIMBS ? stack : malloc((size_t)qn * sizeof(mp_limb_t));
+  mpn_tdiv_qr(q, r, 0, n, nn, d, dn);
+  if (q != stack) free(q);
+}
+
+uint64_t pellow_mpn_sizeinbase(const uint64_t* s, int64_t sn, uint64_t base) {
+  CHECK(2 <= base && base <= 256, "2 <= base && base <= 256", 394);
+  if (limb_zero_p(s, sn)) return 1;
+  mpz_t z;
+  return mpz_sizeinbase(view(z, s, sn), (int)base);
+}
+
+uint64_t pellow_mpn_sizeinbase1(uint64_t s, uint64_t base) {
+  return s == 0 ? 1 : pellow_mpn_sizeinbase(&s, 1, base);
+}
+
+uint64_t pellow_mpn_export(const uint64_t* s, int64_t sn, void* destptr, uint64_t destofs, uint64_t msbf) {
+  CHECK(msbf == 0 || msbf == 1, "msbf == 0 || msbf == 1", 416);
+  if (limb_zero_p(s, sn)) return 0;
+  mpz_t z;
+  size_t written = 0;
+  mpz_export((unsigned char*)destptr + destofs, &written, msbf ? 1 : -1, 1, 0, 0, view(z, s, sn));
+  return written;
+}
+
+uint64_t pellow_mpn_export1(uint64_t s, void* destptr, uint64_t destofs, uint64_t msbf) {
+  return pellow_mpn_export(&s, 1, destptr, destofs, msbf);
+}
+
+uint64_t pellow_mpn_import1(const void* srcptr, uint64_t srcofs, uint64_t srclen, uint64_t msbf) {
+  CHECK(msbf == 0 || msbf == 1, "msbf == 0 || msbf == 1", 449);
+  CHECK(srclen <= SIZEOF_LMWORD, "srclen <= SIZEOF_LMWORD", 450);
+  const unsigned char* p = (const unsigned char*)srcptr + srcofs;
+  mp_limb_t w = 0;
+  if (msbf) {
+    for (uint64_t i = 0; i < srclen; ++i) w = (w << 8) | p[i];
+  } else {
+    for (uint64_t i = srclen; i-- > 0;) w = (w << 8) | p[i];
+  }
+  return w;
+}
+
+void pellow_mpn_import(uint64_t* r, const void* srcptr, uint64_t srcofs, uint64_t srclen, uint64_t msbf) {
+  CHECK(msbf == 0 || msbf == 1, "msbf == 0 || msbf == 1", 472);
+  uint64_t f = srclen % SIZEOF_LMWORD;
+  uint64_t w = srclen / SIZEOF_LMWORD;
+  if (msbf) {
+    uint64_t ofs = srcofs;
+    if (f > 0) {
+      r[w] = pellow_mpn_import1(srcptr, ofs, f, 1);
+      ofs += f;
+    }
+    for (uint64_t i = w; i-- > 0; ofs += SIZEOF_LMWORD) r[i] = pellow_mpn_import1(srcptr, ofs, SIZEOF_LMWORD, 1);
+  } else {
+    uint64_t ofs = srcofs;
+    for (uint64_t i = 0; i < w; ++i, ofs += SIZEOF_LMWORD) r[i] = pellow_mpn_import1(srcptr, ofs, SIZEOF_LMWORD, 0);
+    if (f > 0) r[w] = pellow_mpn_import1(srcptr, ofs, f, 0);
+  }
+}
+
+uint64_t pellow_scan_nzbyte(const void* srcptr, uint64_t srcofs, uint64_t srclen) {
+  const unsigned char* p = (const unsigned char*)srcptr;
+  uint64_t end = srcofs + srclen;
+  uint64_t i = srcofs;
+  while (i < end && p[i] == 0) ++i;
+  return i;
+}
+
+uint64_t pellow_rscan_nzbyte(const void* srcptr, uint64_t srcofs, uint64_t srclen) {
+  const unsigned char* p = (const unsigned char*)srcptr + srcofs;
+  uint64_t i = srclen;
+  while (i > 0 && p[i - 1] == 0) --i;
+  return i;
+}
+
+int64_t pellow_test_prime(const uint64_t* s, int64_t sn, int64_t rep) {
+  if (limb_zero_p(s, sn)) return 0;
+  mpz_t z;
+  return mpz_probab_prime_p(view(z, s, sn), (int)rep);
+}
+
+int64_t pellow_test_prime1(uint64_t limb, int64_t rep) {
+  return limb == 0 ? 0 : pellow_test_prime(&limb, 1, rep);
+}
+
+uint64_t pellow_next_prime(uint64_t* rp, const uint64_t* sp, int64_t sn) {
+  CHECK(sn >= 0, "sn>=0", 570);
+  if (sn == 0) return 2;
+  mpz_t p, z;
+  mpz_init(p);
+  mpz_nextprime(p, view(z, sp, sn));
+  mp_size_t rn = p->_mp_size;
+  CHECK(rn == sn || rn == sn + 1, "rn == sn || rn == sn+1", 587);
+  memcpy(rp, p->_mp_d, (size_t)sn * sizeof(mp_limb_t));
+  mp_limb_t top = rn == sn + 1 ? p->_mp_d[sn] : 0;
+  mpz_clear(p);
+  return top;
+}
+
+uint64_t pellow_next_prime1(uint64_t limb) {
+  if (limb < 2) return 2;
+  mpz_t rop, z;
+  mpz_init(rop);
+  mpz_nextprime(rop, view(z, &limb, 1));
+  CHECK(rop[0]._mp_size > 0, "rop[0]._mp_size > 0", 610);
+  mp_limb_t low = rop->_mp_d[0];
+  mpz_clear(rop);
+  return low;
+}
+
+int64_t pellow_powm(uint64_t* rp, const uint64_t* bp, int64_t bn, const uint64_t* ep, int64_t en,
+                    const uint64_t* mp, int64_t mn) {
+  CHECK(!limb_zero_p(mp, mn), "!mp_limb_zero_p(mp,mn)", 632);
+  if (mn == 1 && mp[0] == 1) return 0;
+  if (limb_zero_p(ep, en)) {
+    rp[0] = 1;
+    return 1;
+  }
+  mpz_t r, b, e, m;
+  mpz_init(r);
+  mpz_powm(r, view(b, bp, bn), view(e, ep, en), view(m, mp, mn));
+  mp_size_t rn = r->_mp_size;
+  /* A zero result is 0 limbs; only a non-zero one is bounded by the modulus. */
+  if (rn != 0) {
+    CHECK(0 < rn && rn <= mn, "0 < rn && rn <= mn", 655);
+    copy_out(rp, r);
+  }
+  mpz_clear(r);
+  return rn;
+}
+
+uint64_t pellow_powm1(const uint64_t* bp, int64_t bn, const uint64_t* ep, int64_t en, uint64_t m0) {
+  CHECK(m0, "m0", 670);
+  if (m0 == 1) return 0;
+  if (limb_zero_p(ep, en)) return 1;
+  mpz_t r, b, e, m;
+  mpz_init(r);
+  mpz_powm(r, view(b, bp, bn), view(e, ep, en), view(m, &m0, 1));
+  CHECK(r[0]._mp_size == 0 || r[0]._mp_size == 1, "r[0]._mp_size == 0 || r[0]._mp_size == 1", 683);
+  mp_limb_t res = r->_mp_size == 0 ? 0 : r->_mp_d[0];
+  mpz_clear(r);
+  return res;
+}
+
+uint64_t pellow_powm_word(uint64_t b0, uint64_t e0, uint64_t m0) {
+  return pellow_powm1(&b0, b0 == 0 ? 0 : 1, &e0, e0 == 0 ? 0 : 1, m0);
+}
+
+int64_t pellow_powm_sec(uint64_t* rp, const uint64_t* bp, int64_t bn, const uint64_t* ep, int64_t en,
+                        const uint64_t* mp, int64_t mn) {
+  CHECK(!limb_zero_p(mp, mn), "!mp_limb_zero_p(mp,mn)", 713);
+  CHECK(mp[0] & 1, "mp[0] & 1", 714);
+  if (mn == 1 && mp[0] == 1) return 0;
+  CHECK(en > 0, "en > 0", 725);
+  if (limb_zero_p(ep, en)) {
+    rp[0] = 1;
+    return 1;
+  }
+  mpz_t r, b, e, m;
+  mpz_init(r);
+  mpz_powm_sec(r, view(b, bp, bn), view(e, ep, en), view(m, mp, mn));
+  mp_size_t rn = r->_mp_size;
+  if (rn != 0) {
+    CHECK(0 < rn && rn <= mn, "0 < rn && rn <= mn", 743);
+    copy_out(rp, r);
+  }
+  mpz_clear(r);
+  return rn;
+}
+
+int64_t pellow_invert(uint64_t* rp, const uint64_t* xp, int64_t xn, const uint64_t* mp, int64_t mn) {
+  if (limb_zero_p(xp, xn) || limb_zero_p(mp, mn) || (size_abs(mn) == 1 && mp[0] == 1)) return 0;
+  mpz_t r, x, m;
+  mpz_init(r);
+  mp_size_t rn = 0;
+  if (mpz_invert(r, view(x, xp, xn), view(m, mp, mn)) != 0) {
+    rn = r->_mp_size;
+    if (rn != 0) {
+      CHECK(0 < rn && rn <= mn, "0 < rn && rn <= mn", 784);
+      copy_out(rp, r);
+    }
+  }
+  mpz_clear(r);
+  return rn;
+}
+
+uint64_t pellow_invert_word(uint64_t x0, uint64_t m0) {
+  if (m0 < 2 || x0 == 0) return 0;
+  if (x0 == 1) return 1;
+  mpz_t r, x, m;
+  mpz_init(r);
+  mp_limb_t res = 0;
+  if (mpz_invert(r, view(x, &x0, 1), view(m, &m0, 1)) != 0) {
+    mp_size_t rn = r->_mp_size;
+    CHECK(rn == 0 || rn == 1, "rn == 0 || rn == 1", 810);
+    res = rn == 0 ? 0 : r->_mp_d[0];
+  }
+  mpz_clear(r);
+  return res;
+}
+
+void pellow_mpn_and_n(uint64_t* rp, const uint64_t* s1p, const uint64_t* s2p, int64_t n) {
+  if (n > 0) mpn_and_n(rp, s1p, s2p, n);
+}
+
+void pellow_mpn_andn_n(uint64_t* rp, const uint64_t* s1p, const uint64_t* s2p, int64_t n) {
+  if (n > 0) mpn_andn_n(rp, s1p, s2p, n);
+}
+
+void pellow_mpn_ior_n(uint64_t* rp, const uint64_t* s1p, const uint64_t* s2p, int64_t n) {
+  if (n > 0) mpn_ior_n(rp, s1p, s2p, n);
+}
+
+void pellow_mpn_xor_n(uint64_t* rp, const uint64_t* s1p, const uint64_t* s2p, int64_t n) {
+  if (n > 0) mpn_xor_n(rp, s1p, s2p, n);
+}

@@ -1,0 +1,396 @@
+// Every operation against GMP's mpz on seeded, boundary-biased operands; each
+// result is checked for its value and its normal form.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "lumo/exceptions.hpp"
+#include "mpz_oracle.hpp"
+
+namespace {
+
+using namespace ardeck;
+using ardeck::test::Gen;
+using ardeck::test::Mpz;
+using ardeck::test::toMpz;
+
+constexpr int kRounds = 1500;
+
+#define EXPECT_BIGNAT(actual, oracle)                                   \
+  do {                                                                  \
+    WordArray a_ = (actual);                                            \
+    EXPECT_TRUE(bigNatCheck(a_)) << "not normalised";                   \
+    EXPECT_EQ(toMpz(a_).str(), (oracle).str());                         \
+  } while (0)
+
+#define EXPECT_NATURAL(actual, oracle)                                  \
+  do {                                                                  \
+    Natural n_ = (actual);                                              \
+    EXPECT_TRUE(naturalCheck(n_)) << "not normalised";                  \
+    EXPECT_EQ(toMpz(n_).str(), (oracle).str());                         \
+  } while (0)
+
+#define EXPECT_INTEGER(actual, oracle)                                  \
+  do {                                                                  \
+    Integer i_ = (actual);                                              \
+    EXPECT_TRUE(integerCheck(i_)) << "not normalised";                  \
+    EXPECT_EQ(toMpz(i_).str(), (oracle).str());                         \
+  } while (0)
+
+template <class F>
+Mpz op(F f) {
+  Mpz r;
+  f(r.get());
+  return r;
+}
+
+TEST(Differential, BigNatArithmetic) {
+  Gen g(1);
+  for (int round = 0; round < kRounds; ++round) {
+    WordArray a = g.bigNat(), b = g.bigNat();
+    Word w = g.word();
+    Mpz ma = toMpz(a), mb = toMpz(b), mw = toMpz(bigNatFromWord(w));
+    EXPECT_BIGNAT(bigNatAdd(a, b), op([&](mpz_ptr r) { mpz_add(r, ma.get(), mb.get()); }));
+    EXPECT_BIGNAT(bigNatAddWord(a, w), op([&](mpz_ptr r) { mpz_add_ui(r, ma.get(), w); }));
+    EXPECT_BIGNAT(bigNatMul(a, b), op([&](mpz_ptr r) { mpz_mul(r, ma.get(), mb.get()); }));
+    EXPECT_BIGNAT(bigNatSqr(a), op([&](mpz_ptr r) { mpz_mul(r, ma.get(), ma.get()); }));
+    EXPECT_BIGNAT(bigNatMulWord(a, w), op([&](mpz_ptr r) { mpz_mul_ui(r, ma.get(), w); }));
+    EXPECT_EQ(static_cast<int>(bigNatCompare(a, b)), (mpz_cmp(ma.get(), mb.get()) > 0) - (mpz_cmp(ma.get(), mb.get()) < 0));
+    EXPECT_EQ(bigNatEq(a, b), mpz_cmp(ma.get(), mb.get()) == 0);
+
+    std::optional<WordArray> d = bigNatSub(a, b);
+    ASSERT_EQ(d.has_value(), mpz_cmp(ma.get(), mb.get()) >= 0);
+    if (d) {
+      EXPECT_BIGNAT(*d, op([&](mpz_ptr r) { mpz_sub(r, ma.get(), mb.get()); }));
+      EXPECT_BIGNAT(bigNatSubUnsafe(a, b), op([&](mpz_ptr r) { mpz_sub(r, ma.get(), mb.get()); }));
+    } else {
+      EXPECT_THROW(bigNatSubUnsafe(a, b), lumo::Underflow);
+    }
+    std::optional<WordArray> dw = bigNatSubWord(a, w);
+    ASSERT_EQ(dw.has_value(), mpz_cmp(ma.get(), mw.get()) >= 0);
+    if (dw) {
+      EXPECT_BIGNAT(*dw, op([&](mpz_ptr r) { mpz_sub_ui(r, ma.get(), w); }));
+      EXPECT_BIGNAT(bigNatSubWordUnsafe(a, w), op([&](mpz_ptr r) { mpz_sub_ui(r, ma.get(), w); }));
+    }
+
+    if (b.size() != 0) {
+      BigNatQuotRem qr = bigNatQuotRem(a, b);
+      Mpz q = op([&](mpz_ptr r) { mpz_tdiv_q(r, ma.get(), mb.get()); });
+      Mpz rem = op([&](mpz_ptr r) { mpz_tdiv_r(r, ma.get(), mb.get()); });
+      EXPECT_BIGNAT(qr.quot, q);
+      EXPECT_BIGNAT(qr.rem, rem);
+      EXPECT_BIGNAT(bigNatQuot(a, b), q);
+      EXPECT_BIGNAT(bigNatRem(a, b), rem);
+      EXPECT_BIGNAT(bigNatGcd(a, b), op([&](mpz_ptr r) { mpz_gcd(r, ma.get(), mb.get()); }));
+      EXPECT_BIGNAT(bigNatLcm(a, b), op([&](mpz_ptr r) { mpz_lcm(r, ma.get(), mb.get()); }));
+      WordArray e = g.bigNat();
+      if (e.size() > 3) e = bigNatFromWord(e[0]);  // keep the powers fast
+      Mpz me = toMpz(e);
+      EXPECT_BIGNAT(bigNatPowMod(a, e, b), op([&](mpz_ptr r) { mpz_powm(r, ma.get(), me.get(), mb.get()); }));
+    } else {
+      EXPECT_THROW(bigNatQuot(a, b), lumo::DivideByZero);
+      EXPECT_THROW(bigNatRem(a, b), lumo::DivideByZero);
+      EXPECT_THROW(bigNatPowMod(a, a, b), lumo::DivideByZero);
+    }
+    if (w != 0) {
+      BigNatQuotRemWord qr = bigNatQuotRemWord(a, w);
+      EXPECT_BIGNAT(qr.quot, op([&](mpz_ptr r) { mpz_tdiv_q_ui(r, ma.get(), w); }));
+      EXPECT_EQ(qr.rem, mpz_tdiv_ui(ma.get(), w));
+      EXPECT_BIGNAT(bigNatQuotWord(a, w), op([&](mpz_ptr r) { mpz_tdiv_q_ui(r, ma.get(), w); }));
+      EXPECT_EQ(bigNatRemWord(a, w), mpz_tdiv_ui(ma.get(), w));
+      if (a.size() != 0) {
+        EXPECT_EQ(bigNatGcdWord(a, w), mpz_gcd_ui(nullptr, ma.get(), w));
+      }
+      EXPECT_BIGNAT(bigNatLcmWord(a, w), op([&](mpz_ptr r) { mpz_lcm_ui(r, ma.get(), w); }));
+    } else {
+      EXPECT_THROW(bigNatQuotWord(a, w), lumo::DivideByZero);
+      EXPECT_THROW(bigNatRemWord(a, w), lumo::DivideByZero);
+    }
+  }
+}
+
+TEST(Differential, BigNatBitsShiftsLogsBytes) {
+  Gen g(2);
+  for (int round = 0; round < kRounds; ++round) {
+    WordArray a = g.bigNat(), b = g.bigNat();
+    Word w = g.word();
+    Int iw = static_cast<Int>(g.word());
+    Word n = g.raw() % (64 * 72);
+    Mpz ma = toMpz(a), mb = toMpz(b), mw = toMpz(bigNatFromWord(w));
+    EXPECT_BIGNAT(bigNatAnd(a, b), op([&](mpz_ptr r) { mpz_and(r, ma.get(), mb.get()); }));
+    EXPECT_BIGNAT(bigNatOr(a, b), op([&](mpz_ptr r) { mpz_ior(r, ma.get(), mb.get()); }));
+    EXPECT_BIGNAT(bigNatXor(a, b), op([&](mpz_ptr r) { mpz_xor(r, ma.get(), mb.get()); }));
+    Mpz notB = op([&](mpz_ptr r) { mpz_com(r, mb.get()); });
+    EXPECT_BIGNAT(bigNatAndNot(a, b), op([&](mpz_ptr r) { mpz_and(r, ma.get(), notB.get()); }));
+    EXPECT_BIGNAT(bigNatAndWord(a, w), op([&](mpz_ptr r) { mpz_and(r, ma.get(), mw.get()); }));
+    EXPECT_BIGNAT(bigNatOrWord(a, w), op([&](mpz_ptr r) { mpz_ior(r, ma.get(), mw.get()); }));
+    EXPECT_BIGNAT(bigNatXorWord(a, w), op([&](mpz_ptr r) { mpz_xor(r, ma.get(), mw.get()); }));
+    Mpz notW = op([&](mpz_ptr r) { mpz_com(r, mw.get()); });
+    EXPECT_BIGNAT(bigNatAndNotWord(a, w), op([&](mpz_ptr r) { mpz_and(r, ma.get(), notW.get()); }));
+    Mpz mi(iw);
+    EXPECT_BIGNAT(bigNatAndInt(a, iw), op([&](mpz_ptr r) { mpz_and(r, ma.get(), mi.get()); }));
+
+    EXPECT_BIGNAT(bigNatShiftL(a, n), op([&](mpz_ptr r) { mpz_mul_2exp(r, ma.get(), n); }));
+    EXPECT_BIGNAT(bigNatShiftR(a, n), op([&](mpz_ptr r) { mpz_fdiv_q_2exp(r, ma.get(), n); }));
+    Mpz ceil = op([&](mpz_ptr r) { mpz_cdiv_q_2exp(r, ma.get(), n); });
+    // Every word shifted out gives [] where the ceiling would be 1.
+    if (n / 64 >= a.size() && a.size() != 0) ceil = Mpz(0);
+    if (n == 0) ceil = ma;
+    EXPECT_BIGNAT(bigNatShiftRNeg(a, n), ceil);
+
+    EXPECT_EQ(bigNatPopCount(a), a.size() == 0 ? 0 : mpz_popcount(ma.get()));
+    EXPECT_EQ(bigNatTestBit(a, n), mpz_tstbit(ma.get(), n) != 0);
+    EXPECT_BIGNAT(bigNatSetBit(a, n), op([&](mpz_ptr r) { mpz_set(r, ma.get()); mpz_setbit(r, n); }));
+    EXPECT_BIGNAT(bigNatClearBit(a, n), op([&](mpz_ptr r) { mpz_set(r, ma.get()); mpz_clrbit(r, n); }));
+    EXPECT_BIGNAT(bigNatComplementBit(a, n), op([&](mpz_ptr r) { mpz_set(r, ma.get()); mpz_combit(r, n); }));
+    EXPECT_BIGNAT(bigNatBit(n), op([&](mpz_ptr r) { mpz_setbit(r, n); }));
+    if (a.size() != 0) {
+      EXPECT_EQ(bigNatLog2(a), mpz_sizeinbase(ma.get(), 2) - 1);
+      EXPECT_EQ(bigNatCtz(a), mpz_scan1(ma.get(), 0));
+      static const Word bases[] = {3, 7, 10, 16, 36, 62};
+      Word base = bases[g.raw() % 6];
+      Word k = mpz_sizeinbase(ma.get(), static_cast<int>(base)) - 1;
+      Mpz p = op([&](mpz_ptr r) { mpz_ui_pow_ui(r, base, k); });
+      if (mpz_cmp(p.get(), ma.get()) > 0) --k;
+      EXPECT_EQ(bigNatLogBaseWord(base, a), k);
+      EXPECT_EQ(bigNatSizeInBase(base, a), k + 1);
+      EXPECT_EQ(bigNatEncodeDouble(a, 0), mpz_get_d(ma.get()));
+      std::optional<Word> p2 = bigNatIsPowerOf2(a);
+      EXPECT_EQ(p2.has_value(), mpz_popcount(ma.get()) == 1);
+    }
+
+    // Byte images: exact counts, the bytes mpz_export writes, guards untouched.
+    std::vector<unsigned char> buf(a.size() * 8 + 16, 0xAA), ref(a.size() * 8 + 8);
+    for (int be : {0, 1}) {
+      std::fill(buf.begin(), buf.end(), 0xAA);
+      Word count = bigNatToAddr(a, buf.data() + 8, be);
+      std::size_t refCount = 0;
+      if (a.size() != 0) mpz_export(ref.data(), &refCount, be ? 1 : -1, 1, 0, 0, ma.get());
+      ASSERT_EQ(count, refCount);
+      EXPECT_EQ(std::memcmp(buf.data() + 8, ref.data(), count), 0);
+      for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(buf[i], 0xAA);
+      for (std::size_t i = 8 + count; i < buf.size(); ++i) EXPECT_EQ(buf[i], 0xAA);
+      EXPECT_BIGNAT(bigNatFromAddr(count, buf.data() + 8, be), ma);
+    }
+  }
+}
+
+TEST(Differential, Natural) {
+  Gen g(3);
+  for (int round = 0; round < kRounds; ++round) {
+    Natural x = g.natural(), y = g.natural(), m = g.natural();
+    Mpz mx = toMpz(x), my = toMpz(y), mm = toMpz(m);
+    Word s = g.raw() % 200;
+    EXPECT_NATURAL(x + y, op([&](mpz_ptr r) { mpz_add(r, mx.get(), my.get()); }));
+    EXPECT_NATURAL(x * y, op([&](mpz_ptr r) { mpz_mul(r, mx.get(), my.get()); }));
+    EXPECT_NATURAL(x & y, op([&](mpz_ptr r) { mpz_and(r, mx.get(), my.get()); }));
+    EXPECT_NATURAL(x | y, op([&](mpz_ptr r) { mpz_ior(r, mx.get(), my.get()); }));
+    EXPECT_NATURAL(x ^ y, op([&](mpz_ptr r) { mpz_xor(r, mx.get(), my.get()); }));
+    Mpz notY = op([&](mpz_ptr r) { mpz_com(r, my.get()); });
+    EXPECT_NATURAL(naturalAndNot(x, y), op([&](mpz_ptr r) { mpz_and(r, mx.get(), notY.get()); }));
+    EXPECT_NATURAL(x << s, op([&](mpz_ptr r) { mpz_mul_2exp(r, mx.get(), s); }));
+    EXPECT_NATURAL(x >> s, op([&](mpz_ptr r) { mpz_fdiv_q_2exp(r, mx.get(), s); }));
+    EXPECT_NATURAL(naturalSetBit(x, s), op([&](mpz_ptr r) { mpz_set(r, mx.get()); mpz_setbit(r, s); }));
+    EXPECT_NATURAL(naturalClearBit(x, s), op([&](mpz_ptr r) { mpz_set(r, mx.get()); mpz_clrbit(r, s); }));
+    EXPECT_NATURAL(naturalComplementBit(x, s), op([&](mpz_ptr r) { mpz_set(r, mx.get()); mpz_combit(r, s); }));
+    EXPECT_EQ(naturalTestBit(x, s), mpz_tstbit(mx.get(), s) != 0);
+    EXPECT_EQ(naturalPopCount(x), naturalIsZero(x) ? 0 : mpz_popcount(mx.get()));
+    EXPECT_NATURAL(naturalGcd(x, y), op([&](mpz_ptr r) { mpz_gcd(r, mx.get(), my.get()); }));
+    EXPECT_NATURAL(naturalLcm(x, y), op([&](mpz_ptr r) { mpz_lcm(r, mx.get(), my.get()); }));
+    EXPECT_EQ(static_cast<int>(naturalCompare(x, y)), (mpz_cmp(mx.get(), my.get()) > 0) - (mpz_cmp(mx.get(), my.get()) < 0));
+
+    int c = mpz_cmp(mx.get(), my.get());
+    std::optional<Natural> d = naturalSub(x, y);
+    ASSERT_EQ(d.has_value(), c >= 0);
+    if (d) {
+      Mpz diff = op([&](mpz_ptr r) { mpz_sub(r, mx.get(), my.get()); });
+      EXPECT_NATURAL(*d, diff);
+      EXPECT_NATURAL(x - y, diff);
+      EXPECT_NATURAL(naturalSubUnsafe(x, y), diff);
+    } else {
+      EXPECT_THROW(x - y, lumo::Underflow);
+    }
+    if (!naturalIsZero(y)) {
+      NaturalQuotRem qr = naturalQuotRemHash(x, y);
+      Mpz q = op([&](mpz_ptr r) { mpz_tdiv_q(r, mx.get(), my.get()); });
+      Mpz rem = op([&](mpz_ptr r) { mpz_tdiv_r(r, mx.get(), my.get()); });
+      EXPECT_NATURAL(qr.quot, q);
+      EXPECT_NATURAL(qr.rem, rem);
+      EXPECT_NATURAL(x / y, q);
+      EXPECT_NATURAL(x % y, rem);
+    } else {
+      EXPECT_THROW(x / y, lumo::DivideByZero);
+      EXPECT_THROW(x % y, lumo::DivideByZero);
+      EXPECT_THROW(naturalQuotRem(x, y), lumo::DivideByZero);
+    }
+    if (!naturalIsZero(m)) {
+      Natural e = naturalFromWord(g.word() % 100000);
+      Mpz me = toMpz(e);
+      EXPECT_NATURAL(naturalPowMod(x, e, m), op([&](mpz_ptr r) { mpz_powm(r, mx.get(), me.get(), mm.get()); }));
+    } else {
+      EXPECT_THROW(naturalPowMod(x, y, m), lumo::DivideByZero);
+    }
+    // One word converts by the machine (to nearest); larger values truncate.
+    double expected = x.isSmall() ? static_cast<double>(x.word()) : mpz_get_d(mx.get());
+    EXPECT_EQ(naturalEncodeDouble(x, 0), expected);
+    EXPECT_EQ(naturalEncodeFloat(x, 0), static_cast<float>(expected));
+    if (!naturalIsZero(x)) {
+      EXPECT_EQ(naturalLog2(x), mpz_sizeinbase(mx.get(), 2) - 1);
+      EXPECT_EQ(naturalSizeInBase(2, x), mpz_sizeinbase(mx.get(), 2));
+      EXPECT_EQ(naturalSizeInBase(16, x), mpz_sizeinbase(mx.get(), 16));
+    }
+    unsigned char buf[8 * 72];
+    for (int be : {0, 1}) {
+      Word count = naturalToAddr(x, buf, be);
+      EXPECT_NATURAL(naturalFromAddr(count, buf, be), mx);
+    }
+  }
+}
+
+TEST(Differential, IntegerArithmeticAndDivision) {
+  Gen g(4);
+  for (int round = 0; round < kRounds * 2; ++round) {
+    Integer x = g.integer(), y = g.integer();
+    Mpz mx = toMpz(x), my = toMpz(y);
+    EXPECT_INTEGER(x + y, op([&](mpz_ptr r) { mpz_add(r, mx.get(), my.get()); }));
+    EXPECT_INTEGER(x - y, op([&](mpz_ptr r) { mpz_sub(r, mx.get(), my.get()); }));
+    EXPECT_INTEGER(x * y, op([&](mpz_ptr r) { mpz_mul(r, mx.get(), my.get()); }));
+    EXPECT_INTEGER(-x, op([&](mpz_ptr r) { mpz_neg(r, mx.get()); }));
+    EXPECT_INTEGER(integerAbs(x), op([&](mpz_ptr r) { mpz_abs(r, mx.get()); }));
+    EXPECT_EQ(integerSignumHash(x), mpz_sgn(mx.get()));
+    EXPECT_EQ(static_cast<int>(integerCompare(x, y)), (mpz_cmp(mx.get(), my.get()) > 0) - (mpz_cmp(mx.get(), my.get()) < 0));
+    EXPECT_EQ(x == y, mpz_cmp(mx.get(), my.get()) == 0);
+    EXPECT_EQ(integerToWord(x), mpz_getlimbn(mx.get(), 0) * (mpz_sgn(mx.get()) < 0 ? ~Word{0} : 1));
+    EXPECT_INTEGER(integerGcd(x, y), op([&](mpz_ptr r) { mpz_gcd(r, mx.get(), my.get()); }));
+    EXPECT_INTEGER(integerLcm(x, y), op([&](mpz_ptr r) { mpz_lcm(r, mx.get(), my.get()); }));
+    if (!integerIsZero(y)) {
+      Mpz tq, tr, fq, fr;
+      mpz_tdiv_qr(tq.get(), tr.get(), mx.get(), my.get());
+      mpz_fdiv_qr(fq.get(), fr.get(), mx.get(), my.get());
+      IntegerQuotRem t = integerQuotRemHash(x, y);
+      EXPECT_INTEGER(t.quot, tq);
+      EXPECT_INTEGER(t.rem, tr);
+      EXPECT_INTEGER(x / y, tq);
+      EXPECT_INTEGER(x % y, tr);
+      IntegerQuotRem f = integerDivModHash(x, y);
+      EXPECT_INTEGER(f.quot, fq);
+      EXPECT_INTEGER(f.rem, fr);
+      EXPECT_INTEGER(div(x, y), fq);
+      EXPECT_INTEGER(mod(x, y), fr);
+    } else {
+      EXPECT_THROW(x / y, lumo::DivideByZero);
+      EXPECT_THROW(x % y, lumo::DivideByZero);
+      EXPECT_THROW(div(x, y), lumo::DivideByZero);
+      EXPECT_THROW(mod(x, y), lumo::DivideByZero);
+      EXPECT_THROW(integerQuotRem(x, y), lumo::DivideByZero);
+      EXPECT_THROW(integerDivMod(x, y), lumo::DivideByZero);
+    }
+  }
+}
+
+TEST(Differential, IntegerNumberTheory) {
+  Gen g(5);
+  for (int round = 0; round < kRounds; ++round) {
+    Integer a = g.integer(), b = g.integer();
+    Mpz ma = toMpz(a), mb = toMpz(b);
+    Mpz mg, ms, mt;
+    mpz_gcdext(mg.get(), ms.get(), mt.get(), ma.get(), mb.get());
+    IntegerGcde r = integerGcdeHash(a, b);
+    EXPECT_INTEGER(r.g, mg);
+    // a*x + b*y = g always; where the special rules do not apply, the
+    // cofactors are GMP's own.
+    Mpz check = op([&](mpz_ptr t) {
+      Mpz u;
+      mpz_mul(t, ma.get(), toMpz(r.x).get());
+      mpz_mul(u.get(), mb.get(), toMpz(r.y).get());
+      mpz_add(t, t, u.get());
+    });
+    EXPECT_EQ(check.str(), mg.str());
+    bool special = integerIsZero(a) || integerIsZero(b) || integerAbs(a) == integerAbs(b);
+    if (!special) {
+      EXPECT_INTEGER(r.x, ms);
+      EXPECT_INTEGER(r.y, mt);
+    }
+
+    Natural m = integerToNatural(b);
+    Mpz mm = toMpz(m);
+    std::optional<Natural> inv = integerRecipMod(a, m);
+    Mpz minv;
+    bool gmpHas = mpz_cmp_ui(mm.get(), 1) > 0 && !integerIsZero(a) && mpz_invert(minv.get(), ma.get(), mm.get()) != 0;
+    ASSERT_EQ(inv.has_value(), gmpHas);
+    if (inv) {
+      EXPECT_NATURAL(*inv, minv);
+    }
+
+    Integer e = integerFromInt64(static_cast<Int>(g.raw() % 2000) - 1000);
+    std::optional<Natural> p = integerPowMod(a, e, m);
+    std::optional<Mpz> expected;
+    if (naturalIsZero(m)) {
+    } else if (naturalIsOne(m)) {
+      expected = Mpz(0);
+    } else if (integerIsZero(e) || integerIsOne(a)) {
+      expected = Mpz(1);
+    } else if (integerIsZero(a)) {
+      expected = Mpz(0);
+    } else if (integerIsNegative(e)) {
+      Mpz mi;
+      if (mpz_invert(mi.get(), ma.get(), mm.get()) != 0) {
+        Mpz ne = toMpz(integerNegate(e));
+        expected = op([&](mpz_ptr r2) { mpz_powm(r2, mi.get(), ne.get(), mm.get()); });
+      }
+    } else {
+      Mpz me = toMpz(e);
+      expected = op([&](mpz_ptr r2) { mpz_powm(r2, ma.get(), me.get(), mm.get()); });
+    }
+    ASSERT_EQ(p.has_value(), expected.has_value());
+    if (p) {
+      EXPECT_NATURAL(*p, *expected);
+    }
+  }
+}
+
+TEST(Differential, IntegerBitsAndDoubles) {
+  Gen g(6);
+  for (int round = 0; round < kRounds * 2; ++round) {
+    Integer x = g.integer(), y = g.integer();
+    Mpz mx = toMpz(x), my = toMpz(y);
+    Word n = g.raw() % 300;
+    EXPECT_INTEGER(x & y, op([&](mpz_ptr r) { mpz_and(r, mx.get(), my.get()); }));
+    EXPECT_INTEGER(x | y, op([&](mpz_ptr r) { mpz_ior(r, mx.get(), my.get()); }));
+    EXPECT_INTEGER(x ^ y, op([&](mpz_ptr r) { mpz_xor(r, mx.get(), my.get()); }));
+    EXPECT_INTEGER(~x, op([&](mpz_ptr r) { mpz_com(r, mx.get()); }));
+    EXPECT_INTEGER(x << n, op([&](mpz_ptr r) { mpz_mul_2exp(r, mx.get(), n); }));
+    EXPECT_INTEGER(x >> n, op([&](mpz_ptr r) { mpz_fdiv_q_2exp(r, mx.get(), n); }));
+    EXPECT_EQ(integerTestBitHash(x, n), mpz_tstbit(mx.get(), n));
+    Word big = n + (g.raw() % 2 ? 0 : 5000);
+    EXPECT_EQ(integerTestBitHash(x, big), mpz_tstbit(mx.get(), big));
+    Mpz absx = op([&](mpz_ptr r) { mpz_abs(r, mx.get()); });
+    Int pc = mpz_sgn(mx.get()) == 0 ? 0 : static_cast<Int>(mpz_popcount(absx.get()));
+    EXPECT_EQ(integerPopCount(x), mpz_sgn(mx.get()) < 0 ? -pc : pc);
+
+    // IS values as the machine converts them; the others truncate (mpz_get_d).
+    double expected = x.isSmall() ? static_cast<double>(x.smallValue()) : mpz_get_d(mx.get());
+    EXPECT_EQ(integerEncodeDouble(x, 0), expected);
+    EXPECT_EQ(integerEncodeFloat(x, 0), static_cast<float>(expected));
+    if (!x.isSmall()) {
+      long ex;
+      double d = mpz_get_d_2exp(&ex, mx.get());
+      EXPECT_EQ(integerEncodeDouble(x, -7), std::ldexp(d, static_cast<int>(ex - 7)));
+    }
+    if (mpz_sgn(mx.get()) > 0) {
+      EXPECT_EQ(integerLog2(x), mpz_sizeinbase(mx.get(), 2) - 1);
+    }
+    if (mpz_sgn(mx.get()) != 0) {
+      EXPECT_EQ(integerSizeInBase(2, x), mpz_sizeinbase(mx.get(), 2));
+    }
+
+    unsigned char buf[8 * 72];
+    for (int be : {0, 1}) {
+      Word count = integerToAddr(x, buf, be);
+      EXPECT_INTEGER(integerFromAddr(count, buf, be), absx);
+    }
+  }
+}
+
+}  // namespace

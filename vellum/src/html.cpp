@@ -1,0 +1,303 @@
+#include "vellum/html.hpp"
+
+#include <charconv>
+
+#include "lumo/exceptions.hpp"
+#include "vellum/render.hpp"
+
+namespace vellum {
+
+namespace {
+
+const std::vector<HtmlElement>& emptyElements() {
+  static const std::vector<HtmlElement> none;
+  return none;
+}
+
+void appendCodePointRef(std::string& out, std::uint32_t cp) {
+  char buf[16];
+  auto r = std::to_chars(buf, buf + sizeof buf, cp);
+  out += "&#";
+  out.append(buf, r.ptr);
+  out += ';';
+}
+
+// Decodes one UTF-8 sequence at s[i]; returns the code point and advances i.
+// Malformed input (stray continuation bytes, overlong forms, surrogates,
+// values past U+10FFFF, truncated sequences) gives U+FFFD for one byte.
+std::uint32_t decodeUtf8(std::string_view s, std::size_t& i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  constexpr std::uint32_t bad = 0xFFFD;
+  int len;
+  std::uint32_t cp;
+  if (b0 < 0xC2) {
+    ++i;
+    return bad;  // continuation byte or overlong two-byte lead
+  } else if (b0 < 0xE0) {
+    len = 2;
+    cp = b0 & 0x1F;
+  } else if (b0 < 0xF0) {
+    len = 3;
+    cp = b0 & 0x0F;
+  } else if (b0 < 0xF5) {
+    len = 4;
+    cp = b0 & 0x07;
+  } else {
+    ++i;
+    return bad;
+  }
+  if (i + len > s.size()) {
+    ++i;
+    return bad;
+  }
+  for (int k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) {
+      ++i;
+      return bad;
+    }
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+  if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    ++i;
+    return bad;
+  }
+  i += len;
+  return cp;
+}
+
+inline const char* asciiEscape(unsigned char c) {
+  switch (c) {
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '&': return "&amp;";
+    case '"': return "&quot;";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+// ---- nodes -------------------------------------------------------------------
+
+namespace detail {
+
+// A document nested a million deep must not unwind a million destructor
+// frames: the contents of nodes owned by nobody else are taken apart here,
+// one level at a time, before this node's own members go.
+Node::~Node() {
+  std::vector<Html> pending;
+  if (!content.empty()) pending.push_back(std::move(content));
+  while (!pending.empty()) {
+    Html h = std::move(pending.back());
+    pending.pop_back();
+    if (!h.soleOwner()) continue;  // someone else keeps these elements alive
+    for (const HtmlElement& e : h.elements()) {
+      const Node& n = e.node();
+      // Only a node that dies with `h` is taken apart; a shared one keeps its content.
+      if (n.isTag && !n.content.empty() && e.node_use_count() == 1) {
+        pending.push_back(std::move(const_cast<Node&>(n).content));
+      }
+    }
+  }
+}
+
+}  // namespace detail
+
+HtmlElement HtmlString(std::string text) {
+  auto n = std::make_shared<detail::Node>();
+  n->text = std::move(text);
+  return detail::Node::make(std::move(n));
+}
+
+HtmlElement HtmlTag(std::string name, std::vector<HtmlAttr> attrs, Html content) {
+  auto n = std::make_shared<detail::Node>();
+  n->emptyName = isValidHtmlITag(name);
+  n->text = std::move(name);
+  n->attrs = std::move(attrs);
+  n->content = std::move(content);
+  n->isTag = true;
+  return detail::Node::make(std::move(n));
+}
+
+const std::string& markupTag(const HtmlElement& e) {
+  if (!e.isHtmlTag()) throw lumo::RecordFieldError("markupTag");
+  return e.node().text;
+}
+const std::vector<HtmlAttr>& markupAttrs(const HtmlElement& e) {
+  if (!e.isHtmlTag()) throw lumo::RecordFieldError("markupAttrs");
+  return e.node().attrs;
+}
+const Html& markupContent(const HtmlElement& e) {
+  if (!e.isHtmlTag()) throw lumo::RecordFieldError("markupContent");
+  return e.node().content;
+}
+
+// ---- Html --------------------------------------------------------------------
+
+Html::Html(std::vector<HtmlElement> elements) {
+  if (!elements.empty()) rep_ = std::make_shared<std::vector<HtmlElement>>(std::move(elements));
+}
+
+Html::Html(HtmlElement element) : rep_(std::make_shared<std::vector<HtmlElement>>()) {
+  rep_->push_back(std::move(element));
+}
+
+const std::vector<HtmlElement>& Html::elements() const noexcept {
+  return rep_ ? *rep_ : emptyElements();
+}
+
+void Html::makeUnique() {
+  if (!rep_) {
+    rep_ = std::make_shared<std::vector<HtmlElement>>();
+  } else if (rep_.use_count() != 1) {
+    rep_ = std::make_shared<std::vector<HtmlElement>>(*rep_);
+  }
+}
+
+Html& Html::operator+=(const Html& more) {
+  if (more.empty()) return *this;
+  if (empty()) {
+    rep_ = more.rep_;
+    return *this;
+  }
+  // `more` may share storage with this value (h += h): copy its elements first.
+  const auto keep = more.rep_;
+  makeUnique();
+  rep_->insert(rep_->end(), keep->begin(), keep->end());
+  return *this;
+}
+
+Html& Html::operator+=(const HtmlElement& more) {
+  makeUnique();
+  rep_->push_back(more);
+  return *this;
+}
+
+Html Html::operator[](const std::vector<HtmlAttr>& attrs) const {
+  return changeAttrs(*this, [&attrs](const std::vector<HtmlAttr>& old) {
+    std::vector<HtmlAttr> all;
+    all.reserve(old.size() + attrs.size());
+    all.insert(all.end(), old.begin(), old.end());
+    all.insert(all.end(), attrs.begin(), attrs.end());
+    return all;
+  });
+}
+
+Html changeAttrs(const Html& h, const AttrRewrite& f) {
+  std::vector<HtmlElement> out;
+  out.reserve(h.elements().size());
+  for (const HtmlElement& e : h.elements()) {
+    if (e.isHtmlString()) {
+      out.push_back(e);
+    } else {
+      const detail::Node& n = e.node();
+      out.push_back(HtmlTag(n.text, f(n.attrs), n.content));
+    }
+  }
+  return Html(std::move(out));
+}
+
+HtmlFn HtmlFn::operator[](std::vector<HtmlAttr> attrs) const {
+  return HtmlFn([f = f_, attrs = std::move(attrs)](Html h) { return f(std::move(h))[attrs]; });
+}
+
+HtmlFn changeAttrs(const HtmlFn& g, AttrRewrite f) {
+  return HtmlFn([g, f = std::move(f)](Html h) { return changeAttrs(g(std::move(h)), f); });
+}
+
+Html stimes(std::int64_t n, const Html& h) {
+  if (n < 1) throw lumo::ErrorCall("stimes: positive multiplier expected");
+  Html out;
+  for (std::int64_t i = 0; i < n; ++i) out += h;
+  return out;
+}
+
+// ---- escaping ----------------------------------------------------------------
+
+void appendEscaped(std::string& out, std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    // Copy the longest run that needs no escape in one go.
+    std::size_t j = i;
+    while (j < s.size()) {
+      const auto c = static_cast<unsigned char>(s[j]);
+      if (c >= 0x80 || c == '<' || c == '>' || c == '&' || c == '"') break;
+      ++j;
+    }
+    out.append(s.data() + i, j - i);
+    i = j;
+    if (i == s.size()) break;
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (const char* esc = asciiEscape(c)) {
+      out += esc;
+      ++i;
+    } else {
+      appendCodePointRef(out, decodeUtf8(s, i));
+    }
+  }
+}
+
+std::string stringToHtmlString(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  appendEscaped(out, utf8);
+  return out;
+}
+
+std::string stringToHtmlString(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      if (const char* esc = asciiEscape(static_cast<unsigned char>(c))) {
+        out += esc;
+      } else {
+        out += static_cast<char>(c);
+      }
+    } else {
+      // A value past the last code point is no character at all.
+      appendCodePointRef(out, c > 0x10FFFF ? 0xFFFD : static_cast<std::uint32_t>(c));
+    }
+  }
+  return out;
+}
+
+Html toHtml(std::string_view utf8) {
+  if (utf8.empty()) return Html{};
+  return Html(HtmlString(stringToHtmlString(utf8)));
+}
+
+Html toHtml(std::u32string_view text) {
+  if (text.empty()) return Html{};
+  return Html(HtmlString(stringToHtmlString(text)));
+}
+
+// ---- combinators -------------------------------------------------------------
+
+Html tag(std::string name, Html content) { return Html(HtmlTag(std::move(name), {}, std::move(content))); }
+
+Html itag(std::string name) { return Html(HtmlTag(std::move(name), {}, Html{})); }
+
+Html primHtml(std::string markup) {
+  if (markup.empty()) return Html{};
+  return Html(HtmlString(std::move(markup)));
+}
+
+HtmlAttr strAttr(std::string name, std::string_view value) {
+  return HtmlAttr{std::move(name), stringToHtmlString(value)};
+}
+
+HtmlAttr intAttr(std::string name, std::int64_t value) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return HtmlAttr{std::move(name), std::string(buf, r.ptr)};
+}
+
+HtmlAttr emptyAttr(std::string name) {
+  std::string value = name;
+  return HtmlAttr{std::move(name), std::move(value)};
+}
+
+}  // namespace vellum

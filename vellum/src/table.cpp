@@ -1,0 +1,74 @@
+#include "vellum/table.hpp"
+
+#include <ostream>
+
+#include "lumo/exceptions.hpp"
+#include "vellum/render.hpp"
+#include "vellum/vocabulary.hpp"
+
+namespace vellum {
+
+using namespace strict::vocabulary;
+
+HtmlTable cell(const Html& h) {
+  HtmlCell f = [h](std::int64_t c, std::int64_t r) {
+    if (c == 1 && r == 1) return h;
+    std::vector<HtmlAttr> spans;
+    if (c != 1) spans.push_back(colspan(c));
+    if (r != 1) spans.push_back(rowspan(r));
+    return h[spans];
+  };
+  return HtmlTable(blocktable::single(std::move(f)));
+}
+
+Html renderTable(const blocktable::BlockTable<HtmlCell>& t) {
+  const auto rows = getMatrix(t);
+  std::vector<HtmlElement> trs;
+  trs.reserve(rows.size());
+  for (const auto& row : rows) {
+    Html content;
+    for (const auto& [f, span] : row) content += f(span.first, span.second);
+    trs.push_back(HtmlTag("tr", {}, std::move(content)));
+  }
+  return Html(std::move(trs));
+}
+
+void throwEmptyAboves() {
+  throw lumo::ErrorCall("aboves []",
+                        lumo::CallSite{"error", "vellum-1.0.0-30d7", "Text.Vellum.Table", "Text/Vellum/Table", 76, 14, 76, 19});
+}
+
+void throwEmptyBesides() {
+  throw lumo::ErrorCall("besides []",
+                        lumo::CallSite{"error", "vellum-1.0.0-30d7", "Text.Vellum.Table", "Text/Vellum/Table", 80, 14, 80, 19});
+}
+
+Html simpleTable(const std::vector<HtmlAttr>& tableAttrs, const std::vector<HtmlAttr>& cellAttrs,
+                 const std::vector<std::vector<Html>>& rows) {
+  std::vector<HtmlTable> lines;
+  lines.reserve(rows.size());
+  for (const auto& row : rows) {
+    std::vector<Html> cells;
+    cells.reserve(row.size());
+    for (const Html& item : row) cells.push_back(Html(HtmlTag("td", cellAttrs, item)));
+    lines.push_back(besides(cells));
+  }
+  return Html(HtmlTag("table", tableAttrs, renderTable(aboves(lines).blockTable())));
+}
+
+std::string show(const HtmlTable& t) { return renderHtmlFragment(renderTable(t.blockTable())); }
+
+std::string show(const std::vector<HtmlTable>& ts) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < ts.size(); ++i) {
+    if (i) out += ',';
+    out += show(ts[i]);
+  }
+  return out + "]";
+}
+
+std::string showsPrec(int, const HtmlTable& t, std::string following) { return show(t) + following; }
+
+std::ostream& operator<<(std::ostream& os, const HtmlTable& t) { return os << show(t); }
+
+}  // namespace vellum

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lumo/exceptions.hpp"
+#include "test_support.hpp"
+
+namespace vellum {
+namespace {
+
+using test::compact;
+
+TEST(Escaping, Table) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"", ""},
+      {"plain text", "plain text"},
+      {"<>&\"", "&lt;&gt;&amp;&quot;"},
+      {"it's\n\tok", "it's\n\tok"},  // apostrophe and control characters are copied
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+      {"caf\xC3\xA9", "caf&#233;"},
+      {"\xF0\x9F\x98\x80", "&#128512;"},                     // above 65535: the full value
+      {"\xE2\x82\xAC", "&#8364;"},
+      {"\x80", "&#65533;"},                                  // stray continuation byte
+      {"\xC3", "&#65533;"},                                  // truncated sequence
+      {"\xC0\xAF", "&#65533;&#65533;"},                      // overlong form
+      {"\xED\xA0\x80", "&#65533;&#65533;&#65533;"},          // encoded surrogate
+      {"&amp;", "&amp;amp;"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(stringToHtmlString(c.in), c.out) << c.in;
+}
+
+TEST(Escaping, CodePoints) {
+  EXPECT_EQ(stringToHtmlString(std::u32string(U"\u00e9<\U0001F600'")), "&#233;&lt;&#128512;'");
+  EXPECT_EQ(stringToHtmlString(std::u32string(1, char32_t(0xD800))), "&#55296;");
+  EXPECT_EQ(stringToHtmlString(std::u32string(1, char32_t(0x110000))), "&#65533;");
+}
+
+TEST(Conversion, StringsAndCharacters) {
+  EXPECT_TRUE(isNoHtml(toHtml("")));
+  const Html lt = toHtml("<");
+  ASSERT_EQ(lt.elements().size(), 1u);
+  EXPECT_EQ(lt.elements()[0].htmlString(), "&lt;");
+  EXPECT_EQ(compact(toHtml(U'\u00e9')), "&#233;");
+  EXPECT_EQ(compact(toHtml('&')), "&amp;");
+  // A list of characters is one text element.
+  EXPECT_EQ(toHtml(std::vector<char32_t>{U'a', U'<'}).elements().size(), 1u);
+  // A list of strings: one text element per non-empty string.
+  const Html two = toHtml(std::vector<std::string>{"a", "", "b"});
+  EXPECT_EQ(two.elements().size(), 2u);
+  EXPECT_EQ(toHtml(std::vector<std::string>{"x", ""}).elements().size(), 1u);
+  EXPECT_EQ(compact(toHtml(std::vector<std::vector<std::string>>{{"a"}, {"b", "c"}})), "abc");
+  EXPECT_TRUE(isNoHtml(toHtml(std::optional<std::string>{})));
+  EXPECT_EQ(compact(toHtml(std::optional<std::string>{"x"})), "x");
+}
+
+// A type of the program's own joins the conversion interface through ADL.
+}  // namespace
+}  // namespace vellum
+
+namespace app {
+struct Price {
+  int cents;
+};
+vellum::Html toHtml(const Price& p) {
+  return vellum::tag("span", vellum::toHtml(std::to_string(p.cents / 100) + "." + std::to_string(p.cents % 100)));
+}
+}  // namespace app
+
+namespace vellum {
+namespace {
+
+TEST(Conversion, UserTypesJoin) {
+  static_assert(HTML<app::Price>);
+  static_assert(HTML<std::vector<app::Price>>);
+  static_assert(!HTML<int>);
+  static_assert(!HTML<std::vector<int>>);
+  EXPECT_EQ(compact(std::vector<app::Price>{{150}, {275}}), "<span>1.50</span><span>2.75</span>");
+  EXPECT_EQ(compact(app::Price{199} + itag("br")), "<span>1.99</span><br />");
+}
+
+TEST(Combinators, Basics) {
+  EXPECT_TRUE(isNoHtml(noHtml));
+  EXPECT_TRUE(isNoHtml(primHtml("")));
+  EXPECT_EQ(compact(primHtml("<b>&x</b>")), "<b>&x</b>");
+  EXPECT_EQ(compact(tag("p", toHtml("a")) + "b" + itag("hr")), "<p>a</p>b<hr />");
+  EXPECT_EQ(intAttr("n", -42).value, "-42");
+  EXPECT_EQ(intAttr("n", 3).value, "3");
+  EXPECT_EQ(emptyAttr("checked"), (HtmlAttr{"checked", "checked"}));
+  EXPECT_EQ(strAttr("title", "a\"b").value, "a&quot;b");
+  EXPECT_EQ(htmlAttrPair(HtmlAttr{"n", "v"}), std::make_pair(std::string("n"), std::string("v")));
+  const Html root = mkHtml("x");
+  EXPECT_EQ(compact(root), "<html xmlns=\"http://www.w3.org/1999/xhtml\">x</html>");
+  // Nothing merges adjacent texts or drops empty ones.
+  EXPECT_EQ((toHtml("a") + toHtml("b")).elements().size(), 2u);
+  EXPECT_EQ(concatHtml(std::vector<std::string>{"a", "b"}).elements().size(), 2u);
+  EXPECT_TRUE(isNoHtml(concatHtml(std::vector<Html>{})));
+}
+
+TEST(Combinators, JoiningSharesAndDoesNotAlias) {
+  Html a = toHtml("a");
+  const Html copy = a;
+  a += toHtml("b");
+  EXPECT_EQ(compact(copy), "a");  // the shared value is not changed in place
+  EXPECT_EQ(compact(a), "ab");
+  a += a;
+  EXPECT_EQ(compact(a), "abab");
+  Html built;
+  for (int i = 0; i < 1000; ++i) built = std::move(built) + "x";
+  EXPECT_EQ(built.elements().size(), 1000u);
+}
+
+TEST(Fields, RecordFieldErrors) {
+  const HtmlElement text = HtmlString("t");
+  const HtmlElement t = HtmlTag("p", {HtmlAttr{"a", "b"}}, toHtml("c"));
+  EXPECT_EQ(markupTag(t), "p");
+  EXPECT_EQ(markupAttrs(t).size(), 1u);
+  EXPECT_EQ(compact(markupContent(t)), "c");
+  struct Case {
+    std::function<void()> read;
+    const char* field;
+  } cases[] = {{[&] { (void)markupTag(text); }, "markupTag"},
+               {[&] { (void)markupAttrs(text); }, "markupAttrs"},
+               {[&] { (void)markupContent(text); }, "markupContent"}};
+  for (const auto& c : cases) {
+    try {
+      c.read();
+      ADD_FAILURE() << c.field;
+    } catch (const lumo::RecordFieldError& e) {
+      EXPECT_EQ(e.field(), c.field);
+    }
+  }
+}
+
+TEST(Attributes, AddToTopLevelTagsOnly) {
+  const Html h = tag("p", tag("b", toHtml("x"))) + "text";
+  const Html once = h[{strAttr("a", "1")}];
+  EXPECT_EQ(compact(once), "<p a=\"1\"><b>x</b></p>text");
+  const Html twice = once[{strAttr("b", "2"), strAttr("a", "3")}];
+  EXPECT_EQ(compact(twice), "<p a=\"1\" b=\"2\" a=\"3\"><b>x</b></p>text");
+  EXPECT_EQ(compact(addAttrs(h, {emptyAttr("c")})), "<p c=\"c\"><b>x</b></p>text");
+}
+
+TEST(Attributes, OnElementFunctionsCommuteWithContent) {
+  const Element para{"p"};
+  const Html first = para[{strAttr("id", "x")}] << "hi";
+  const Html after = (para << "hi")[{strAttr("id", "x")}];
+  EXPECT_EQ(compact(first), compact(after));
+  EXPECT_EQ(compact(first), "<p id=\"x\">hi</p>");
+  const HtmlFn two = para[strAttr("a", "1")][strAttr("b", "2")];
+  EXPECT_EQ(compact(two << "z"), "<p a=\"1\" b=\"2\">z</p>");
+}
+
+TEST(Attributes, ChangeAttrs) {
+  const Html h = tag("p", tag("b", noHtml)[{strAttr("k", "v")}])[{strAttr("a", "1")}] + "t";
+  const auto none = [](const std::vector<HtmlAttr>&) { return std::vector<HtmlAttr>{}; };
+  EXPECT_EQ(compact(changeAttrs(h, none)), "<p><b k=\"v\"></b></p>t");
+  const Element div{"div"};
+  const HtmlFn reversed = changeAttrs(div[{strAttr("a", "1"), strAttr("b", "2")}], [](const std::vector<HtmlAttr>& as) {
+    return std::vector<HtmlAttr>(as.rbegin(), as.rend());
+  });
+  EXPECT_EQ(compact(reversed << "x"), "<div b=\"2\" a=\"1\">x</div>");
+}
+
+TEST(Combining, Repetition) {
+  EXPECT_EQ(compact(stimes(3, toHtml("ab"))), "ababab");
+  for (std::int64_t n : {0, -1}) {
+    try {
+      (void)stimes(n, toHtml("x"));
+      ADD_FAILURE();
+    } catch (const lumo::ErrorCall& e) {
+      EXPECT_EQ(e.message(), "stimes: positive multiplier expected");
+      EXPECT_FALSE(e.callSite().has_value());
+    }
+  }
+}
+
+TEST(Display, Attributes) {
+  EXPECT_EQ(show(HtmlAttr{"title", "say \"hi\""}), "title=\"say \\\"hi\\\"\"");
+  EXPECT_EQ(show(std::vector<HtmlAttr>{{"a", "1"}, {"b", "x\n"}}), "[a=\"1\",b=\"x\\n\"]");
+  EXPECT_EQ(show(HtmlAttr{"v", "\xC3\xA9" "1\x0EH\\"}), "v=\"\\233\\&1\\SO\\&H\\\\\"");
+}
+
+TEST(Model, DeepTreesAreDestroyedWithoutRecursion) {
+  Html h = toHtml("core");
+  for (int i = 0; i < 1000000; ++i) h = tag("div", std::move(h));
+  const Html shared = h;  // a second owner keeps the tree alive
+  h = noHtml;
+  EXPECT_FALSE(isNoHtml(shared));
+}
+
+}  // namespace
+}  // namespace vellum
