@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "quiven/export.hpp"
+#include "quiven/record.hpp"
 
 namespace quiven {
 
@@ -67,6 +68,13 @@ struct Error {
   friend auto operator<=>(const Error&, const Error&) = default;
 };
 using Errors = std::vector<Error>;
+
+// Printed in record syntax: Error {errorMessage = "...", errorLogContexts = [...]}.
+template <>
+struct Describe<Error> {
+  static constexpr auto shape = record<Error>("Error", Layout::Inline, field("errorMessage", &Error::errorMessage),
+                                              field("errorLogContexts", &Error::errorLogContexts));
+};
 
 // The empty value of a probe that only checks; it prints as "()".
 struct Unit {
@@ -214,8 +222,6 @@ inline Failure empty() { return Failure{}; }
 // enumerations supply their own `show` (found through their namespace).
 QUIVEN_API std::string show(Unit);
 QUIVEN_API std::string show(const std::string& s);  // a string literal
-QUIVEN_API std::string show(const Error& e);
-QUIVEN_API std::string show(const Errors& es);
 template <std::same_as<bool> B>
 std::string show(B b) {
   return b ? "True" : "False";
