@@ -297,6 +297,13 @@ std::optional<std::string_view> Reader::plainLexeme(LexemeKind& kind) noexcept {
 }
 
 std::optional<Lexeme> Reader::lex() {
+  std::size_t origin = pos_;
+  auto lx = lexAfterSpace();
+  if (!lx) pos_ = origin;
+  return lx;
+}
+
+std::optional<Lexeme> Reader::lexAfterSpace() {
   skipSpace();
   std::size_t start = pos_;
   Lexeme lx;

@@ -90,6 +90,7 @@ class LUMO_API Reader {
 
  private:
   std::optional<std::string_view> plainLexeme(LexemeKind& kind) noexcept;
+  std::optional<Lexeme> lexAfterSpace();
 
   std::string_view text_;
   std::size_t pos_ = 0;
