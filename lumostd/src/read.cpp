@@ -200,19 +200,21 @@ bool floatValue(std::string_view t, F& out) {
 template <class F>
 bool readFloat(Reader& r, int prec, F& out) {
   return parens(r, prec, [&out](Reader& rd, int p) {
-    bool negative = false;
-    if (rd.punct("-")) {
+    auto lx = rd.lex();
+    if (!lx) return false;
+    bool negative = lx->kind == LexemeKind::Punct && lx->text == "-";
+    if (negative) {
       if (p > 6) return false;
-      negative = true;
+      lx = rd.lex();
+      if (!lx) return false;
     }
     F v;
-    if (rd.ident("Infinity")) {
+    if (lx->kind == LexemeKind::Ident && lx->text == "Infinity") {
       v = std::numeric_limits<F>::infinity();
-    } else if (rd.ident("NaN")) {
+    } else if (lx->kind == LexemeKind::Ident && lx->text == "NaN") {
       v = std::numeric_limits<F>::quiet_NaN();
-    } else {
-      auto lx = rd.lex();
-      if (!lx || lx->kind != LexemeKind::Number || !floatValue(lx->text, v)) return false;
+    } else if (lx->kind != LexemeKind::Number || !floatValue(lx->text, v)) {
+      return false;
     }
     out = negative ? -v : v;
     return true;
@@ -427,13 +429,15 @@ namespace detail {
 namespace {
 // An optional minus (allowed at precedence 6 or below) and an integer lexeme.
 bool readMagnitude(Reader& rd, int p, bool& negative, unsigned long long& magnitude) {
-  negative = false;
-  if (rd.punct("-")) {
-    if (p > 6) return false;
-    negative = true;
-  }
   auto lx = rd.lex();
-  return lx && lx->kind == LexemeKind::Number && isIntegerLexeme(lx->text) &&
+  if (!lx) return false;
+  negative = lx->kind == LexemeKind::Punct && lx->text == "-";
+  if (negative) {
+    if (p > 6) return false;
+    lx = rd.lex();
+    if (!lx) return false;
+  }
+  return lx->kind == LexemeKind::Number && isIntegerLexeme(lx->text) &&
          integerValue(lx->text, magnitude);
 }
 }  // namespace
