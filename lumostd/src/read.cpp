@@ -473,7 +473,7 @@ bool readUnsigned(Reader& r, int prec, unsigned long long max, unsigned long lon
 
 RecordReader::RecordReader(Reader& r, int prec, std::string_view name) : r_(r), start_(r.position()) {
   // A record never starts with a parenthesis, so every one here encloses it.
-  while (r_.punct("(")) ++parens_;
+  while (parens_ < kMaxParens && r_.punct("(")) ++parens_;
   if (parens_ == 0 && prec > kAppPrec) ok_ = false;
   if (ok_ && !r_.ident(name)) ok_ = false;
 }

@@ -59,6 +59,17 @@ TEST(Read, NegativeNumbersNeedParenthesesAboveSix) {
   EXPECT_FALSE(lumo::readsPrec(q, 11, d));
 }
 
+TEST(Read, DeepParenthesesAreNoParseNotACrash) {
+  auto nested = [](int n, const std::string& core) {
+    return std::string(static_cast<std::size_t>(n), '(') + core + std::string(static_cast<std::size_t>(n), ')');
+  };
+  EXPECT_EQ(read<int>(nested(lumo::kMaxParens, "1")), 1);
+  EXPECT_EQ(read<int>(nested(lumo::kMaxParens + 1, "1")), std::nullopt);
+  EXPECT_EQ(read<int>(nested(200000, "1")), std::nullopt);
+  EXPECT_EQ((read<std::pair<int, int>>(nested(50, "(1,2)"))), (std::pair<int, int>{1, 2}));
+  EXPECT_EQ((read<std::pair<int, int>>(std::string(600, '('))), std::nullopt);
+}
+
 TEST(Read, Doubles) {
   struct Case {
     const char* text;
