@@ -529,7 +529,7 @@ struct Core {
         // one: both are left to the full comparison.
         if (dl != 0 && !letter &&
             (!Rules::isSeparator(drive.back()) ||
-             (!Rules::readDriveUNC(drive) && is(drive[2], '?')))) {
+             (!Rules::readDriveUNC(drive) && drive.size() > 2 && is(drive[2], '?')))) {
           return std::nullopt;
         }
       }
