@@ -211,3 +211,13 @@ TEST(Show, Constructors) {
 }
 
 }  // namespace
+
+namespace {
+template <class T>
+concept ShowableValue = requires(std::string& s, T v) { lumo::showsPrec(s, 0, v); };
+static_assert(ShowableValue<const char*>);
+static_assert(ShowableValue<char*>);
+static_assert(!ShowableValue<int*>, "a pointer must not show as a bool");
+static_assert(!ShowableValue<const void*>);
+static_assert(!ShowableValue<char>, "a plain char is neither a character nor a number");
+}  // namespace
