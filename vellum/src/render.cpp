@@ -4,7 +4,7 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "display.hpp"
+#include "lumo/show.hpp"
 
 namespace vellum {
 
@@ -230,29 +230,24 @@ HtmlAttr htmlAttr(std::string name, const Html& h) {
   return HtmlAttr{std::move(name), std::move(value)};
 }
 
-std::string show(const Html& h) { return renderHtmlFragment(h); }
+void showsPrec(std::string& out, int, const Html& h) { renderHtmlFragmentTo(out, h); }
 
-std::string show(const std::vector<Html>& hs) {
-  std::string out;
+void showsPrec(std::string& out, int, const std::vector<Html>& hs) {
   for (const Html& h : hs) renderHtmlFragmentTo(out, h);
-  return out;
 }
 
-std::string showsPrec(int, const Html& h, std::string following) { return renderHtmlFragment(h) + following; }
+void showsPrec(std::string& out, int, const HtmlAttr& a) {
+  out += a.name;
+  out += '=';
+  lumo::showStringLiteral(out, a.value);
+}
+
+std::string show(const Html& h) { return lumo::show(h); }
+std::string show(const std::vector<Html>& hs) { return lumo::show(hs); }
+std::string show(const HtmlAttr& a) { return lumo::show(a); }
+std::string show(const std::vector<HtmlAttr>& as) { return lumo::show(as); }
 
 std::ostream& operator<<(std::ostream& os, const Html& h) { return os << renderHtmlFragment(h); }
-
-std::string show(const HtmlAttr& a) { return a.name + "=" + detail::showStringLiteral(a.value); }
-
-std::string show(const std::vector<HtmlAttr>& as) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < as.size(); ++i) {
-    if (i) out += ',';
-    out += show(as[i]);
-  }
-  out += ']';
-  return out;
-}
 
 std::ostream& operator<<(std::ostream& os, const HtmlAttr& a) { return os << show(a); }
 
