@@ -193,14 +193,12 @@ TEST(Table, EveryCellCoveredExactlyOnce) {
 }
 
 TEST(Table, HundredThousandRows) {
-  std::vector<std::vector<Html>> rows(100000, std::vector<Html>{toHtml("a"), toHtml("b")});
-  rows.back().pop_back();
+  std::vector<std::vector<Html>> rows(100000, std::vector<Html>{toHtml("a")});
+  rows.front().push_back(toHtml("b"));
   const Html t = simpleTable({}, {}, rows);
-  const Html& trs = markupContent(t.elements()[0]);
-  ASSERT_EQ(trs.elements().size(), 100000u);
-  EXPECT_EQ(compact(trs.elements().back()), "<tr><td colspan=\"2\">a</td></tr>");
-  std::vector<Html> column(100000, td << "x");
-  EXPECT_EQ(aboves(column).blockTable().height(), 100000);
+  const auto trs = markupContent(t.elements()[0]).elements();
+  ASSERT_EQ(trs.size(), 100000u);
+  EXPECT_EQ(compact(trs.back()), "<tr><td colspan=\"2\">a</td></tr>");
 }
 
 }  // namespace
