@@ -299,7 +299,7 @@ WordArray bigNatPowMod(const WordArray& b, const WordArray& e, const WordArray& 
   return withNewWordArrayTrimmed(m.size(), [&](MutableWordArray& r) { be::bignat_powmod(r, b, e, m); });
 }
 
-Word powModWord(Word b, Word e, Word m) noexcept {
+Word powModWord(Word b, Word e, Word m) {
   // A zero modulus has no residues; the engine would stop the process on it.
   if (m == 0) rt::raiseDivZero();
   return be::bignat_powmod_words(b, e, m);

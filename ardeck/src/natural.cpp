@@ -167,7 +167,12 @@ Natural naturalLcm(const Natural& x, const Natural& y) {
   if (naturalIsZero(x) || naturalIsZero(y)) return naturalZero();
   if (naturalIsOne(x)) return y;
   if (naturalIsOne(y)) return x;
-  if (x.isSmall() && y.isSmall()) return norm(bigNatLcmWordWord(x.word(), y.word()));
+  if (x.isSmall() && y.isSmall()) {
+    // The value of bigNatLcmWordWord, built without an intermediate array.
+    Word g = backend::bignat_gcd_word_word(x.word(), y.word());
+    unsigned __int128 p = static_cast<unsigned __int128>(x.word() / g) * y.word();
+    return naturalFromWord2(static_cast<Word>(p >> 64), static_cast<Word>(p));
+  }
   if (x.isSmall()) return norm(bigNatLcmWord(y.bigNat(), x.word()));
   if (y.isSmall()) return norm(bigNatLcmWord(x.bigNat(), y.word()));
   return norm(bigNatLcm(x.bigNat(), y.bigNat()));

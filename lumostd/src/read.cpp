@@ -200,19 +200,21 @@ bool floatValue(std::string_view t, F& out) {
 template <class F>
 bool readFloat(Reader& r, int prec, F& out) {
   return parens(r, prec, [&out](Reader& rd, int p) {
-    bool negative = false;
-    if (rd.punct("-")) {
+    auto lx = rd.lex();
+    if (!lx) return false;
+    bool negative = lx->kind == LexemeKind::Punct && lx->text == "-";
+    if (negative) {
       if (p > 6) return false;
-      negative = true;
+      lx = rd.lex();
+      if (!lx) return false;
     }
     F v;
-    if (rd.ident("Infinity")) {
+    if (lx->kind == LexemeKind::Ident && lx->text == "Infinity") {
       v = std::numeric_limits<F>::infinity();
-    } else if (rd.ident("NaN")) {
+    } else if (lx->kind == LexemeKind::Ident && lx->text == "NaN") {
       v = std::numeric_limits<F>::quiet_NaN();
-    } else {
-      auto lx = rd.lex();
-      if (!lx || lx->kind != LexemeKind::Number || !floatValue(lx->text, v)) return false;
+    } else if (lx->kind != LexemeKind::Number || !floatValue(lx->text, v)) {
+      return false;
     }
     out = negative ? -v : v;
     return true;
@@ -297,6 +299,13 @@ std::optional<std::string_view> Reader::plainLexeme(LexemeKind& kind) noexcept {
 }
 
 std::optional<Lexeme> Reader::lex() {
+  std::size_t origin = pos_;
+  auto lx = lexAfterSpace();
+  if (!lx) pos_ = origin;
+  return lx;
+}
+
+std::optional<Lexeme> Reader::lexAfterSpace() {
   skipSpace();
   std::size_t start = pos_;
   Lexeme lx;
@@ -420,13 +429,15 @@ namespace detail {
 namespace {
 // An optional minus (allowed at precedence 6 or below) and an integer lexeme.
 bool readMagnitude(Reader& rd, int p, bool& negative, unsigned long long& magnitude) {
-  negative = false;
-  if (rd.punct("-")) {
-    if (p > 6) return false;
-    negative = true;
-  }
   auto lx = rd.lex();
-  return lx && lx->kind == LexemeKind::Number && isIntegerLexeme(lx->text) &&
+  if (!lx) return false;
+  negative = lx->kind == LexemeKind::Punct && lx->text == "-";
+  if (negative) {
+    if (p > 6) return false;
+    lx = rd.lex();
+    if (!lx) return false;
+  }
+  return lx->kind == LexemeKind::Number && isIntegerLexeme(lx->text) &&
          integerValue(lx->text, magnitude);
 }
 }  // namespace
@@ -462,7 +473,7 @@ bool readUnsigned(Reader& r, int prec, unsigned long long max, unsigned long lon
 
 RecordReader::RecordReader(Reader& r, int prec, std::string_view name) : r_(r), start_(r.position()) {
   // A record never starts with a parenthesis, so every one here encloses it.
-  while (r_.punct("(")) ++parens_;
+  while (parens_ < kMaxParens && r_.punct("(")) ++parens_;
   if (parens_ == 0 && prec > kAppPrec) ok_ = false;
   if (ok_ && !r_.ident(name)) ok_ = false;
 }

@@ -65,6 +65,10 @@ TEST(Show, Doubles) {
       {std::numeric_limits<double>::max(), "1.7976931348623157e308"},
       {std::numeric_limits<double>::min(), "2.2250738585072014e-308"},
       {std::numeric_limits<double>::denorm_min(), "5.0e-324"},
+      {1e-310, "1.0e-310"},
+      {1.2345e-315, "1.2345e-315"},
+      {-0.01, "-1.0e-2"},
+      {10000000.5, "1.00000005e7"},
       {std::numeric_limits<double>::infinity(), "Infinity"},
       {-std::numeric_limits<double>::infinity(), "-Infinity"},
       {std::numeric_limits<double>::quiet_NaN(), "NaN"},
@@ -206,4 +210,14 @@ TEST(Show, Constructors) {
   EXPECT_EQ(s, "Unit");
 }
 
+}  // namespace
+
+namespace {
+template <class T>
+concept ShowableValue = requires(std::string& s, T v) { lumo::showsPrec(s, 0, v); };
+static_assert(ShowableValue<const char*>);
+static_assert(ShowableValue<char*>);
+static_assert(!ShowableValue<int*>, "a pointer must not show as a bool");
+static_assert(!ShowableValue<const void*>);
+static_assert(!ShowableValue<char>, "a plain char is neither a character nor a number");
 }  // namespace

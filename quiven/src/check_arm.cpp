@@ -1,7 +1,7 @@
 #include "quiven/check_arm.hpp"
 
 #include "quiven/cc_probe.hpp"
-#include "quiven/run_program.hpp"
+#include "process.hpp"
 #include "text.hpp"
 
 namespace quiven {
@@ -68,8 +68,8 @@ Result<bool> isRaspbian(M& m, const std::string& issueFile) {
 }
 
 Result<bool> isARMv7Host(M& m) {
-  return checking(m, "whether the host is ARMv7", [&](M& m) -> Result<bool> {
-    return readProgramStdout(m, Program{"uname", {}}, {"-m"}).find("armv7") != std::string::npos;
+  return checking(m, "whether the host is ARMv7", [&](M&) -> Result<bool> {
+    return detail::runProcess("uname", {"-m"}).out.find("armv7") != std::string::npos;
   });
 }
 

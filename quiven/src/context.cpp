@@ -43,24 +43,6 @@ std::string show(Unit) { return "()"; }
 
 std::string show(const std::string& s) { return detail::showStringLiteral(s); }
 
-std::string show(const Error& e) {
-  std::string out = "Error {errorMessage = " + detail::showStringLiteral(e.errorMessage) + ", errorLogContexts = [";
-  for (std::size_t i = 0; i < e.errorLogContexts.size(); ++i) {
-    if (i) out += ',';
-    out += detail::showStringLiteral(e.errorLogContexts[i]);
-  }
-  return out + "]}";
-}
-
-std::string show(const Errors& es) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < es.size(); ++i) {
-    if (i) out += ',';
-    out += show(es[i]);
-  }
-  return out + "]";
-}
-
 namespace {
 
 class Fd {

@@ -213,6 +213,8 @@ TEST(Context, ErrorDisplay) {
   EXPECT_EQ(show(Errors{e, Error{"x", {}}}),
             "[Error {errorMessage = \"a \\\"b\\\"\\n\", errorLogContexts = [\"c\",\"d\"]},"
             "Error {errorMessage = \"x\", errorLogContexts = []}]");
+  EXPECT_EQ(read<Error>(show(e)), e);
+  EXPECT_EQ(read<Error>("Just (Error {errorMessage = \"\", errorLogContexts = []})"), std::nullopt);
 }
 
 TEST(Context, StringLiteralEscapes) {

@@ -7,9 +7,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "quiven/context.hpp"
+
+namespace quiven {
+// Readable failures in test output.
+inline void PrintTo(const Error& e, std::ostream* os) { *os << show(e); }
+}  // namespace quiven
 
 namespace quiven::testing_support {
 

@@ -117,7 +117,8 @@ TEST(RecordText, ReaderRejectedForms) {
   EXPECT_FALSE(readsPrec<Nm>(12, nm));
   EXPECT_TRUE(readsPrec<Nm>(12, "(" + nm + ")"));
   EXPECT_FALSE(read<std::optional<Nm>>("Just Just " + nm));
-  auto r = readsPrec<Nm>(0, nm + " rest");
+  const std::string withRest = nm + " rest";
+  auto r = readsPrec<Nm>(0, withRest);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->second, " rest");
 }

@@ -161,7 +161,7 @@ ARDECK_API WordArray bigNatLcm(const WordArray& a, const WordArray& b);
 // b^e mod m; a zero modulus throws lumo::DivideByZero.
 ARDECK_API Word bigNatPowModWord(const WordArray& b, const WordArray& e, Word m);
 ARDECK_API WordArray bigNatPowMod(const WordArray& b, const WordArray& e, const WordArray& m);
-ARDECK_API Word powModWord(Word b, Word e, Word m) noexcept;
+ARDECK_API Word powModWord(Word b, Word e, Word m);
 
 // ---- Bits ----
 ARDECK_API Word bigNatPopCount(const WordArray& a) noexcept;

@@ -90,10 +90,15 @@ class LUMO_API Reader {
 
  private:
   std::optional<std::string_view> plainLexeme(LexemeKind& kind) noexcept;
+  std::optional<Lexeme> lexAfterSpace();
 
   std::string_view text_;
   std::size_t pos_ = 0;
 };
+
+// The deepest nesting of parentheses around one value that a reader follows;
+// deeper input is no parse (instead of exhausting the stack).
+inline constexpr int kMaxParens = 256;
 
 // Reads body at prec, or inside any number of parentheses (inside which the
 // precedence is 0 again).  body(Reader&, int prec) -> bool.
@@ -102,7 +107,21 @@ template <class F>
   std::size_t start = r.position();
   if (body(r, prec)) return true;
   r.restore(start);
-  if (r.punct("(") && parens(r, 0, body) && r.punct(")")) return true;
+  // The innermost opening parenthesis after which body reads is the one that
+  // encloses the value; every one before it needs its closing partner too.
+  int depth = 0;
+  for (;;) {
+    if (depth == kMaxParens || !r.punct("(")) {
+      r.restore(start);
+      return false;
+    }
+    ++depth;
+    std::size_t inner = r.position();
+    if (body(r, 0)) break;
+    r.restore(inner);
+  }
+  while (depth > 0 && r.punct(")")) --depth;
+  if (depth == 0) return true;
   r.restore(start);
   return false;
 }

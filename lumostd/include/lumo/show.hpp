@@ -71,11 +71,15 @@ LUMO_API void showsPrec(std::string& out, int prec, Addr a);
 inline void showsPrec(std::string& out, int, std::string_view s) { showStringLiteral(out, s); }
 inline void showsPrec(std::string& out, int, const std::string& s) { showStringLiteral(out, s); }
 inline void showsPrec(std::string& out, int, const char* s) { showStringLiteral(out, std::string_view(s)); }
+inline void showsPrec(std::string& out, int, char* s) { showStringLiteral(out, std::string_view(s)); }
 inline void showsPrec(std::string& out, int, std::u32string_view s) { showStringLiteral(out, s); }
 inline void showsPrec(std::string& out, int, const std::u32string& s) { showStringLiteral(out, s); }
 // A plain char is a byte of UTF-8 text, not a character: say which you mean
 // (char32_t for a character, an integer type for a number).
 void showsPrec(std::string& out, int prec, char c) = delete;
+// Any other pointer would silently turn into a bool: show an Addr instead.
+template <class T>
+void showsPrec(std::string& out, int prec, T* p) = delete;
 
 namespace detail {
 LUMO_API void showSigned(std::string& out, int prec, long long v);

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "quiven/export.hpp"
+#include "quiven/record.hpp"
 
 namespace quiven {
 
@@ -67,6 +68,13 @@ struct Error {
   friend auto operator<=>(const Error&, const Error&) = default;
 };
 using Errors = std::vector<Error>;
+
+// Printed in record syntax: Error {errorMessage = "...", errorLogContexts = [...]}.
+template <>
+struct Describe<Error> {
+  static constexpr auto shape = record<Error>("Error", Layout::Inline, field("errorMessage", &Error::errorMessage),
+                                              field("errorLogContexts", &Error::errorLogContexts));
+};
 
 // The empty value of a probe that only checks; it prints as "()".
 struct Unit {
@@ -214,8 +222,6 @@ inline Failure empty() { return Failure{}; }
 // enumerations supply their own `show` (found through their namespace).
 QUIVEN_API std::string show(Unit);
 QUIVEN_API std::string show(const std::string& s);  // a string literal
-QUIVEN_API std::string show(const Error& e);
-QUIVEN_API std::string show(const Errors& es);
 template <std::same_as<bool> B>
 std::string show(B b) {
   return b ? "True" : "False";
@@ -264,22 +270,18 @@ ProbeResult<F> ifCrossCompiling(M& m, F&& cross, G&& native) {
 // them in order.  alt(m, a, b) is a <|> b.
 template <class F, class... G>
 ProbeResult<F> alt(M& m, F&& first, G&&... rest) {
-  Errors errors;
-  std::optional<ProbeResult<F>> found;
-  auto attempt = [&](auto&& f) {
-    if (found) return;
-    ProbeResult<F> r = std::invoke(f, m);
-    if (r) {
-      found.emplace(std::move(r));
-    } else {
-      Errors e = std::move(r).errors();
-      errors.insert(errors.end(), std::make_move_iterator(e.begin()), std::make_move_iterator(e.end()));
-    }
-  };
-  attempt(first);
-  (attempt(rest), ...);
-  if (found) return std::move(*found);
-  return Failure{std::move(errors)};
+  ProbeResult<F> r = std::invoke(std::forward<F>(first), m);
+  if constexpr (sizeof...(G) == 0) {
+    return r;
+  } else {
+    if (r) return r;
+    Errors errors = std::move(r).errors();
+    ProbeResult<F> later = alt(m, std::forward<G>(rest)...);
+    if (later) return later;
+    Errors more = std::move(later).errors();
+    errors.insert(errors.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    return Failure{std::move(errors)};
+  }
 }
 
 // The values of v run again and again until it fails (its last errors

@@ -33,10 +33,16 @@ struct CaseFold<char> {
   template <class Out>
   static void lowerInto(std::string_view s, Out& out) {
     while (!s.empty()) {
-      const auto b = static_cast<unsigned char>(s[0]);
-      if (b < 0x80) {
-        out.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? b + 0x20 : b));
-        s.remove_prefix(1);
+      // Runs of ASCII go through a small buffer rather than one by one.
+      char run[64];
+      std::size_t n = 0;
+      while (n < s.size() && n < sizeof run && static_cast<unsigned char>(s[n]) < 0x80) {
+        const char c = s[n];
+        run[n++] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
+      }
+      if (n != 0) {
+        out.append(std::string_view(run, n));
+        s.remove_prefix(n);
         continue;
       }
       const Decoded d = decodeUtf8(s);
@@ -46,8 +52,7 @@ struct CaseFold<char> {
         continue;
       }
       char buf[4];
-      const std::size_t n = encodeUtf8(lowerOf(d.codePoint), buf);
-      out.append(std::string_view(buf, n));
+      out.append(std::string_view(buf, encodeUtf8(lowerOf(d.codePoint), buf)));
       s.remove_prefix(d.length);
     }
   }

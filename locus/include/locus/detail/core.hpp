@@ -468,6 +468,102 @@ struct Core {
 
   // --- comparison and relative paths --------------------------------------
 
+  // The names of a path without drive that does not start with a separator,
+  // "." skipped; an empty view once they run out.
+  struct NameCursor {
+    View s;
+    std::size_t i = 0;
+    constexpr View next() {
+      while (i < s.size()) {
+        const std::size_t j = Rules::nextSeparator(s, i);
+        const View name = s.substr(i, j - i);
+        i = Rules::separatorRun(s, j);
+        if (!isDot(name)) return name;
+      }
+      return View();
+    }
+  };
+
+  static bool foldedEqual(View a, View b) {
+    if (a == b) return true;
+    bool ascii = a.size() == b.size();
+    for (std::size_t i = 0; ascii && i < a.size(); ++i) {
+      ascii = code(a[i]) < 0x80 && code(b[i]) < 0x80;
+    }
+    if (ascii) {
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        if ((code(a[i]) | (isDriveLetter(a[i]) ? 0x20 : 0)) !=
+            (code(b[i]) | (isDriveLetter(b[i]) ? 0x20 : 0))) {
+          return false;
+        }
+      }
+      return true;
+    }
+    Scratch<Ch> fa, fb;
+    CaseFold<Ch>::lowerInto(a, fa);
+    CaseFold<Ch>::lowerInto(b, fb);
+    return fa.view() == fb.view();
+  }
+
+  // Windows paths of the common shape (a drive that reads back the same once
+  // normalised, no ":" after it, at least one name) normalise to their drive,
+  // a "\" when rooted, and their names other than "." joined by "\"; that
+  // form is never a drive, so its trailing separator always goes.  They
+  // compare part by part, without building the form.  Other shapes give no
+  // answer here.
+  static std::optional<bool> equalCommonPaths(View a, View b) {
+    struct Shape {
+      View drive;
+      bool letter;
+      bool rooted;
+      NameCursor names;
+    };
+    auto shape = [](View x) -> std::optional<Shape> {
+      const std::size_t dl = Rules::driveLength(x);
+      const View drive = x.substr(0, dl), rest = x.substr(dl);
+      bool letter = false;
+      if constexpr (Rules::windows) {
+        letter = Rules::readDriveLetter(drive).has_value();
+        // A share named "?" could read as an extended drive once names
+        // follow it, and an extended drive not closed by a separator gains
+        // one: both are left to the full comparison.
+        if (dl != 0 && !letter &&
+            (!Rules::isSeparator(drive.back()) ||
+             (!Rules::readDriveUNC(drive) && is(drive[2], '?')))) {
+          return std::nullopt;
+        }
+      }
+      if (rest.find(Ch(':')) != View::npos) return std::nullopt;
+      const std::size_t lead = Rules::separatorRun(rest, 0);
+      return Shape{drive, letter, lead != 0, NameCursor{rest, lead}};
+    };
+    auto sa = shape(a), sb = shape(b);
+    if (!sa || !sb) return std::nullopt;
+    View na = sa->names.next(), nb = sb->names.next();
+    if (na.empty() || nb.empty()) return std::nullopt;
+    if (sa->rooted != sb->rooted || sa->letter != sb->letter ||
+        sa->drive.empty() != sb->drive.empty()) {
+      return false;
+    }
+    if (sa->letter) {
+      if ((code(sa->drive[0]) | 0x20) != (code(sb->drive[0]) | 0x20) ||
+          (sa->drive.size() > 2) != (sb->drive.size() > 2)) {
+        return false;
+      }
+    } else if (!sa->drive.empty()) {
+      Scratch<Ch> da, db;
+      for (Ch c : sa->drive) da.push_back(Rules::isSeparator(c) ? Rules::separator : c);
+      for (Ch c : sb->drive) db.push_back(Rules::isSeparator(c) ? Rules::separator : c);
+      if (!foldedEqual(da.view(), db.view())) return false;
+    }
+    while (true) {
+      if (!foldedEqual(na, nb)) return false;
+      if (na.empty()) return true;
+      na = sa->names.next();
+      nb = sb->names.next();
+    }
+  }
+
   // The form equalLocus compares: normalised, folded, trailing separator off.
   template <class Out>
   static View comparable(View x, Out& normal, Out& folded) {
@@ -480,6 +576,21 @@ struct Core {
     }
   }
   static bool equalLocus(View a, View b) {
+    if (a == b) return true;
+    if constexpr (!Rules::windows) {
+      // Without folding, the compared form is the drive ("/" or nothing) and
+      // the names other than "." joined by single separators, so comparing
+      // those name by name gives the same answer without building anything.
+      if (hasDrive(a) != hasDrive(b)) return false;
+      NameCursor ca{dropDrive(a)}, cb{dropDrive(b)};
+      while (true) {
+        const View na = ca.next(), nb = cb.next();
+        if (na != nb) return false;
+        if (na.empty()) return true;
+      }
+    } else {
+      if (auto quick = equalCommonPaths(a, b)) return *quick;
+    }
     Scratch<Ch> na, fa, nb, fb;
     return comparable(a, na, fa) == comparable(b, nb, fb);
   }

@@ -150,6 +150,8 @@ struct WindowsRules : RulesBase<WindowsRules<Ch>, Ch> {
   // Letter drives first, then extended drives, then share drives: the order
   // makes "\\?\UNC" (no separator after the marker) a share drive named "?".
   static constexpr std::size_t driveLength(View x) noexcept {
+    // Every drive starts with a letter and ":" or with two separators.
+    if (x.size() < 2 || !(is(x[1], ':') || (isSeparator(x[0]) && isSeparator(x[1])))) return 0;
     if (auto d = readDriveLetter(x)) return *d;
     if (auto d = readDriveUNC(x)) return *d;
     if (auto d = readDriveShare(x)) return *d;

@@ -1,0 +1,92 @@
+// Single-word operations that do not overflow allocate nothing; a result that
+// needs a second word is one allocation.  Allocations are counted by standing
+// in for the C library's aligned_alloc, which the runtime's byte arrays use.
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "ardeck/integer.hpp"
+#include "ardeck/natural.hpp"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" void* aligned_alloc(std::size_t alignment, std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return memalign(alignment, size);
+}
+#endif
+
+namespace {
+
+using namespace ardeck;
+
+template <class F>
+long countAllocations(F&& f) {
+  long before = allocations.load();
+  f();
+  return allocations.load() - before;
+}
+
+TEST(Allocation, SingleWordOperationsAllocateNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer owns the allocator";
+#endif
+  Natural a = naturalFromWord(1234567), b = naturalFromWord(89);
+  Integer x = integerFromInt64(-1234567), y = integerFromInt64(89);
+  volatile bool sink = false;
+  long n = countAllocations([&] {
+    for (int i = 0; i < 100; ++i) {
+      Natural r = naturalAdd(a, b);
+      r = naturalMul(r, b);
+      r = naturalSubThrow(r, b);
+      r = naturalQuot(r, b);
+      r = naturalRem(r, b) | naturalAnd(a, b) | naturalXor(a, b);
+      r = naturalGcd(a, b);
+      r = naturalLcm(a, b);
+      r = naturalPowMod(a, b, naturalFromWord(1000003));
+      r = naturalShiftL(b, 10) >> 3;
+      sink = sink ^ (r < a) ^ (a == b);
+      Integer s = integerAdd(x, y);
+      s = integerSub(s, y);
+      s = integerMul(s, y);
+      s = integerQuot(s, y) + integerRem(s, y);
+      s = integerDiv(x, y) + integerMod(x, y);
+      s = integerNegate(s);
+      s = integerAnd(x, y) | integerOr(x, y);
+      s = integerXor(s, x);
+      s = integerShiftL(x, 20) >> 5;
+      s = integerGcd(x, y);
+      s = integerLcm(x, y);
+      s = integerAbs(x);
+      sink = sink ^ (s < x) ^ integerTestBit(x, 3);
+    }
+  });
+  EXPECT_EQ(n, 0);
+}
+
+TEST(Allocation, AWideResultIsOneAllocation) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer owns the allocator";
+#endif
+  Natural a = naturalFromWord(~Word{0});
+  Integer x = integerFromInt64(INT64_MIN);
+  EXPECT_EQ(countAllocations([&] { Natural r = naturalAdd(a, a); }), 1);
+  EXPECT_EQ(countAllocations([&] { Natural r = naturalMul(a, a); }), 1);
+  EXPECT_EQ(countAllocations([&] { Integer r = integerMul(x, x); }), 1);
+  EXPECT_EQ(countAllocations([&] { Integer r = integerSub(x, integerOne()); }), 1);
+  // The shared constants: -(-2^63) and -2^63 + -2^63 take no fresh array.
+  EXPECT_EQ(countAllocations([&] { Integer r = integerNegate(x); }), 0);
+  EXPECT_EQ(countAllocations([&] { Integer r = integerAdd(x, x); }), 0);
+  Natural big = naturalShiftL(naturalOne(), 1000);
+  EXPECT_EQ(countAllocations([&] { Natural r = naturalAdd(big, big); }), 1);
+  EXPECT_EQ(countAllocations([&] { Natural r = naturalMul(big, naturalOne()); }), 0);
+  EXPECT_EQ(countAllocations([&] { Natural r = big; }), 0);
+}
+
+}  // namespace

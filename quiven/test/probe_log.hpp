@@ -1,0 +1,30 @@
+#pragma once
+// Reading a probe's log in tests.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "quiven/context.hpp"
+
+namespace quiven::testing_support {
+
+// The lines of the log that start (after the indentation) with prefix.
+inline std::vector<std::string> linesStarting(const std::string& log, const std::string& prefix) {
+  std::vector<std::string> out;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const auto start = line.find_first_not_of(' ');
+    if (start != std::string::npos && line.compare(start, prefix.size(), prefix) == 0) out.push_back(line);
+  }
+  return out;
+}
+
+inline std::vector<std::string> messages(const Errors& es) {
+  std::vector<std::string> out;
+  for (const auto& e : es) out.push_back(e.errorMessage);
+  return out;
+}
+
+inline bool has(const std::string& log, const std::string& part) { return log.find(part) != std::string::npos; }
+
+}  // namespace quiven::testing_support

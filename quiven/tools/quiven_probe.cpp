@@ -1,0 +1,236 @@
+// quiven-probe: probes the C toolchain of a target and prints its target
+// description; or reads a description back and prints it again.
+//
+//   quiven-probe -v -o target.txt          # probe this machine
+//   quiven-probe --read target.txt         # check a description and print it
+//
+// Exit status: 0 success, 1 a probe failed (or the description does not
+// read), 2 the operating system failed, 64 a usage error.
+#include <sys/utsname.h>
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "quiven/ar.hpp"
+#include "quiven/cc_probe.hpp"
+#include "quiven/context.hpp"
+#include "quiven/cpp.hpp"
+#include "quiven/cxx_probe.hpp"
+#include "quiven/link.hpp"
+#include "quiven/merge_objs.hpp"
+#include "quiven/nm.hpp"
+#include "quiven/platform_details.hpp"
+#include "quiven/target.hpp"
+#include "quiven/triple.hpp"
+
+namespace {
+
+using namespace quiven;
+
+constexpr int exitProbeFailed = 1;
+constexpr int exitSystem = 2;
+constexpr int exitUsage = 64;
+
+const char* const usageText =
+    "usage: quiven-probe [options]           probe the toolchain and print the target description\n"
+    "       quiven-probe --read FILE [-o OUT] read a target description and print it back\n"
+    "\n"
+    "options:\n"
+    "  --triple T            the target triple (default: this machine's, <machine>-unknown-linux)\n"
+    "  --normalise           canonicalise the triple with config.sub (from the working directory)\n"
+    "  --llvm-target T       the LLVM target triple (default: the triple)\n"
+    "  --target-prefix P     try P<name> before every tool name (cross toolchains)\n"
+    "  --cross               programs built for the target cannot run here\n"
+    "  --keep-temp           keep the probes' temporary directories\n"
+    "  -q, -v, -vv           log nothing, the checks, or every command (standard error)\n"
+    "  -o FILE               write the description to FILE instead of standard output\n"
+    "  --with-TOOL PATH      use PATH for TOOL instead of searching for it\n"
+    "  --TOOL-flag FLAG      pass FLAG to TOOL (repeatable; replaces the default flags)\n"
+    "                        TOOL: cc cxx cpp lm-cpp cmm-cpp js-cpp ld merge-objs ar nm ranlib readelf\n"
+    "  --js                  also find the JavaScript preprocessor\n"
+    "  --no-ld-search        do not look for lld or gold\n"
+    "  --no-merge-objs       record no object merger\n"
+    "  --unregisterised      record an unregisterised target\n"
+    "  --no-tables-next-to-code\n"
+    "  --libffi-adjustors    record adjustors made with libffi\n"
+    "  --windres PATH        record a resource compiler\n";
+
+const std::vector<std::string> toolNames = {"cc",  "cxx",        "cpp", "lm-cpp", "cmm-cpp", "js-cpp",
+                                            "ld",  "merge-objs", "ar",  "nm",     "ranlib",  "readelf"};
+
+struct Options {
+  std::optional<std::string> read;
+  std::optional<std::string> output;
+  std::optional<std::string> triple;
+  std::optional<std::string> llvmTarget;
+  bool normalise = false;
+  Env env{.verbosity = 1};
+  bool js = false;
+  bool ldSearch = true;
+  bool mergeObjs = true;
+  bool unregisterised = false;
+  bool tablesNextToCode = true;
+  bool libffiAdjustors = false;
+  std::optional<std::string> windres;
+  std::map<std::string, ProgOpt> tools;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+Options parseOptions(int argc, char** argv) {
+  Options o;
+  for (const auto& t : toolNames) o.tools[t] = emptyProgOpt;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw UsageError{a + " needs a value"};
+      return argv[++i];
+    };
+    if (a == "--read") o.read = value();
+    else if (a == "-o") o.output = value();
+    else if (a == "--triple") o.triple = value();
+    else if (a == "--llvm-target") o.llvmTarget = value();
+    else if (a == "--normalise") o.normalise = true;
+    else if (a == "--target-prefix") o.env.targetPrefix = value();
+    else if (a == "--cross") o.env.canLocallyExecute = false;
+    else if (a == "--keep-temp") o.env.keepTemp = true;
+    else if (a == "-q") o.env.verbosity = 0;
+    else if (a == "-v") o.env.verbosity = 1;
+    else if (a == "-vv") o.env.verbosity = 2;
+    else if (a == "--js") o.js = true;
+    else if (a == "--no-ld-search") o.ldSearch = false;
+    else if (a == "--no-merge-objs") o.mergeObjs = false;
+    else if (a == "--unregisterised") o.unregisterised = true;
+    else if (a == "--no-tables-next-to-code") o.tablesNextToCode = false;
+    else if (a == "--libffi-adjustors") o.libffiAdjustors = true;
+    else if (a == "--windres") o.windres = value();
+    else if (a.starts_with("--with-") && o.tools.count(a.substr(7))) o.tools[a.substr(7)].poPath = value();
+    else if (a.starts_with("--") && a.ends_with("-flag") && o.tools.count(a.substr(2, a.size() - 7))) {
+      auto& flags = o.tools[a.substr(2, a.size() - 7)].poFlags;
+      if (!flags) flags.emplace();
+      flags->push_back(value());
+    } else {
+      throw UsageError{"unknown option " + a};
+    }
+  }
+  return o;
+}
+
+std::string hostTriple() {
+  struct utsname u {};
+  if (::uname(&u) != 0) throw std::system_error(errno, std::generic_category(), "uname");
+  return std::string(u.machine) + "-unknown-linux";
+}
+
+// Every probe for the target, in the order their arguments fix.
+Result<Target> probeTarget(M& m, const Options& o) {
+  const auto& tool = [&](const char* name) -> const ProgOpt& { return o.tools.at(name); };
+  std::string triple = o.triple ? *o.triple : hostTriple();
+  if (o.normalise) triple = normaliseTriple(m, triple);
+  const std::string llvmTarget = o.llvmTarget ? *o.llvmTarget : triple;
+
+  QUIVEN_TRY(const Cc basicCc, findBasicCc(m, tool("cc")));
+  QUIVEN_TRY(const ParsedTriple parsed, parseTriple(m, basicCc, triple));
+  const platform::ArchOS& archOs = parsed.archOs;
+  QUIVEN_TRY(const Cc cc, findCc(m, archOs, llvmTarget, tool("cc")));
+  QUIVEN_TRY(const Cxx cxx, findCxx(m, archOs, llvmTarget, tool("cxx")));
+  QUIVEN_TRY(const Cpp cpp, findCpp(m, tool("cpp"), cc));
+  QUIVEN_TRY(const LmCpp lmCpp, findLmCpp(m, tool("lm-cpp"), cc));
+  QUIVEN_TRY(const CmmCpp cmmCpp, findCmmCpp(m, tool("cmm-cpp"), cc));
+  std::optional<JsCpp> jsCpp;
+  if (o.js) {
+    QUIVEN_TRY(jsCpp, findJsCpp(m, tool("js-cpp"), cc));
+  }
+  // readelf matters on ARM only; its absence is that probe's business.
+  Result<Readelf> readelfFound = findReadelf(m, tool("readelf"));
+  const std::optional<Readelf> readelf =
+      readelfFound ? std::optional<Readelf>(std::move(readelfFound).value()) : std::nullopt;
+  QUIVEN_TRY(const CcLink ccLink,
+             findCcLink(m, llvmTarget, tool("cc"), tool("ld"), o.ldSearch, archOs, cc, readelf));
+  QUIVEN_TRY(const Ar ar, findAr(m, parsed.vendor, tool("ar")));
+  std::optional<Ranlib> ranlib;
+  if (Result<Ranlib> r = findRanlib(m, tool("ranlib"))) ranlib = std::move(r).value();
+  else if (ar.arNeedsRanlib) return std::move(r).failure();
+  QUIVEN_TRY(const Nm nm, findNm(m, tool("nm")));
+  std::optional<MergeObjs> mergeObjs;
+  if (o.mergeObjs) {
+    QUIVEN_TRY(mergeObjs, findMergeObjs(m, tool("merge-objs"), cc, ccLink, nm));
+  }
+  QUIVEN_TRY(const WordSize wordSize, checkWordSize(m, cc));
+  QUIVEN_TRY(const Endianness endianness, checkEndianness(m, cc));
+  QUIVEN_TRY(const bool underscore, checkLeadingUnderscore(m, cc, nm));
+  QUIVEN_TRY(const bool subsections, checkSubsectionsViaSymbols(m, archOs, cc));
+  QUIVEN_TRY(const bool ident, checkIdentDirective(m, cc));
+  QUIVEN_TRY(const bool nonexecStack, checkGnuNonexecStack(m, archOs, cc));
+  std::optional<Program> windres;
+  if (o.windres) windres = Program{*o.windres, {}};
+  return Target{archOs,         parsed.vendor, o.env.canLocallyExecute, nonexecStack,     subsections,
+                ident,          wordSize,      endianness,             underscore,       llvmTarget,
+                o.unregisterised, o.tablesNextToCode, o.libffiAdjustors, cc,            cxx,
+                cpp,            lmCpp,         jsCpp,                  cmmCpp,           ccLink,
+                ar,             ranlib,        nm,                     mergeObjs,        windres};
+}
+
+void emit(const Options& o, const std::string& text) {
+  if (o.output) {
+    writeFile(*o.output, text);
+  } else {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fflush(stdout) != 0) throw std::system_error(errno, std::generic_category(), "standard output");
+  }
+}
+
+int run(const Options& o) {
+  if (o.read) {
+    const auto t = quiven::read<Target>(readFile(*o.read));
+    if (!t) {
+      std::cerr << "quiven-probe: " << *o.read << ": not a target description\n";
+      return exitProbeFailed;
+    }
+    emit(o, show(*t));
+    return 0;
+  }
+  M m(o.env);
+  Result<Target> t = probeTarget(m, o);
+  if (!t) {
+    for (const Error& e : t.errors()) {
+      std::cerr << "quiven-probe: " << e.errorMessage;
+      if (!e.errorMessage.ends_with('\n')) std::cerr << '\n';
+      for (const std::string& ctx : e.errorLogContexts) std::cerr << "    while " << ctx << '\n';
+    }
+    return exitProbeFailed;
+  }
+  emit(o, show(*t));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  try {
+    for (int i = 1; i < argc; ++i)
+      if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+        std::cout << usageText;
+        return 0;
+      }
+    o = parseOptions(argc, argv);
+  } catch (const UsageError& e) {
+    std::cerr << "quiven-probe: " << e.message << "\n" << usageText;
+    return exitUsage;
+  }
+  try {
+    return run(o);
+  } catch (const std::system_error& e) {
+    std::cerr << "quiven-probe: " << e.what() << '\n';
+    return exitSystem;
+  }
+}
