@@ -108,8 +108,7 @@ WordArray bigNatSubUnsafe(const WordArray& a, const WordArray& b) {
   if (a.size() < b.size()) rt::raiseUnderflow();
   MutableWordArray r = newWordArray(a.size());
   if (be::bignat_sub(r, a, b) == 0) rt::raiseUnderflow();
-  mwaTrimZeroes(r);
-  return std::move(r).freeze();
+  return detail::freezeTrimmed(std::move(r));
 }
 
 WordArray bigNatSubWordUnsafe(const WordArray& a, Word w) {

@@ -289,6 +289,32 @@ TEST(GmpWrappers, AgainstMpzOnRandomOperands) {
   }
 }
 
+TEST(GmpWrappers, OneLimbWrappersAgainstMpz) {
+  Gen g(8);
+  for (int round = 0; round < 2000; ++round) {
+    Word x = g.word(), y = g.word(), m = g.word() | 1;
+    Mpz mx = fromLimbs(&x, 1), my = fromLimbs(&y, 1), mm = fromLimbs(&m, 1), e;
+    EXPECT_EQ(pellow_gcd_word(x, y), (x == 0 ? y : y == 0 ? x : mpz_gcd_ui(nullptr, mx.get(), y)));
+    Word ex = y % 100000;
+    mpz_powm_ui(e.get(), mx.get(), ex, mm.get());
+    EXPECT_EQ(pellow_powm_word(x, ex, m), m == 1 ? 0 : ex == 0 ? 1 : mpz_get_ui(e.get()));
+    bool has = m > 1 && x != 0 && mpz_invert(e.get(), mx.get(), mm.get()) != 0;
+    EXPECT_EQ(pellow_invert_word(x, m), has ? mpz_get_ui(e.get()) : (x == 1 && m > 1 ? 1 : 0));
+    if (x >= 2 && x < (Word{1} << 62)) {
+      mpz_nextprime(e.get(), mx.get());
+      EXPECT_EQ(pellow_next_prime1(x), mpz_get_ui(e.get()));
+    }
+    EXPECT_EQ(pellow_test_prime1(x, 15), x == 0 ? 0 : mpz_probab_prime_p(mx.get(), 15));
+    EXPECT_EQ(pellow_mpn_sizeinbase1(x, 10), x == 0 ? 1 : mpz_sizeinbase(mx.get(), 10));
+    unsigned char buf[8];
+    for (Word msbf : {Word{0}, Word{1}}) {
+      Word n = pellow_mpn_export1(x, buf, 0, msbf);
+      EXPECT_EQ(n, ardeck::wordByteCount(x));
+      EXPECT_EQ(pellow_mpn_import1(buf, 0, n, msbf), x);
+    }
+  }
+}
+
 using GmpWrappersDeathTest = ::testing::Test;
 
 // The message names the assertion, the wrappers' source, the fixed line and

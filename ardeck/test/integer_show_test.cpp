@@ -66,3 +66,24 @@ TEST(IntegerCompare, OrdersFormsAndMagnitudes) {
 }
 
 }  // namespace
+
+#include <optional>
+#include <vector>
+
+#include "lumo/show.hpp"
+
+namespace {
+
+TEST(IntegerShow, JoinsTheStandardDisplay) {
+  std::string s;
+  lumo::showsPrec(s, 0, std::optional<Integer>(ardeck::integerFromInt64(-5)));
+  EXPECT_EQ(s, "Just (-5)");
+  s.clear();
+  lumo::showsPrec(s, 0, std::vector<Integer>{ardeck::integerFromWord64(~Word{0}), ardeck::integerFromInt64(-1)});
+  EXPECT_EQ(s, "[18446744073709551615,-1]");
+  s.clear();
+  lumo::showsPrec(s, 11, std::optional<ardeck::Natural>(ardeck::naturalFromWord(7)));
+  EXPECT_EQ(s, "(Just 7)");
+}
+
+}  // namespace

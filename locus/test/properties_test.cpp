@@ -53,7 +53,9 @@ void checkReassembly(std::string_view x) {
   for (auto e : C::splitPath(x)) joined += e;
   EXPECT_EQ(joined, x);
   EXPECT_EQ(C::stripExtension(ext, x).value_or("?"), std::string_view(base)) << "ext " << ext;
-  if (C::isValid(x)) EXPECT_EQ(C::makeValid(x), x);
+  if (C::isValid(x)) {
+    EXPECT_EQ(C::makeValid(x), x);
+  }
 }
 
 TEST(Properties, SplitsReassembleTheirInput) {

@@ -166,29 +166,37 @@ std::pair<WordArray, WordArray> withNewWordArray2(std::size_t m, std::size_t n, 
   std::forward<F>(init)(a, b);
   return {std::move(a).freeze(), std::move(b).freeze()};
 }
+namespace detail {
+// A trimmed result of no words is the shared empty array; its buffer goes.
+inline WordArray freezeTrimmed(MutableWordArray&& m) noexcept {
+  mwaTrimZeroes(m);
+  if (m.size() == 0) {
+    MutableWordArray drop = std::move(m);
+    return WordArray();
+  }
+  return std::move(m).freeze();
+}
+}  // namespace detail
+
 template <class F>
 WordArray withNewWordArrayTrimmed(std::size_t n, F&& init) {
   MutableWordArray m = newWordArray(n);
   std::forward<F>(init)(m);
-  mwaTrimZeroes(m);
-  return std::move(m).freeze();
+  return detail::freezeTrimmed(std::move(m));
 }
 template <class F>
 std::pair<WordArray, WordArray> withNewWordArray2Trimmed(std::size_t m, std::size_t n, F&& init) {
   MutableWordArray a = newWordArray(m);
   MutableWordArray b = newWordArray(n);
   std::forward<F>(init)(a, b);
-  mwaTrimZeroes(a);
-  mwaTrimZeroes(b);
-  return {std::move(a).freeze(), std::move(b).freeze()};
+  return {detail::freezeTrimmed(std::move(a)), detail::freezeTrimmed(std::move(b))};
 }
 // The initialiser gives a flag: 0 drops the buffer and gives nothing.
 template <class F>
 [[nodiscard]] std::optional<WordArray> withNewWordArrayTrimmedMaybe(std::size_t n, F&& init) {
   MutableWordArray m = newWordArray(n);
   if (std::forward<F>(init)(m) == 0) return std::nullopt;
-  mwaTrimZeroes(m);
-  return std::move(m).freeze();
+  return detail::freezeTrimmed(std::move(m));
 }
 
 ARDECK_API WordArray wordArrayFromWord(Word w);
