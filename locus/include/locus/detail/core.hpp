@@ -325,6 +325,11 @@ struct Core {
       i = j;
     }
   }
+  static constexpr std::size_t countElements(View x) {
+    std::size_t n = 0;
+    forEachElement(x, [&](View) { ++n; });
+    return n;
+  }
   static std::vector<View> splitPath(View x) {
     std::vector<View> out;
     forEachElement(x, [&](View e) { out.push_back(e); });
