@@ -34,14 +34,36 @@ std::vector<Word> paddedCopy(const std::vector<Word>& words, std::size_t minByte
 
 namespace {
 
-// Replaces every malformed UTF-8 sequence by U+FFFD.
-std::string sanitizeUtf8(const char* s) {
-  std::string out;
-  const auto* p = reinterpret_cast<const unsigned char*>(s);
-  while (*p) {
+bool validUtf8(std::string_view in) {
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  const auto* end = p + in.size();
+  while (p < end) {
     unsigned char b = *p;
-    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    bool ok = len > 0;
+    if (b < 0x80) { ++p; continue; }
+    int len = (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (len == 0 || end - p < len) return false;
+    for (int i = 1; i < len; ++i)
+      if ((p[i] >> 6) != 2) return false;
+    p += len;
+  }
+  return true;
+}
+
+// Replaces every malformed UTF-8 sequence by U+FFFD.
+std::string sanitizeUtf8(std::string_view in) {
+  std::string out;
+  out.reserve(in.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  const auto* end = p + in.size();
+  while (p < end) {
+    unsigned char b = *p;
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++p;
+      continue;
+    }
+    int len = (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    bool ok = len > 0 && end - p >= len;
     for (int i = 1; ok && i < len; ++i) ok = (p[i] >> 6) == 2;
     if (!ok) {
       out += "\xEF\xBF\xBD";
@@ -55,7 +77,7 @@ std::string sanitizeUtf8(const char* s) {
 }
 
 // Whether the first character of `s` (UTF-8) is an upper-case letter.
-bool startsUpper(const std::string& s) {
+bool startsUpper(std::string_view s) {
   if (s.empty()) return false;
   auto b = static_cast<unsigned char>(s[0]);
   if (b < 0x80) return b >= 'A' && b <= 'Z';
@@ -88,26 +110,35 @@ std::pair<std::vector<std::string>, std::string> parseModOcc(std::vector<std::st
   }
 }
 
-ConNames parseConDescription(const std::string& s) {
-  auto colon = s.find(':');
-  std::string pkg = s.substr(0, colon);
-  if (pkg.empty()) return {"", "", s};
-  std::string rest = colon == std::string::npos ? std::string() : s.substr(colon + 1);
-  auto [components, occ] = parseModOcc({}, rest);
+ConNames parseConDescription(std::string_view text) {
+  auto whole = [&] { return ConNames{"", "", std::string(text)}; };
+  auto colon = text.find(':');
+  std::string_view pkg = text.substr(0, colon);
+  if (pkg.empty()) return whole();
+  std::string_view rest = colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
+  // The module is every leading upper-case component that a "." ends; the
+  // rest is the name (as parseModOcc splits it, without the list).
   std::string modl;
-  for (auto it = components.rbegin(); it != components.rend(); ++it) {
+  std::string_view occ;
+  for (;;) {
+    if (rest.empty() || !startsUpper(rest)) { occ = rest; break; }
+    auto dot = rest.find('.');
+    if (dot == std::string_view::npos) { occ = rest; break; }
     if (!modl.empty()) modl += '.';
-    modl += *it;
+    modl += rest.substr(0, dot);
+    rest.remove_prefix(dot + 1);
   }
-  if (modl.empty() || occ.empty()) return {"", "", s};
-  return {pkg, modl, occ};
+  if (modl.empty() || occ.empty()) return whole();
+  return {std::string(pkg), std::move(modl), std::string(occ)};
 }
 
 ConNames dataConNames(const void* infoTable) {
   const auto* a = static_cast<const std::byte*>(infoTable);
   std::int32_t d;
   std::memcpy(&d, a - 8, 4);
-  return parseConDescription(sanitizeUtf8(reinterpret_cast<const char*>(a + 16 + d)));
+  std::string_view text(reinterpret_cast<const char*>(a + 16 + d));
+  if (validUtf8(text)) return parseConDescription(text);
+  return parseConDescription(sanitizeUtf8(text));
 }
 
 GenClosure<Box> getBoxedClosureData(const Box& b) {
@@ -123,7 +154,7 @@ GenClosure<Box> getBoxedClosureData(const Box& b) {
   for (rt::HeapRef r : u.ptrs) ptrs.push_back(Box{r});
   const std::byte* table = u.infoTable;
   return getClosureDataFromHeapRepPrim<Box>([table] { return dataConNames(table); }, ProfReader{}, info, u.heapRep,
-                                            ptrs);
+                                            std::move(ptrs));
 }
 
 }  // namespace tolmer

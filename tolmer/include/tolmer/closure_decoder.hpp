@@ -63,7 +63,7 @@ TOLMER_API ConNames dataConNames(const void* infoTable);
 TOLMER_API std::pair<std::vector<std::string>, std::string> parseModOcc(std::vector<std::string> acc,
                                                                          const std::string& str);
 // Splits a description as dataConNames does.
-TOLMER_API ConNames parseConDescription(const std::string& description);
+TOLMER_API ConNames parseConDescription(std::string_view description);
 
 namespace detail {
 TOLMER_API std::vector<Word> rawHeapWords(const rt::ByteArray& heapRep);
@@ -80,42 +80,48 @@ TOLMER_API std::vector<Word> paddedCopy(const std::vector<Word>& words, std::siz
 template <class B>
 GenClosure<B> getClosureDataFromHeapRepPrim(const ConDescAction& conDesc, const ProfReader& /*never called*/,
                                             const StgInfoTable& info, const rt::ByteArray& heapRep,
-                                            const std::vector<B>& ptrs) {
+                                            std::vector<B> ptrs) {
   using detail::expected;
   using detail::expectedCount;
   const ClosureType k = info.tipe.get();
   const std::uint32_t n = fromClosureType(k);
   const std::vector<Word> raw = detail::rawHeapWords(heapRep);
   const auto h = static_cast<std::size_t>(closureTypeHeaderSize(k));
-  auto drop = [&](std::size_t m) { return std::vector<Word>(raw.begin() + static_cast<std::ptrdiff_t>(std::min(m, raw.size())), raw.end()); };
-  const std::vector<Word> payload = drop(h);
-  const std::vector<Word> npts = drop(h + ptrs.size());
-  auto from = [&](std::size_t i) { return std::vector<B>(ptrs.begin() + static_cast<std::ptrdiff_t>(std::min(i, ptrs.size())), ptrs.end()); };
+  // The payload words are raw[h..]; the non-pointer words raw[h + ptrs..].
+  const std::size_t payloadSize = raw.size() > h ? raw.size() - h : 0;
+  auto payloadWord = [&](std::size_t i) { return raw[h + i]; };
+  auto wordsFrom = [&](std::size_t m) {
+    return std::vector<Word>(raw.begin() + static_cast<std::ptrdiff_t>(std::min(m, raw.size())), raw.end());
+  };
+  auto npts = [&] { return wordsFrom(h + ptrs.size()); };
+  auto from = [&](std::size_t i) {
+    return std::vector<B>(ptrs.begin() + static_cast<std::ptrdiff_t>(std::min(i, ptrs.size())), ptrs.end());
+  };
   auto lo = [](Word w) { return static_cast<Word32>(w); };
   auto hi = [](Word w) { return static_cast<Word32>(w >> 32); };
 
   if (n >= 1 && n <= 7) {
     ConNames names = conDesc();
-    return ConstrClosure<B>{info, ptrs, npts, std::move(names.pkg), std::move(names.modl), std::move(names.name)};
+    std::vector<Word> words = npts();
+    return ConstrClosure<B>{info, std::move(ptrs), std::move(words), std::move(names.pkg), std::move(names.modl), std::move(names.name)};
   }
-  if (n >= 8 && n <= 14) return FunClosure<B>{info, ptrs, npts};
-  if (n >= 15 && n <= 21) return ThunkClosure<B>{info, ptrs, npts};
+  if (n >= 8 && n <= 14) return FunClosure<B>{info, ptrs, npts()};
+  if (n >= 15 && n <= 21) return ThunkClosure<B>{info, ptrs, npts()};
   switch (k) {
     case ClosureType::THUNK_SELECTOR:
       if (ptrs.empty()) expected("Expected at least 1 ptr argument to THUNK_SELECTOR");
       return SelectorClosure<B>{info, ptrs[0]};
     case ClosureType::BCO:
       if (ptrs.size() < 3) expectedCount("Expected at least 3 ptr argument to BCO, found ", ptrs.size());
-      if (payload.size() < 4) expectedCount("Expected at least 4 words to BCO, found ", payload.size());
-      return BCOClosure<B>{info,         ptrs[0], ptrs[1], ptrs[2], lo(payload[3]), hi(payload[3]),
-                           std::vector<Word>(payload.begin() + 4, payload.end())};
+      if (payloadSize < 4) expectedCount("Expected at least 4 words to BCO, found ", payloadSize);
+      return BCOClosure<B>{info, ptrs[0], ptrs[1], ptrs[2], lo(payloadWord(3)), hi(payloadWord(3)), wordsFrom(h + 4)};
     case ClosureType::AP:
     case ClosureType::PAP: {
       const bool isAp = k == ClosureType::AP;
       if (ptrs.empty()) expected(isAp ? "Expected at least 1 ptr argument to AP" : "Expected at least 1 ptr argument to PAP");
-      if (payload.size() < 2) expected(isAp ? "Expected at least 2 raw words to AP" : "Expected at least 2 raw words to PAP");
-      if (isAp) return APClosure<B>{info, lo(payload[0]), hi(payload[0]), ptrs[0], from(1)};
-      return PAPClosure<B>{info, lo(payload[0]), hi(payload[0]), ptrs[0], from(1)};
+      if (payloadSize < 2) expected(isAp ? "Expected at least 2 raw words to AP" : "Expected at least 2 raw words to PAP");
+      if (isAp) return APClosure<B>{info, lo(payloadWord(0)), hi(payloadWord(0)), ptrs[0], from(1)};
+      return PAPClosure<B>{info, lo(payloadWord(0)), hi(payloadWord(0)), ptrs[0], from(1)};
     }
     case ClosureType::AP_STACK:
       if (ptrs.empty()) expected("Expected at least 1 ptr argument to AP_STACK");
@@ -137,14 +143,14 @@ GenClosure<B> getClosureDataFromHeapRepPrim(const ConDescAction& conDesc, const 
       if (ptrs.size() < 3) expectedCount("Expected at least 3 ptrs to MVAR, found ", ptrs.size());
       return MVarClosure<B>{info, ptrs[0], ptrs[1], ptrs[2]};
     case ClosureType::ARR_WORDS:
-      if (payload.empty()) expectedCount("Expected at least 1 words to ARR_WORDS, found ", payload.size());
-      return ArrWordsClosure<B>{info, payload[0], std::vector<Word>(payload.begin() + 1, payload.end())};
+      if (payloadSize == 0) expectedCount("Expected at least 1 words to ARR_WORDS, found ", payloadSize);
+      return ArrWordsClosure<B>{info, payloadWord(0), wordsFrom(h + 1)};
     case ClosureType::MUT_ARR_PTRS_CLEAN:
     case ClosureType::MUT_ARR_PTRS_DIRTY:
     case ClosureType::MUT_ARR_PTRS_FROZEN_DIRTY:
     case ClosureType::MUT_ARR_PTRS_FROZEN_CLEAN:
-      if (payload.size() < 2) expectedCount("Expected at least 2 words to MUT_ARR_PTRS_* found ", payload.size());
-      return MutArrClosure<B>{info, payload[0], payload[1], ptrs};
+      if (payloadSize < 2) expectedCount("Expected at least 2 words to MUT_ARR_PTRS_* found ", payloadSize);
+      return MutArrClosure<B>{info, payloadWord(0), payloadWord(1), ptrs};
     case ClosureType::MUT_VAR_CLEAN:
     case ClosureType::MUT_VAR_DIRTY:
       if (ptrs.empty()) expectedCount("Expected at least 1 words to MUT_VAR, found ", ptrs.size());
@@ -190,8 +196,8 @@ GenClosure<B> getClosureDataFromHeapRepPrim(const ConDescAction& conDesc, const 
     case ClosureType::SMALL_MUT_ARR_PTRS_DIRTY:
     case ClosureType::SMALL_MUT_ARR_PTRS_FROZEN_DIRTY:
     case ClosureType::SMALL_MUT_ARR_PTRS_FROZEN_CLEAN:
-      if (payload.empty()) expectedCount("Expected at least 1 word to SMALL_MUT_ARR_PTRS_* found ", payload.size());
-      return SmallMutArrClosure<B>{info, payload[0], ptrs};
+      if (payloadSize == 0) expectedCount("Expected at least 1 word to SMALL_MUT_ARR_PTRS_* found ", payloadSize);
+      return SmallMutArrClosure<B>{info, payloadWord(0), ptrs};
     default:
       return UnsupportedClosure<B>{info};
   }
