@@ -6,6 +6,8 @@
 // operation that works on the value hands Ardeck the normal form of its
 // operands: the caller's own value when it already is normal (one test of the
 // top word, no copy), else a fresh normal copy.
+#include <optional>
+
 #include "ardeck/bignat.hpp"
 #include "ardeck/integer.hpp"
 
@@ -26,10 +28,7 @@ inline bool isNormal(const ardeck::WordArray& a) noexcept {
 class NormalArray {
  public:
   explicit NormalArray(const ardeck::BigNat& a) : p_(&a.unBigNat) {
-    if (!isNormal(a.unBigNat)) {
-      own_ = normalisedCopy(a.unBigNat);
-      p_ = &own_;
-    }
+    if (!isNormal(a.unBigNat)) p_ = &own_.emplace(normalisedCopy(a.unBigNat));
   }
   NormalArray(const NormalArray&) = delete;
   NormalArray& operator=(const NormalArray&) = delete;
@@ -37,16 +36,13 @@ class NormalArray {
 
  private:
   const ardeck::WordArray* p_;
-  ardeck::WordArray own_;
+  std::optional<ardeck::WordArray> own_;  // left empty on the common path: no reference taken
 };
 
 class NormalInteger {
  public:
   explicit NormalInteger(const ardeck::Integer& x) : p_(&x) {
-    if (!x.isSmall() && ardeck::integerCheckHash(x) == 0) {
-      own_ = normalisedCopy(x);
-      p_ = &own_;
-    }
+    if (!x.isSmall() && ardeck::integerCheckHash(x) == 0) p_ = &own_.emplace(normalisedCopy(x));
   }
   NormalInteger(const NormalInteger&) = delete;
   NormalInteger& operator=(const NormalInteger&) = delete;
@@ -54,7 +50,7 @@ class NormalInteger {
 
  private:
   const ardeck::Integer* p_;
-  ardeck::Integer own_;
+  std::optional<ardeck::Integer> own_;
 };
 
 }  // namespace pellow::detail
