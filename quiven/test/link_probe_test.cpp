@@ -1,5 +1,6 @@
 // The linker checks and probe, with the real drivers and fake ones.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "fake_tools.hpp"
 #include "link_checks.hpp"
@@ -71,6 +72,19 @@ TEST(FindCcLink, NoAlternativeLinkerFallsBackToThePlainProgram) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(detail::findLinkFlags(quiet, false, gcc, gcc.ccProgram), gcc.ccProgram);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(FindCcLink, GoldWhenLldIsMissing) {
+  Scratch s;
+  for (const char* tool : {"as", "ld", "ld.bfd", "ld.gold"})
+    ASSERT_EQ(::symlink(("/usr/bin/" + std::string(tool)).c_str(), (s.bin() + "/" + tool).c_str()), 0);
+  ScopedEnvVar path("PATH", s.bin());
+  M m(Env{.verbosity = 1});
+  testing::internal::CaptureStderr();
+  const Program p = detail::findLinkFlags(m, true, gcc, gcc.ccProgram);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(p.prgFlags, Flags{"-fuse-ld=gold"}) << log;
+  EXPECT_TRUE(has(log, "Failed to find lld linker.")) << log;
 }
 
 // A driver that compiles with gcc but links according to $LINK_MODE.

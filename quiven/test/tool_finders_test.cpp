@@ -27,6 +27,14 @@ TEST(ToolFinders, RealToolsWithTheirFoundLines) {
   EXPECT_TRUE(has(log, "\nfound for 'readelf': Readelf {readelfProgram = "));
 }
 
+TEST(ToolFinders, LlvmNmByName) {
+  Scratch s;
+  M m(Env{});
+  const auto nm = findNm(m, ProgOpt{"llvm-nm", std::nullopt});
+  ASSERT_TRUE(nm);
+  EXPECT_EQ(nm->nmProgram, (Program{"/usr/bin/llvm-nm", {}}));
+}
+
 TEST(ToolFinders, CandidateOrderAndPrefix) {
   Scratch s;
   ScopedEnvVar path("PATH", s.bin());

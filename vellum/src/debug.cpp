@@ -3,7 +3,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include "display.hpp"
 #include "lumo/exceptions.hpp"
 #include "vellum/extras.hpp"
 #include "vellum/render.hpp"

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "display.hpp"
+#include "lumo/show.hpp"
 #include "vellum/render.hpp"
 
 namespace vellum {
@@ -17,29 +17,16 @@ Html toHtml(const HotLink& link) {
   return Html(HtmlTag(std::string(anchor.name()), std::move(attrs), link.hotLinkContents));
 }
 
-std::string showsPrec(int precedence, const HotLink& link, std::string following) {
-  std::string out = precedence >= 11 ? "(" : "";
-  out += "HotLink {hotLinkURL = ";
-  out += detail::showStringLiteral(link.hotLinkURL);
-  out += ", hotLinkContents = ";
-  out += renderHtmlFragment(link.hotLinkContents);
-  out += ", hotLinkAttributes = ";
-  out += show(link.hotLinkAttributes);
-  out += '}';
-  if (precedence >= 11) out += ')';
-  return out + following;
+void showsPrec(std::string& out, int precedence, const HotLink& link) {
+  lumo::RecordWriter(out, precedence, "HotLink")
+      .field("hotLinkURL", link.hotLinkURL)
+      .field("hotLinkContents", link.hotLinkContents)
+      .field("hotLinkAttributes", link.hotLinkAttributes)
+      .finish();
 }
 
-std::string show(const HotLink& link) { return showsPrec(0, link, ""); }
-
-std::string show(const std::vector<HotLink>& links) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < links.size(); ++i) {
-    if (i) out += ',';
-    out += show(links[i]);
-  }
-  return out + "]";
-}
+std::string show(const HotLink& link) { return lumo::show(link); }
+std::string show(const std::vector<HotLink>& links) { return lumo::show(links); }
 
 std::ostream& operator<<(std::ostream& os, const HotLink& link) { return os << show(link); }
 

@@ -9,11 +9,6 @@ namespace vellum {
 
 namespace {
 
-const std::vector<HtmlElement>& emptyElements() {
-  static const std::vector<HtmlElement> none;
-  return none;
-}
-
 void appendCodePointRef(std::string& out, std::uint32_t cp) {
   char buf[16];
   auto r = std::to_chars(buf, buf + sizeof buf, cp);
@@ -87,18 +82,24 @@ namespace detail {
 // frames: the contents of nodes owned by nobody else are taken apart here,
 // one level at a time, before this node's own members go.
 Node::~Node() {
+  if (content.empty()) return;
   std::vector<Html> pending;
-  if (!content.empty()) pending.push_back(std::move(content));
+  pending.push_back(std::move(content));
+  const auto takeApart = [&pending](const HtmlElement& e) {
+    // Only a node that dies with its owner is taken apart; a shared one keeps its content.
+    if (e.node_use_count() == 1) {
+      Node& n = const_cast<Node&>(e.node());
+      if (!n.content.empty()) pending.push_back(std::move(n.content));
+    }
+  };
   while (!pending.empty()) {
     Html h = std::move(pending.back());
     pending.pop_back();
-    if (!h.soleOwner()) continue;  // someone else keeps these elements alive
-    for (const HtmlElement& e : h.elements()) {
-      const Node& n = e.node();
-      // Only a node that dies with `h` is taken apart; a shared one keeps its content.
-      if (n.isTag && !n.content.empty() && e.node_use_count() == 1) {
-        pending.push_back(std::move(const_cast<Node&>(n).content));
-      }
+    if (h.many_) {
+      if (h.many_.use_count() != 1) continue;  // someone else keeps these elements alive
+      for (const HtmlElement& e : *h.many_) takeApart(e);
+    } else {
+      takeApart(h.one_);
     }
   }
 }
@@ -137,41 +138,45 @@ const Html& markupContent(const HtmlElement& e) {
 // ---- Html --------------------------------------------------------------------
 
 Html::Html(std::vector<HtmlElement> elements) {
-  if (!elements.empty()) rep_ = std::make_shared<std::vector<HtmlElement>>(std::move(elements));
-}
-
-Html::Html(HtmlElement element) : rep_(std::make_shared<std::vector<HtmlElement>>()) {
-  rep_->push_back(std::move(element));
-}
-
-const std::vector<HtmlElement>& Html::elements() const noexcept {
-  return rep_ ? *rep_ : emptyElements();
-}
-
-void Html::makeUnique() {
-  if (!rep_) {
-    rep_ = std::make_shared<std::vector<HtmlElement>>();
-  } else if (rep_.use_count() != 1) {
-    rep_ = std::make_shared<std::vector<HtmlElement>>(*rep_);
+  if (elements.size() == 1) {
+    one_ = std::move(elements.front());
+  } else if (!elements.empty()) {
+    many_ = std::make_shared<std::vector<HtmlElement>>(std::move(elements));
   }
+}
+
+// The elements as a vector that this value alone owns, ready to grow.
+std::vector<HtmlElement>& Html::makeUnique() {
+  if (!many_) {
+    many_ = std::make_shared<std::vector<HtmlElement>>();
+    if (one_.node_) many_->push_back(std::move(one_));
+    one_ = HtmlElement();
+  } else if (many_.use_count() != 1) {
+    many_ = std::make_shared<std::vector<HtmlElement>>(*many_);
+  }
+  return *many_;
 }
 
 Html& Html::operator+=(const Html& more) {
   if (more.empty()) return *this;
   if (empty()) {
-    rep_ = more.rep_;
+    *this = more;
     return *this;
   }
-  // `more` may share storage with this value (h += h): copy its elements first.
-  const auto keep = more.rep_;
-  makeUnique();
-  rep_->insert(rep_->end(), keep->begin(), keep->end());
+  // `more` may share storage with this value (h += h): hold on to its elements.
+  const Html keep = more;
+  const auto add = keep.elements();
+  std::vector<HtmlElement>& mine = makeUnique();
+  mine.insert(mine.end(), add.begin(), add.end());
   return *this;
 }
 
 Html& Html::operator+=(const HtmlElement& more) {
-  makeUnique();
-  rep_->push_back(more);
+  if (empty()) {
+    one_ = more;
+    return *this;
+  }
+  makeUnique().push_back(more);
   return *this;
 }
 

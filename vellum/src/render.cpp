@@ -1,10 +1,11 @@
 #include "vellum/render.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <ostream>
 #include <stdexcept>
 
-#include "display.hpp"
+#include "lumo/show.hpp"
 
 namespace vellum {
 
@@ -16,38 +17,93 @@ bool isValidHtmlITag(std::string_view name) noexcept {
 
 namespace {
 
-void appendLineBreak(std::string& out, std::int64_t level) {
-  out += '\n';
-  out.append(static_cast<std::size_t>(level / 8), '\t');
-  out.append(static_cast<std::size_t>(level % 8), ' ');
-}
+// Appends to a string through a raw cursor: the buffer grows geometrically
+// and the small pieces of a tag are copied without a call per character.
+class Writer {
+ public:
+  explicit Writer(std::string& out) : out_(out), len_(out.size()) {}
+  Writer(const Writer&) = delete;
+  ~Writer() { out_.resize(len_); }
 
-// Appends `s`, without its line feeds when `stripLf` is set.
-inline void put(std::string& out, std::string_view s, bool stripLf) {
-  if (!stripLf) {
-    out.append(s);
-    return;
+  char* room(std::size_t n) {
+    if (len_ + n > out_.size()) [[unlikely]] grow(n);
+    return out_.data() + len_;
   }
-  for (std::size_t i = 0; i < s.size();) {
-    const auto lf = s.find('\n', i);
-    const auto end = lf == std::string_view::npos ? s.size() : lf;
-    out.append(s.data() + i, end - i);
-    i = end + 1;
+  void put(std::string_view s) {
+    std::memcpy(room(s.size()), s.data(), s.size());
+    len_ += s.size();
   }
-}
+  void put(char c) {
+    *room(1) = c;
+    ++len_;
+  }
+  void fill(std::size_t n, char c) {
+    std::memset(room(n), c, n);
+    len_ += n;
+  }
+  // `s` without its line feeds.
+  void putStripped(std::string_view s) {
+    char* p = room(s.size());
+    for (char c : s) {
+      if (c != '\n') *p++ = c;
+    }
+    len_ = static_cast<std::size_t>(p - out_.data());
+  }
+  void lineBreak(std::int64_t level) {
+    put('\n');
+    fill(static_cast<std::size_t>(level / 8), '\t');
+    fill(static_cast<std::size_t>(level % 8), ' ');
+  }
+  // "<", the name and the attributes.
+  __attribute__((always_inline)) void open(const Node& n, bool stripLf) {
+    if (stripLf) {
+      put('<');
+      putStripped(n.text);
+      for (const HtmlAttr& a : n.attrs) {
+        put(' ');
+        putStripped(a.name);
+        put("=\"");
+        putStripped(a.value);
+        put('"');
+      }
+      return;
+    }
+    std::size_t size = 1 + n.text.size();
+    for (const HtmlAttr& a : n.attrs) size += a.name.size() + a.value.size() + 4;
+    char* p = room(size);
+    *p++ = '<';
+    p = copy(p, n.text);
+    for (const HtmlAttr& a : n.attrs) {
+      *p++ = ' ';
+      p = copy(p, a.name);
+      *p++ = '=';
+      *p++ = '"';
+      p = copy(p, a.value);
+      *p++ = '"';
+    }
+    len_ += size;
+  }
+  // "</", the name (and nothing else).
+  void close(std::string_view name) {
+    char* p = room(name.size() + 2);
+    *p++ = '<';
+    *p++ = '/';
+    copy(p, name);
+    len_ += name.size() + 2;
+  }
+  std::size_t size() const noexcept { return len_; }
+  std::string_view since(std::size_t start) const { return {out_.data() + start, len_ - start}; }
+  void truncate(std::size_t n) { len_ = n; }
 
-inline void appendOpen(std::string& out, std::string_view name, const std::vector<HtmlAttr>& attrs,
-                       bool stripLf) {
-  out += '<';
-  put(out, name, stripLf);
-  for (const HtmlAttr& a : attrs) {
-    out += ' ';
-    put(out, a.name, stripLf);
-    out += "=\"";
-    put(out, a.value, stripLf);
-    out += '"';
+ private:
+  __attribute__((noinline)) void grow(std::size_t n) { out_.resize(std::max(out_.size() * 2, len_ + n + 4096)); }
+  static char* copy(char* p, std::string_view s) {
+    std::memcpy(p, s.data(), s.size());
+    return p + s.size();
   }
-}
+  std::string& out_;
+  std::size_t len_;
+};
 
 // Nodes whose closing text is still to be written, with the elements of their
 // content that follow; the walk keeps them on the heap, not on the C++ stack.
@@ -58,105 +114,161 @@ struct Frame {
   std::int64_t level;
 };
 
+// The walk is bound by the latency of loading nodes: ask for the nodes a few
+// siblings ahead, and for the inline child of a nearer one, so that those
+// loads overlap with the writing.
+inline void lookAhead(const HtmlElement* next, const HtmlElement* end) {
+  if (end - next > 4) __builtin_prefetch(next[4].nodePtr());
+  if (end - next > 2) {
+    if (const Node* child = detail::HtmlAccess::inlineNode(next[2].node().content)) __builtin_prefetch(child);
+  }
+}
+
+// The text of a content that is one text element, the commonest content of
+// all (a cell, a paragraph, a title): such an element is written whole,
+// without a visit of its own.
+inline const Node* onlyText(const Html& content) {
+  const Node* n = detail::HtmlAccess::inlineNode(content);
+  return n && !n->isTag ? n : nullptr;
+}
+
 inline const HtmlElement* first(const Html& h) { return h.elements().data(); }
 inline const HtmlElement* last(const Html& h) { return h.elements().data() + h.elements().size(); }
 
-void walkCompact(std::string& out, const HtmlElement* begin, const HtmlElement* end) {
+void walkCompact(Writer& w, const HtmlElement* begin, const HtmlElement* end) {
   std::vector<Frame> stack;
   stack.push_back({begin, end, nullptr, 0});
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.next == f.end) {
       if (f.tag) {
-        out += "</";
-        out += f.tag->text;
-        out += '>';
+        w.close(f.tag->text);
+        w.put('>');
       }
       stack.pop_back();
       continue;
     }
+    lookAhead(f.next, f.end);
     const Node& n = (f.next++)->node();
     if (!n.isTag) {
-      out += n.text;
+      w.put(n.text);
     } else if (n.emptyName && n.content.empty()) {
-      appendOpen(out, n.text, n.attrs, false);
-      out += " />";
+      w.open(n, false);
+      w.put(" />");
+    } else if (const Node* t = onlyText(n.content)) {
+      w.open(n, false);
+      w.put('>');
+      w.put(t->text);
+      w.close(n.text);
+      w.put('>');
     } else {
-      appendOpen(out, n.text, n.attrs, false);
-      out += '>';
+      w.open(n, false);
+      w.put('>');
       stack.push_back({first(n.content), last(n.content), &n, 0});
     }
   }
 }
 
-void walkRender(std::string& out, std::int64_t level, const HtmlElement* begin, const HtmlElement* end) {
+void walkRender(Writer& w, std::int64_t level, const HtmlElement* begin, const HtmlElement* end) {
   std::vector<Frame> stack;
   stack.push_back({begin, end, nullptr, level});
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.next == f.end) {
       if (f.tag) {
-        out += "</";
-        out += f.tag->text;
-        appendLineBreak(out, f.level - 2);
-        out += '>';
+        w.close(f.tag->text);
+        w.lineBreak(f.level - 2);
+        w.put('>');
       }
       stack.pop_back();
       continue;
     }
+    lookAhead(f.next, f.end);
     const Node& n = (f.next++)->node();
     const std::int64_t at = f.level;
     if (!n.isTag) {
-      out += n.text;
+      w.put(n.text);
     } else if (n.emptyName && n.content.empty()) {
-      appendOpen(out, n.text, n.attrs, false);
-      appendLineBreak(out, at);
-      out += " />";
+      w.open(n, false);
+      w.lineBreak(at);
+      w.put(" />");
+    } else if (const Node* t = onlyText(n.content)) {
+      w.open(n, false);
+      w.lineBreak(at);
+      w.put('>');
+      w.put(t->text);
+      w.close(n.text);
+      w.lineBreak(at);
+      w.put('>');
     } else {
-      appendOpen(out, n.text, n.attrs, false);
-      appendLineBreak(out, at);
-      out += '>';
+      w.open(n, false);
+      w.lineBreak(at);
+      w.put('>');
       stack.push_back({first(n.content), last(n.content), &n, at + 2});
     }
   }
 }
 
-// Calls line(depth, text, stripLf) for the pieces of each pretty line; the
-// sink adds the 3*depth blanks and the line end.
-template <class Sink>
-void walkPretty(Sink& sink, const HtmlElement* begin, const HtmlElement* end) {
+// Writes each pretty line into `w` after 3*depth blanks and calls
+// endLine() after it.
+template <class EndLine>
+void walkPretty(Writer& w, EndLine endLine, const HtmlElement* begin, const HtmlElement* end) {
   std::vector<Frame> stack;
   stack.push_back({begin, end, nullptr, 0});
-  std::string line;
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.next == f.end) {
       if (f.tag) {
-        line.assign(static_cast<std::size_t>(3 * (f.level - 1)), ' ');
-        line += "</";
-        put(line, f.tag->text, true);
-        line += '>';
-        sink(line);
+        w.fill(static_cast<std::size_t>(3 * (f.level - 1)), ' ');
+        w.put("</");
+        w.putStripped(f.tag->text);
+        w.put('>');
+        endLine();
       }
       stack.pop_back();
       continue;
     }
+    lookAhead(f.next, f.end);
     const Node& n = (f.next++)->node();
     const auto depth = f.level;
-    line.assign(static_cast<std::size_t>(3 * depth), ' ');
+    w.fill(static_cast<std::size_t>(3 * depth), ' ');
     if (!n.isTag) {
-      line += n.text;
-      sink(line);
+      w.put(n.text);
+      endLine();
     } else if (n.emptyName && n.content.empty()) {
-      appendOpen(line, n.text, n.attrs, true);
-      line += " />";
-      sink(line);
+      w.open(n, true);
+      w.put(" />");
+      endLine();
+    } else if (const Node* t = onlyText(n.content)) {
+      w.open(n, true);
+      w.put('>');
+      endLine();
+      w.fill(static_cast<std::size_t>(3 * (depth + 1)), ' ');
+      w.put(t->text);
+      endLine();
+      w.fill(static_cast<std::size_t>(3 * depth), ' ');
+      w.put("</");
+      w.putStripped(n.text);
+      w.put('>');
+      endLine();
     } else {
-      appendOpen(line, n.text, n.attrs, true);
-      line += '>';
-      sink(line);
+      w.open(n, true);
+      w.put('>');
+      endLine();
       stack.push_back({first(n.content), last(n.content), &n, depth + 1});
     }
+  }
+}
+
+void appendOpen(std::string& out, std::string_view name, const std::vector<HtmlAttr>& attrs) {
+  out += '<';
+  out += name;
+  for (const HtmlAttr& a : attrs) {
+    out += ' ';
+    out += a.name;
+    out += "=\"";
+    out += a.value;
+    out += '"';
   }
 }
 
@@ -165,14 +277,14 @@ void walkPretty(Sink& sink, const HtmlElement* begin, const HtmlElement* end) {
 std::string lineBreak(std::int64_t level) {
   if (level < 0) throw std::invalid_argument("vellum::lineBreak: negative level");
   std::string out;
-  appendLineBreak(out, level);
+  Writer(out).lineBreak(level);
   return out;
 }
 
 std::string renderTag(bool empty, std::string_view name, const std::vector<HtmlAttr>& attrs,
                       std::string_view lineBreakText, std::string_view following) {
   std::string out;
-  appendOpen(out, name, attrs, false);
+  appendOpen(out, name, attrs);
   out += lineBreakText;
   out += empty ? " />" : ">";
   out += following;
@@ -188,30 +300,43 @@ std::string renderEndTag(std::string_view name, std::string_view lineBreakText, 
   return out;
 }
 
-void showHtmlElement(const HtmlElement& e, std::string& out) { walkCompact(out, &e, &e + 1); }
+void showHtmlElement(const HtmlElement& e, std::string& out) {
+  Writer w(out);
+  walkCompact(w, &e, &e + 1);
+}
 
 void renderHtmlElement(std::int64_t level, const HtmlElement& e, std::string& out) {
   if (level < 0) throw std::invalid_argument("vellum::renderHtmlElement: negative level");
-  walkRender(out, level, &e, &e + 1);
+  Writer w(out);
+  walkRender(w, level, &e, &e + 1);
 }
 
 std::vector<std::string> prettyHtmlElement(const HtmlElement& e) {
   std::vector<std::string> lines;
-  auto sink = [&lines](const std::string& line) { lines.push_back(line); };
-  walkPretty(sink, &e, &e + 1);
+  std::string buffer;
+  {
+    Writer w(buffer);
+    walkPretty(w, [&] {
+      lines.emplace_back(w.since(0));
+      w.truncate(0);
+    }, &e, &e + 1);
+  }
   return lines;
 }
 
-void showHtmlFragmentTo(std::string& out, const Html& h) { walkCompact(out, first(h), last(h)); }
+void showHtmlFragmentTo(std::string& out, const Html& h) {
+  Writer w(out);
+  walkCompact(w, first(h), last(h));
+}
 
-void renderHtmlFragmentTo(std::string& out, const Html& h) { walkRender(out, 0, first(h), last(h)); }
+void renderHtmlFragmentTo(std::string& out, const Html& h) {
+  Writer w(out);
+  walkRender(w, 0, first(h), last(h));
+}
 
 void prettyHtmlFragmentTo(std::string& out, const Html& h) {
-  auto sink = [&out](const std::string& line) {
-    out += line;
-    out += '\n';
-  };
-  walkPretty(sink, first(h), last(h));
+  Writer w(out);
+  walkPretty(w, [&w] { w.put('\n'); }, first(h), last(h));
 }
 
 HtmlAttr htmlAttr(std::string name, const Html& h) {
@@ -230,29 +355,24 @@ HtmlAttr htmlAttr(std::string name, const Html& h) {
   return HtmlAttr{std::move(name), std::move(value)};
 }
 
-std::string show(const Html& h) { return renderHtmlFragment(h); }
+void showsPrec(std::string& out, int, const Html& h) { renderHtmlFragmentTo(out, h); }
 
-std::string show(const std::vector<Html>& hs) {
-  std::string out;
+void showsPrec(std::string& out, int, const std::vector<Html>& hs) {
   for (const Html& h : hs) renderHtmlFragmentTo(out, h);
-  return out;
 }
 
-std::string showsPrec(int, const Html& h, std::string following) { return renderHtmlFragment(h) + following; }
+void showsPrec(std::string& out, int, const HtmlAttr& a) {
+  out += a.name;
+  out += '=';
+  lumo::showStringLiteral(out, a.value);
+}
+
+std::string show(const Html& h) { return lumo::show(h); }
+std::string show(const std::vector<Html>& hs) { return lumo::show(hs); }
+std::string show(const HtmlAttr& a) { return lumo::show(a); }
+std::string show(const std::vector<HtmlAttr>& as) { return lumo::show(as); }
 
 std::ostream& operator<<(std::ostream& os, const Html& h) { return os << renderHtmlFragment(h); }
-
-std::string show(const HtmlAttr& a) { return a.name + "=" + detail::showStringLiteral(a.value); }
-
-std::string show(const std::vector<HtmlAttr>& as) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < as.size(); ++i) {
-    if (i) out += ',';
-    out += show(as[i]);
-  }
-  out += ']';
-  return out;
-}
 
 std::ostream& operator<<(std::ostream& os, const HtmlAttr& a) { return os << show(a); }
 

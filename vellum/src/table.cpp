@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "lumo/exceptions.hpp"
+#include "lumo/show.hpp"
 #include "vellum/render.hpp"
 #include "vellum/vocabulary.hpp"
 
@@ -56,18 +57,10 @@ Html simpleTable(const std::vector<HtmlAttr>& tableAttrs, const std::vector<Html
   return Html(HtmlTag("table", tableAttrs, renderTable(aboves(lines).blockTable())));
 }
 
-std::string show(const HtmlTable& t) { return renderHtmlFragment(renderTable(t.blockTable())); }
+void showsPrec(std::string& out, int, const HtmlTable& t) { renderHtmlFragmentTo(out, renderTable(t.blockTable())); }
 
-std::string show(const std::vector<HtmlTable>& ts) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < ts.size(); ++i) {
-    if (i) out += ',';
-    out += show(ts[i]);
-  }
-  return out + "]";
-}
-
-std::string showsPrec(int, const HtmlTable& t, std::string following) { return show(t) + following; }
+std::string show(const HtmlTable& t) { return lumo::show(t); }
+std::string show(const std::vector<HtmlTable>& ts) { return lumo::show(ts); }
 
 std::ostream& operator<<(std::ostream& os, const HtmlTable& t) { return os << show(t); }
 

@@ -77,7 +77,9 @@ TEST(Extras, HotLinks) {
   EXPECT_EQ(compact(std::vector<HotLink>{link, hotlink("b", noHtml)}), "<a href=\"a?x=1&amp;y\">go</a><a href=\"b\"></a>");
   EXPECT_TRUE(isNoHtml(toHtml(std::vector<HotLink>{})));
   EXPECT_EQ(show(hotlink("u\"", toHtml("x"))), "HotLink {hotLinkURL = \"u\\\"\", hotLinkContents = x, hotLinkAttributes = []}");
-  EXPECT_EQ(showsPrec(11, more, ""),
+  std::string shown;
+  showsPrec(shown, 11, more);
+  EXPECT_EQ(shown,
             "(HotLink {hotLinkURL = \"a?x=1&y\", hotLinkContents = go, hotLinkAttributes = [c=\"1\",d=\"2\"]})");
   EXPECT_EQ(show(std::vector<HotLink>{hotlink("a", noHtml)}),
             "[HotLink {hotLinkURL = \"a\", hotLinkContents = , hotLinkAttributes = []}]");

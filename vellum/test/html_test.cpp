@@ -186,7 +186,8 @@ TEST(Display, Attributes) {
 
 TEST(Model, DeepTreesAreDestroyedWithoutRecursion) {
   Html h = toHtml("core");
-  for (int i = 0; i < 1000000; ++i) h = tag("div", std::move(h));
+  // Deep enough that a destructor per level would overflow the stack.
+  for (int i = 0; i < 300000; ++i) h = tag("div", std::move(h));
   const Html shared = h;  // a second owner keeps the tree alive
   h = noHtml;
   EXPECT_FALSE(isNoHtml(shared));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lumo/show.hpp"
 #include "test_support.hpp"
 
 namespace vellum {
@@ -120,7 +121,11 @@ TEST(HtmlAttr, RenderedFragmentsAreEscapedInTheValue) {
 TEST(Display, Html) {
   const Html h = tag("p", toHtml("x"));
   EXPECT_EQ(show(h), "<p\n>x</p\n>");
-  EXPECT_EQ(showsPrec(11, h, "!"), "<p\n>x</p\n>!");
+  std::string shown = "!";
+  showsPrec(shown, 11, h);
+  EXPECT_EQ(shown, "!<p\n>x</p\n>");
+  // Inside the language's own display of containers.
+  EXPECT_EQ(lumo::show(std::optional<HtmlAttr>(HtmlAttr{"a", "b"})), "Just a=\"b\"");
   EXPECT_EQ(show(std::vector<Html>{h, toHtml("y")}), "<p\n>x</p\n>y");
   std::ostringstream os;
   os << h;

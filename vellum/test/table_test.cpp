@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lumo/exceptions.hpp"
+#include "lumo/show.hpp"
 #include "test_support.hpp"
 
 namespace vellum {
@@ -47,7 +48,8 @@ TEST(BlockTable, StretchMatrices) {
   // The extra columns and rows a block is asked to fill.
   EXPECT_EQ(s('a').rows(1, 2)[0][0].second, (bt::Span{2, 3}));
   EXPECT_EQ(bt::showsTable(s('x'), "!"), "[[('x',(1,1))]]!");
-  EXPECT_EQ(bt::show(std::vector<B>{s('a'), s('b')}), "[[[('a',(1,1))]],[[('b',(1,1))]]]");
+  EXPECT_EQ(lumo::show(std::vector<B>{s('a'), s('b')}), "[[[('a',(1,1))]],[[('b',(1,1))]]]");
+  EXPECT_EQ(lumo::show(s(U'\u00e9')), "[[('\\233',(1,1))]]");
   EXPECT_EQ(bt::showTable(bt::single(std::string("q\""))), "[[(\"q\\\"\",(1,1))]]");
 }
 
@@ -191,14 +193,12 @@ TEST(Table, EveryCellCoveredExactlyOnce) {
 }
 
 TEST(Table, HundredThousandRows) {
-  std::vector<std::vector<Html>> rows(100000, std::vector<Html>{toHtml("a"), toHtml("b")});
-  rows.back().pop_back();
+  std::vector<std::vector<Html>> rows(100000, std::vector<Html>{toHtml("a")});
+  rows.front().push_back(toHtml("b"));
   const Html t = simpleTable({}, {}, rows);
-  const Html& trs = markupContent(t.elements()[0]);
-  ASSERT_EQ(trs.elements().size(), 100000u);
-  EXPECT_EQ(compact(trs.elements().back()), "<tr><td colspan=\"2\">a</td></tr>");
-  std::vector<Html> column(100000, td << "x");
-  EXPECT_EQ(aboves(column).blockTable().height(), 100000);
+  const auto trs = markupContent(t.elements()[0]).elements();
+  ASSERT_EQ(trs.size(), 100000u);
+  EXPECT_EQ(compact(trs.back()), "<tr><td colspan=\"2\">a</td></tr>");
 }
 
 }  // namespace

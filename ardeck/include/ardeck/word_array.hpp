@@ -41,7 +41,9 @@ class Integer;
 class WordArray {
  public:
   WordArray() noexcept : a_(rt::ByteArray::share(&detail::zeroArray.header)) {}
-  explicit WordArray(rt::ByteArray a) noexcept : a_(std::move(a)) {}
+  // An empty byte array handle stands for the shared empty array.
+  explicit WordArray(rt::ByteArray a) noexcept
+      : a_(a.header() != nullptr ? std::move(a) : rt::ByteArray::share(&detail::zeroArray.header)) {}
 
   // Word count: the byte length divided by 8, rounded down.
   std::size_t size() const noexcept { return a_.size() / 8; }

@@ -352,14 +352,15 @@ std::optional<T> readPrec(Lexer& lx, int d) {
   return v;
 }
 
-// The way of reading one T from the start of text at precedence d, with the
-// text after it; the grammar admits at most one.
+// The way of reading one T from the start of text at precedence d, with a
+// copy of the text after it (so it outlives a temporary text); the grammar
+// admits at most one.
 template <class T>
-[[nodiscard]] std::optional<std::pair<T, std::string_view>> readsPrec(int d, std::string_view text) {
+[[nodiscard]] std::optional<std::pair<T, std::string>> readsPrec(int d, std::string_view text) {
   Lexer lx(text);
   std::optional<T> v = readPrec<T>(lx, d);
   if (!v) return std::nullopt;
-  return std::pair<T, std::string_view>{std::move(*v), lx.rest()};
+  return std::pair<T, std::string>{std::move(*v), std::string(lx.rest())};
 }
 
 // The T that the whole text is, white space around it allowed; nullopt on no

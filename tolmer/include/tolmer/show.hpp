@@ -162,4 +162,10 @@ class Deferred {
   std::variant<T, std::shared_ptr<Lazy>> v_;
 };
 
+// A deferred field prints its value, computing it first.
+template <class T>
+void showsPrec(std::string& out, int prec, const Deferred<T>& d) {
+  showsPrec(out, prec, d.get());
+}
+
 }  // namespace tolmer

@@ -25,17 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "lumo/show.hpp"
 #include "vellum/export.hpp"
-
-namespace vellum::detail {
-// Displays of the cell types that tests and debugging print most.
-VELLUM_API std::string showCell(std::string_view s);
-VELLUM_API std::string showCell(char32_t c);
-VELLUM_API std::string showCell(std::int64_t n);
-inline std::string showCell(const std::string& s) { return showCell(std::string_view(s)); }
-inline std::string showCell(const char* s) { return showCell(std::string_view(s)); }
-inline std::string showCell(int n) { return showCell(static_cast<std::int64_t>(n)); }
-}  // namespace vellum::detail
 
 namespace vellum::blocktable {
 
@@ -218,47 +209,21 @@ template <class T>
   return first;
 }
 
-// The display of the matrix: [[(cell,(c,r)),...],...].
+// The display of a block is the language's display of its matrix, a list of
+// rows of (cell,(column span,row span)); the precedence is ignored.
+template <class T>
+void showsPrec(std::string& out, int, const BlockTable<T>& b) {
+  lumo::showsPrec(out, 0, getMatrix(b));
+}
 template <class T>
 std::string showsTable(const BlockTable<T>& b, std::string following) {
-  using vellum::detail::showCell;
-  std::string out = "[";
-  const Rows<T> rows = getMatrix(b);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i) out += ',';
-    out += '[';
-    for (std::size_t j = 0; j < rows[i].size(); ++j) {
-      if (j) out += ',';
-      const auto& [cell, span] = rows[i][j];
-      out += '(';
-      out += showCell(cell);
-      out += ",(" + std::to_string(span.first) + "," + std::to_string(span.second) + "))";
-    }
-    out += ']';
-  }
-  out += ']';
+  std::string out;
+  showsPrec(out, 0, b);
   return out + following;
 }
 template <class T>
 [[nodiscard]] std::string showTable(const BlockTable<T>& b) {
   return showsTable(b, "");
-}
-template <class T>
-[[nodiscard]] std::string show(const BlockTable<T>& b) {
-  return showTable(b);
-}
-template <class T>
-[[nodiscard]] std::string showsPrec(int, const BlockTable<T>& b, std::string following) {
-  return showsTable(b, std::move(following));
-}
-template <class T>
-[[nodiscard]] std::string show(const std::vector<BlockTable<T>>& bs) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < bs.size(); ++i) {
-    if (i) out += ',';
-    out += showTable(bs[i]);
-  }
-  return out + "]";
 }
 
 }  // namespace vellum::blocktable

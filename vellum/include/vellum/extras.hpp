@@ -54,7 +54,7 @@ inline constexpr bool isVellumValue<HotLink> = true;
 }
 // HotLink {hotLinkURL = "u", hotLinkContents = ..., hotLinkAttributes = [...]};
 // in parentheses at precedence 11 or more.
-[[nodiscard]] VELLUM_API std::string showsPrec(int precedence, const HotLink& link, std::string following);
+VELLUM_API void showsPrec(std::string& out, int precedence, const HotLink& link);
 [[nodiscard]] VELLUM_API std::string show(const HotLink& link);
 [[nodiscard]] VELLUM_API std::string show(const std::vector<HotLink>& links);
 VELLUM_API std::ostream& operator<<(std::ostream& os, const HotLink& link);

@@ -27,6 +27,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -52,6 +53,7 @@ struct HtmlAttr {
 
 namespace detail {
 struct Node;
+struct HtmlAccess;
 }
 
 class Html;
@@ -66,25 +68,33 @@ class VELLUM_API HtmlElement {
   [[nodiscard]] std::optional<std::string_view> htmlString() const noexcept;
 
   const detail::Node& node() const noexcept { return *node_; }
+  const detail::Node* nodePtr() const noexcept { return node_.get(); }
 
  private:
+  HtmlElement() noexcept = default;
   explicit HtmlElement(std::shared_ptr<const detail::Node> n) : node_(std::move(n)) {}
   long node_use_count() const noexcept { return node_.use_count(); }
   std::shared_ptr<const detail::Node> node_;
   friend struct detail::Node;
+  friend class Html;
   friend VELLUM_API HtmlElement HtmlString(std::string text);
   friend VELLUM_API HtmlElement HtmlTag(std::string name, std::vector<HtmlAttr> attrs, Html content);
 };
 
-// A sequence of elements in document order.  Copies share the elements.
+// A sequence of elements in document order.  Copies share the elements; a
+// sequence of one element (the content of most tags) is held inline.
 class VELLUM_API Html {
  public:
   Html() noexcept = default;
   explicit Html(std::vector<HtmlElement> elements);
-  Html(HtmlElement element);
+  Html(HtmlElement element) noexcept : one_(std::move(element)) {}
 
-  [[nodiscard]] const std::vector<HtmlElement>& elements() const noexcept;
-  [[nodiscard]] bool empty() const noexcept { return !rep_ || rep_->empty(); }
+  [[nodiscard]] std::span<const HtmlElement> elements() const noexcept {
+    if (many_) return {many_->data(), many_->size()};
+    if (one_.node_) return {&one_, 1};
+    return {};
+  }
+  [[nodiscard]] bool empty() const noexcept { return !many_ && !one_.node_; }
 
   // `!`: every top-level tag gets the attributes after its own.
   [[nodiscard]] Html operator[](const std::vector<HtmlAttr>& attrs) const;
@@ -98,10 +108,11 @@ class VELLUM_API Html {
   Html& operator+=(const HtmlElement& more);
 
  private:
-  std::shared_ptr<std::vector<HtmlElement>> rep_;
-  void makeUnique();
-  bool soleOwner() const noexcept { return rep_.use_count() == 1; }
+  HtmlElement one_;                                  // the element of a one-element sequence
+  std::shared_ptr<std::vector<HtmlElement>> many_;  // the elements of a longer one
+  std::vector<HtmlElement>& makeUnique();
   friend struct detail::Node;
+  friend struct detail::HtmlAccess;
 };
 
 namespace detail {
@@ -122,6 +133,13 @@ struct VELLUM_API Node {
 };
 }  // namespace detail
 
+namespace detail {
+struct HtmlAccess {
+  // The node of a one-element sequence, held inline; null otherwise.
+  static const Node* inlineNode(const Html& h) noexcept { return h.one_.nodePtr(); }
+};
+}  // namespace detail
+
 inline bool HtmlElement::isHtmlString() const noexcept { return !node_->isTag; }
 inline std::optional<std::string_view> HtmlElement::htmlString() const noexcept {
   if (node_->isTag) return std::nullopt;
@@ -134,7 +152,7 @@ inline std::optional<std::string_view> HtmlElement::htmlString() const noexcept 
                                              Html content);
 
 // Fields; reading a tag field of an HtmlString throws lumo::RecordFieldError.
-[[nodiscard]] inline const std::vector<HtmlElement>& getHtmlElements(const Html& h) noexcept {
+[[nodiscard]] inline std::span<const HtmlElement> getHtmlElements(const Html& h) noexcept {
   return h.elements();
 }
 [[nodiscard]] VELLUM_API const std::string& markupTag(const HtmlElement& e);

@@ -111,16 +111,23 @@ template <HTML T>
 
 // ---- display -------------------------------------------------------------------
 
-// The display of a document part is its render-style fragment text; the
-// precedence is ignored.  A list of parts displays as the texts concatenated.
+// These join the language's display (lumo/show.hpp): lumo::show(x) and
+// lumo::showsPrec(out, prec, x) work on every Vellum value.
+//
+// | value                  | display                                          |
+// |------------------------|--------------------------------------------------|
+// | Html                   | its render-style fragment text (precedence ignored) |
+// | list of Html           | the texts concatenated, no brackets              |
+// | HtmlAttr               | name=value, the value as a string literal        |
+// | list of HtmlAttr       | [a="1",b="2"]                                    |
+VELLUM_API void showsPrec(std::string& out, int precedence, const Html& h);
+VELLUM_API void showsPrec(std::string& out, int precedence, const std::vector<Html>& hs);
+VELLUM_API void showsPrec(std::string& out, int precedence, const HtmlAttr& a);
 [[nodiscard]] VELLUM_API std::string show(const Html& h);
 [[nodiscard]] VELLUM_API std::string show(const std::vector<Html>& hs);
-VELLUM_API std::string showsPrec(int precedence, const Html& h, std::string following);
-VELLUM_API std::ostream& operator<<(std::ostream& os, const Html& h);
-
-// The display of an attribute: name=value, the value as a string literal.
 [[nodiscard]] VELLUM_API std::string show(const HtmlAttr& a);
 [[nodiscard]] VELLUM_API std::string show(const std::vector<HtmlAttr>& as);
+VELLUM_API std::ostream& operator<<(std::ostream& os, const Html& h);
 VELLUM_API std::ostream& operator<<(std::ostream& os, const HtmlAttr& a);
 
 }  // namespace vellum

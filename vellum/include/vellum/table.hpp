@@ -106,9 +106,9 @@ template <HTMLTABLE T>
                                           const std::vector<std::vector<Html>>& rows);
 
 // The display of a table: the render-style text of its rows.
+VELLUM_API void showsPrec(std::string& out, int precedence, const HtmlTable& t);
 [[nodiscard]] VELLUM_API std::string show(const HtmlTable& t);
 [[nodiscard]] VELLUM_API std::string show(const std::vector<HtmlTable>& ts);
-[[nodiscard]] VELLUM_API std::string showsPrec(int precedence, const HtmlTable& t, std::string following);
 VELLUM_API std::ostream& operator<<(std::ostream& os, const HtmlTable& t);
 
 }  // namespace vellum

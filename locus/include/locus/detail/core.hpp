@@ -10,6 +10,7 @@
 // Splits and tests return views into their argument and allocate nothing.
 // Operations that build a path describe the result as a short list of pieces
 // and allocate it once.
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -241,9 +242,11 @@ struct Core {
       }
       return cut(x, i - 1);
     } else {
-      const std::size_t f = Rules::directoryLength(x);
-      for (std::size_t i = x.size(); i > f; --i) {
+      // The POSIX file name starts after the last separator, so one scan
+      // from the end meets either the "." or the separator first.
+      for (std::size_t i = x.size(); i > 0; --i) {
         if (is(x[i - 1], '.')) return cut(x, i - 1);
+        if (Rules::isSeparator(x[i - 1])) break;
       }
       return {x, View()};
     }
@@ -430,39 +433,86 @@ struct Core {
     });
   }
 
-  template <class Out>
-  static void normaliseInto(View x, Out& out) {
-    const auto [drv, pth] = splitDrive(x);
-    std::size_t kept = 0, start = 0;
-    forEachNormalElement(pth, [&](View e) {
-      if (startsAbsolute(e)) start = kept;
-      ++kept;
-    });
-    normaliseDriveInto(drv, out);
-    if (kept == 0) {
-      // No element survives; only the drive, or "." for nothing at all.
-      if (drv.empty()) out.push_back(Ch('.'));
-    } else {
-      if (!drv.empty() && !joinsDirectly(drv, drv.size())) out.push_back(Rules::separator);
-      std::size_t index = 0;
-      View previous;
-      forEachNormalElement(pth, [&](View e) {
-        if (index++ < start) return;
-        if (!previous.empty() && !joinsDirectly(previous, previous.size())) {
-          out.push_back(Rules::separator);
+  // The parts of the normal form of a path: its drive, and the elements the
+  // join keeps (from the last one that starts absolute).
+  struct NormalForm {
+    View drive, path;
+    union {  // filled as elements are found, never read beyond them
+      View inline_[24];
+    };
+    std::vector<View> more;
+    std::size_t count = 0, start = 0;
+
+    explicit NormalForm(View x) {
+      const auto [d, p] = splitDrive(x);
+      drive = d, path = p;
+      forEachNormalElement(path, [&](View e) {
+        if (startsAbsolute(e)) start = count;
+        if (count < std::size(inline_)) {
+          inline_[count] = e;
+        } else {
+          if (more.empty()) more.assign(inline_, inline_ + count);
+          more.push_back(e);
         }
-        out.append(e);
-        previous = e;
+        ++count;
       });
     }
-    if (isDirectoryPath(pth) && !Rules::isSeparator(out.back()) && !Rules::isRelativeDrive(drv)) {
-      out.push_back(Rules::separator);
+    View element(std::size_t i) const { return more.empty() ? inline_[i] : more[i]; }
+
+    template <class Out>
+    void writeTo(Out& out) const {
+      normaliseDriveInto(drive, out);
+      if (count == 0) {
+        // No element survives; only the drive, or "." for nothing at all.
+        if (drive.empty()) out.push_back(Ch('.'));
+      } else {
+        if (!drive.empty() && !joinsDirectly(drive, drive.size())) {
+          out.push_back(Rules::separator);
+        }
+        for (std::size_t i = start; i < count; ++i) {
+          if (i != start) {
+            const View previous = element(i - 1);
+            if (!joinsDirectly(previous, previous.size())) out.push_back(Rules::separator);
+          }
+          out.append(element(i));
+        }
+      }
+      if (isDirectoryPath(path) && !Rules::isSeparator(out.back()) &&
+          !Rules::isRelativeDrive(drive)) {
+        out.push_back(Rules::separator);
+      }
     }
+  };
+
+  template <class Out>
+  static void normaliseInto(View x, Out& out) {
+    NormalForm(x).writeTo(out);
   }
+
+  // Measures what a NormalForm writes, so that the result is allocated once
+  // at its exact size and then filled without further checks.
+  struct Counter {
+    std::size_t n = 0;
+    Ch last{};
+    void push_back(Ch c) { ++n, last = c; }
+    void append(View v) {
+      if (!v.empty()) n += v.size(), last = v.back();
+    }
+    Ch back() const { return last; }
+  };
+  struct Filler {
+    Ch* p;
+    void push_back(Ch c) { *p++ = c; }
+    void append(View v) { p = std::copy(v.begin(), v.end(), p); }
+    Ch back() const { return p[-1]; }
+  };
   static String normalise(View x) {
-    String out;
-    out.reserve(x.size() + 4);
-    normaliseInto(x, out);
+    const NormalForm form(x);
+    Counter count;
+    form.writeTo(count);
+    String out(count.n, Ch());
+    Filler fill{out.data()};
+    form.writeTo(fill);
     return out;
   }
 
@@ -529,7 +579,7 @@ struct Core {
         // one: both are left to the full comparison.
         if (dl != 0 && !letter &&
             (!Rules::isSeparator(drive.back()) ||
-             (!Rules::readDriveUNC(drive) && is(drive[2], '?')))) {
+             (!Rules::readDriveUNC(drive) && drive.size() > 2 && is(drive[2], '?')))) {
           return std::nullopt;
         }
       }
