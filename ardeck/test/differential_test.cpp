@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "lumo/exceptions.hpp"
+#include "engine_expect.hpp"
 #include "mpz_oracle.hpp"
 
 namespace {
@@ -155,7 +156,7 @@ TEST(Differential, BigNatBitsShiftsLogsBytes) {
       if (mpz_cmp(p.get(), ma.get()) > 0) --k;
       EXPECT_EQ(bigNatLogBaseWord(base, a), k);
       EXPECT_EQ(bigNatSizeInBase(base, a), k + 1);
-      EXPECT_EQ(bigNatEncodeDouble(a, 0), mpz_get_d(ma.get()));
+      EXPECT_EQ(bigNatEncodeDouble(a, 0), ardeck::test::engineDouble(a, 0, mpz_get_d(ma.get())));
       std::optional<Word> p2 = bigNatIsPowerOf2(a);
       EXPECT_EQ(p2.has_value(), mpz_popcount(ma.get()) == 1);
     }
@@ -232,7 +233,8 @@ TEST(Differential, Natural) {
       EXPECT_THROW(naturalPowMod(x, y, m), lumo::DivideByZero);
     }
     // One word converts by the machine (to nearest); larger values truncate.
-    double expected = x.isSmall() ? static_cast<double>(x.word()) : mpz_get_d(mx.get());
+    double expected = x.isSmall() ? static_cast<double>(x.word())
+                                   : ardeck::test::engineDouble(x.bigNat(), 0, mpz_get_d(mx.get()));
     EXPECT_EQ(naturalEncodeDouble(x, 0), expected);
     EXPECT_EQ(naturalEncodeFloat(x, 0), static_cast<float>(expected));
     if (!naturalIsZero(x)) {
@@ -370,13 +372,17 @@ TEST(Differential, IntegerBitsAndDoubles) {
     EXPECT_EQ(integerPopCount(x), mpz_sgn(mx.get()) < 0 ? -pc : pc);
 
     // IS values as the machine converts them; the others truncate (mpz_get_d).
-    double expected = x.isSmall() ? static_cast<double>(x.smallValue()) : mpz_get_d(mx.get());
+    double expected = x.isSmall() ? static_cast<double>(x.smallValue())
+                                   : (x.form() == Integer::Form::IN ? -1.0 : 1.0) *
+                                         ardeck::test::engineDouble(x.magnitude(), 0, std::fabs(mpz_get_d(mx.get())));
     EXPECT_EQ(integerEncodeDouble(x, 0), expected);
     EXPECT_EQ(integerEncodeFloat(x, 0), static_cast<float>(expected));
     if (!x.isSmall()) {
       long ex;
       double d = mpz_get_d_2exp(&ex, mx.get());
-      EXPECT_EQ(integerEncodeDouble(x, -7), std::ldexp(d, static_cast<int>(ex - 7)));
+      EXPECT_EQ(integerEncodeDouble(x, -7), (x.form() == Integer::Form::IN ? -1.0 : 1.0) *
+                                               ardeck::test::engineDouble(x.magnitude(), -7,
+                                                                          std::fabs(std::ldexp(d, static_cast<int>(ex - 7)))));
     }
     if (mpz_sgn(mx.get()) > 0) {
       EXPECT_EQ(integerLog2(x), mpz_sizeinbase(mx.get(), 2) - 1);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ardeck/integer.hpp"
+#include "engine_expect.hpp"
 #include "fixtures.hpp"
 #include "lumo/exceptions.hpp"
 
@@ -313,8 +314,10 @@ TEST(Integer, Doubles) {
   EXPECT_EQ(integerEncodeDouble(is(-3), 0), -3.0);
   EXPECT_EQ(integerEncodeDouble(in({1, (Word{1} << 53) + 1}), 0), -std::ldexp(1.0, 117));
   EXPECT_EQ(integerEncodeDouble(ip({1, (Word{1} << 53) + 1}), 0), std::ldexp(1.0, 117));
-  // IP of one word truncates (GMP); IS rounds (the machine).
-  EXPECT_EQ(integerEncodeDouble(ip({kOnes}), 0), 18446744073709549568.0);
+  // IP of one word goes to the engine: the GMP engine truncates, the portable
+  // engine rounds the word; IS rounds (the machine).
+  EXPECT_EQ(integerEncodeDouble(ip({kOnes}), 0),
+            ardeck::test::kNativeEngine ? 18446744073709551616.0 : 18446744073709549568.0);
   EXPECT_EQ(integerEncodeDouble(is(kMax), 0), 9223372036854775808.0);
   EXPECT_EQ(integerEncodeDouble(in({0, 1}), Int{1} << 32), -INFINITY);
   EXPECT_EQ(integerEncodeFloat(is(kMax), 0), 9223372036854775808.0f);

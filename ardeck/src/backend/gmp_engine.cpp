@@ -1,7 +1,5 @@
 // The GMP engine: each operation maps onto GMP's natural-number layer or onto
 // one of the pellow_ wrappers.
-#if ARDECK_ENGINE_GMP
-
 #include <gmp.h>
 
 #include <algorithm>
@@ -12,7 +10,7 @@
 #include "backend/engine.hpp"
 #include "backend/gmp_bindings.hpp"
 
-namespace ardeck::backend {
+namespace ardeck::backend::gmp {
 
 namespace {
 inline mp_limb_t* limbs(MutableWordArray& r) noexcept { return reinterpret_cast<mp_limb_t*>(r.data()); }
@@ -148,7 +146,7 @@ void bignat_gcd(MutableWordArray& r, const WordArray& a, const WordArray& b) noe
   r.setSize(static_cast<std::size_t>(rn));
 }
 
-Word bignat_gcd_word(const WordArray& a, Word w) noexcept { return pellow_mpn_gcd_1(a.data(), sz(a), w); }
+Word bignat_gcd_word(const WordArray& a, Word w) { return pellow_mpn_gcd_1(a.data(), sz(a), w); }
 
 Word bignat_gcd_word_word(Word x, Word y) noexcept { return pellow_gcd_word(x, y); }
 
@@ -204,8 +202,6 @@ Natural integer_powmod(const Integer& b, const Natural& e, const Natural& m) {
   return naturalFromBigNat(std::move(r).freeze());
 }
 
-namespace gmp {
-
 WordArray sbignat_recip_mod(Int negative, const WordArray& x, const WordArray& m) {
   int64_t nx = sz(x);
   MutableWordArray r = newWordArray(m.size());
@@ -219,10 +215,6 @@ void sbignat_powmod(MutableWordArray& r, const WordArray& b, Int bnSigned, const
   r.setSize(static_cast<std::size_t>(rn));
 }
 
-}  // namespace gmp
-
 const char* backendName() noexcept { return "gmp"; }
 
-}  // namespace ardeck::backend
-
-#endif
+}  // namespace ardeck::backend::gmp

@@ -1,0 +1,439 @@
+// The portable engine: every engine operation computed on the word arrays
+// themselves, without GMP.  Its results equal the GMP engine's for every
+// input the number types pass, except the lowest bits of bignat_encode_double.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "ardeck/integer.hpp"
+#include "ardeck/natural.hpp"
+#include "backend/engine.hpp"
+#include "bignat_internal.hpp"
+#include "backend/native_division.hpp"
+#include "backend/native_kernels.hpp"
+
+namespace ardeck::backend::native {
+
+using namespace kernel;
+
+namespace {
+
+// The carry goes into the spare top word n, or the spare word is removed.
+inline void topWord(MutableWordArray& r, std::size_t n, Word carry) noexcept {
+  if (carry != 0) r[n] = carry;
+  else r.setSize(n);
+}
+
+// r (na + nb words) = a * b by rows, a zero word of b skipping its row.
+void mulBasecase(Word* r, const Word* a, std::size_t na, const Word* b, std::size_t nb) noexcept {
+  std::memset(r, 0, (na + nb) * 8);
+  std::size_t za = 0, zb = 0;
+  while (za < na && a[za] == 0) ++za;
+  while (zb < nb && b[zb] == 0) ++zb;
+  if (za == na || zb == nb) return;
+  for (std::size_t j = zb; j < nb; ++j) {
+    if (b[j] != 0) r[na + j] = addmul_1(r + j + za, a + za, na - za, b[j]);
+  }
+}
+
+// r (2n words) = a^2: the products of distinct words once, doubled, then the squares.
+void sqrBasecase(Word* r, const Word* a, std::size_t n) noexcept {
+  std::memset(r, 0, 2 * n * 8);
+  for (std::size_t i = 0; i + 1 < n; ++i) r[n + i] = addmul_1(r + 2 * i + 1, a + i + 1, n - i - 1, a[i]);
+  (void)lshift(r, r, 2 * n, 1);
+  unsigned char c = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    u128 p = static_cast<u128>(a[i]) * a[i];
+    r[2 * i] = addc(r[2 * i], static_cast<Word>(p), c);
+    r[2 * i + 1] = addc(r[2 * i + 1], static_cast<Word>(p >> 64), c);
+  }
+}
+
+void mulWords(Word* r, const Word* a, std::size_t na, const Word* b, std::size_t nb) noexcept {
+  if (a == b && na == nb) sqrBasecase(r, a, na);
+  else if (na >= nb) mulBasecase(r, a, na, b, nb);
+  else mulBasecase(r, b, nb, a, na);
+}
+
+// x * y mod m for words x, y below m, through the reciprocal of m << s.
+struct WordModulus {
+  Word m;
+  unsigned s;
+  Recip r;
+  explicit WordModulus(Word mod) noexcept
+      : m(mod), s(static_cast<unsigned>(std::countl_zero(mod))), r(Recip::of(mod << s)) {}
+  Word mulmod(Word x, Word y) const noexcept {
+    u128 p = static_cast<u128>(x) * y;
+    Word hi = static_cast<Word>(p >> 64), lo = static_cast<Word>(p);
+    if (s != 0) {
+      hi = (hi << s) | (lo >> (64 - s));
+      lo <<= s;
+    }
+    Word q, rem;
+    udivrem(q, rem, hi, lo, r);
+    return rem >> s;
+  }
+};
+
+// b^e mod m for a word modulus, the base already reduced; e has ne words, the
+// top one non-zero (ne >= 1).  Square and multiply from the exponent's top bit.
+Word powWord(Word b, const Word* e, std::size_t ne, const WordModulus& mod) noexcept {
+  Word r = 1 % mod.m;
+  for (std::size_t i = ne; i-- > 0;) {
+    Word w = e[i];
+    int bits = 64;
+    if (i == ne - 1) {
+      bits = 64 - std::countl_zero(w);
+      w <<= 64 - bits;
+    }
+    for (int k = 0; k < bits; ++k) {
+      r = mod.mulmod(r, r);
+      if (w >> 63) r = mod.mulmod(r, b);
+      w <<= 1;
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+Int bignat_compare(const Word* a, const Word* b, std::size_t n) noexcept { return cmp_n(a, b, n); }
+
+void bignat_add(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  const WordArray& x = a.size() >= b.size() ? a : b;
+  const WordArray& y = a.size() >= b.size() ? b : a;
+  std::size_t nx = x.size(), ny = y.size();
+  Word c = add_n(r.data(), x.data(), y.data(), ny);
+  c = add_1(r.data() + ny, x.data() + ny, nx - ny, c);
+  topWord(r, nx, c);
+}
+
+void bignat_add_word(MutableWordArray& r, const WordArray& a, Word w) noexcept { mwaInitArrayPlusWord(r, a, w); }
+
+Int bignat_sub(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  std::size_t na = a.size(), nb = b.size();
+  Word c = sub_n(r.data(), a.data(), b.data(), nb);
+  c = sub_1(r.data() + nb, a.data() + nb, na - nb, c);
+  return c == 0;
+}
+
+Int bignat_sub_word(MutableWordArray& r, const WordArray& a, Word w) noexcept {
+  return sub_1(r.data(), a.data(), a.size(), w) == 0;
+}
+
+void bignat_mul(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  if (a.sameArray(b)) sqrBasecase(r.data(), a.data(), a.size());
+  else mulWords(r.data(), a.data(), a.size(), b.data(), b.size());
+}
+
+void bignat_mul_word(MutableWordArray& r, const WordArray& a, Word w) noexcept {
+  topWord(r, a.size(), mul_1(r.data(), a.data(), a.size(), w));
+}
+
+void bignat_mul_mul(MutableWordArray& dest, const WordArray& a, Word w, std::size_t j, std::size_t za,
+                    Word carry) noexcept {
+  std::size_t na = a.size();
+  mwaAddInplaceWord(dest, j + za, carry);
+  if (za < na) mwaAddInplaceWord(dest, na + j, addmul_1(dest.data() + j + za, a.data() + za, na - za, w));
+}
+
+Word bignat_popcount(const WordArray& a) noexcept {
+  Word n = 0;
+  for (Word w : a) n += static_cast<Word>(std::popcount(w));
+  return n;
+}
+
+void bignat_shiftl(MutableWordArray& r, const WordArray& a, Word n) noexcept {
+  std::size_t k = n / 64, na = a.size();
+  unsigned b = static_cast<unsigned>(n % 64);
+  std::memset(r.data(), 0, k * 8);
+  if (b == 0) {
+    std::memcpy(r.data() + k, a.data(), na * 8);
+    return;
+  }
+  Word out = na == 0 ? 0 : lshift(r.data() + k, a.data(), na, b);
+  mwaWriteOrShrink(r, out, na + k);
+}
+
+void bignat_shiftr(MutableWordArray& r, const WordArray& a, Word n) noexcept {
+  std::size_t k = n / 64, na = a.size();
+  unsigned b = static_cast<unsigned>(n % 64);
+  if (b == 0) std::memcpy(r.data(), a.data() + k, (na - k) * 8);
+  else (void)rshift(r.data(), a.data() + k, na - k, b);
+}
+
+void bignat_shiftr_neg(MutableWordArray& r, const WordArray& a, Word n) noexcept {
+  std::size_t k = n / 64, na = a.size();
+  unsigned b = static_cast<unsigned>(n % 64);
+  r[r.size() - 1] = 0;
+  bool lost;
+  if (b == 0) {
+    std::memcpy(r.data(), a.data() + k, (na - k) * 8);
+    lost = false;
+  } else {
+    lost = rshift(r.data(), a.data() + k, na - k, b) != 0;
+  }
+  for (std::size_t i = 0; i < k && !lost; ++i) lost = a[i] != 0;
+  if (lost) mwaAddInplaceWord(r, 0, 1);
+}
+
+void bignat_or(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  const WordArray& x = a.size() >= b.size() ? a : b;
+  const WordArray& y = a.size() >= b.size() ? b : a;
+  std::size_t ny = y.size();
+  for (std::size_t i = 0; i < ny; ++i) r[i] = x[i] | y[i];
+  std::memcpy(r.data() + ny, x.data() + ny, (x.size() - ny) * 8);
+}
+
+void bignat_xor(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  const WordArray& x = a.size() >= b.size() ? a : b;
+  const WordArray& y = a.size() >= b.size() ? b : a;
+  std::size_t ny = y.size();
+  for (std::size_t i = 0; i < ny; ++i) r[i] = x[i] ^ y[i];
+  std::memcpy(r.data() + ny, x.data() + ny, (x.size() - ny) * 8);
+}
+
+void bignat_and(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) r[i] = a[i] & b[i];
+}
+
+void bignat_and_not(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) r[i] = a[i] & ~b[i];
+  std::memcpy(r.data() + n, a.data() + n, (a.size() - n) * 8);
+}
+
+void bignat_quotrem_normalized(MutableWordArray& q, MutableWordArray& A, const WordArray& B) noexcept {
+  std::size_t n = B.size(), nA = A.size();
+  std::size_t m = nA - n;
+  if (m < q.size()) {
+    if (mwaTrimCompare(m, A, B) == Ordering::LT) {
+      q[m] = 0;
+    } else {
+      q[m] = 1;
+      (void)sub_n(A.data() + m, A.data() + m, B.data(), n);
+    }
+  }
+  div_qr_norm(q.data(), A.data(), nA, B.data(), n);
+}
+
+void bignat_quotrem(MutableWordArray& q, MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  std::size_t na = a.size(), nb = b.size();
+  Scratch work(na + 1 + nb);
+  r.setSize(divrem(q.data(), r.data(), a.data(), na, b.data(), nb, work.get()));
+}
+
+void bignat_quot(MutableWordArray& q, const WordArray& a, const WordArray& b) noexcept {
+  std::size_t na = a.size(), nb = b.size();
+  Scratch work(na + 1 + nb);
+  (void)divrem(q.data(), nullptr, a.data(), na, b.data(), nb, work.get());
+}
+
+void bignat_rem(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  std::size_t na = a.size(), nb = b.size();
+  Scratch work(na + 1 + nb);
+  r.setSize(divrem(nullptr, r.data(), a.data(), na, b.data(), nb, work.get()));
+}
+
+Word bignat_quotrem_word(MutableWordArray& q, const WordArray& a, Word w) noexcept {
+  return divrem_1(q.data(), a.data(), a.size(), w);
+}
+
+void bignat_quot_word(MutableWordArray& q, const WordArray& a, Word w) noexcept {
+  (void)divrem_1(q.data(), a.data(), a.size(), w);
+}
+
+Word bignat_rem_word(const WordArray& a, Word w) noexcept { return divrem_1(nullptr, a.data(), a.size(), w); }
+
+void bignat_gcd(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  std::size_t na = a.size(), nb = b.size();
+  // u and v hold the pair of Euclid's algorithm, the division its scratch.
+  Scratch space(na + nb + (na + 1 + nb));
+  Word* u = space.get();
+  Word* v = u + na;
+  Word* work = v + nb;
+  std::memcpy(u, a.data(), na * 8);
+  std::memcpy(v, b.data(), nb * 8);
+  std::size_t nu = na, nv = nb;
+  while (nv > 1) {
+    nu = divrem(nullptr, u, u, nu, v, nv, work);
+    std::swap(u, v);
+    std::swap(nu, nv);
+  }
+  if (nv == 0) {
+    std::memcpy(r.data(), u, nu * 8);
+    r.setSize(nu);
+    return;
+  }
+  r[0] = gcd_11(v[0], divrem_1(nullptr, u, nu, v[0]));
+  r.setSize(1);
+}
+
+Word bignat_gcd_word(const WordArray& a, Word w) {
+  if (w == 0) rt::raiseDivZero();
+  if (w == 1) return 1;
+  if (a.size() == 0) return w;
+  return gcd_11(w, divrem_1(nullptr, a.data(), a.size(), w));
+}
+
+Word bignat_gcd_word_word(Word x, Word y) noexcept { return gcd_11(x, y); }
+
+double bignat_encode_double(const WordArray& a, Int e) noexcept {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    // The exponent saturates instead of wrapping; the encoder clamps it anyway.
+    Int ei;
+    if (__builtin_add_overflow(e, static_cast<Int>(64 * i), &ei)) ei = INT64_MAX;
+    sum = rt::encodeDoubleFromWord(a[i], ei) + sum;
+  }
+  return sum;
+}
+
+Word bignat_powmod_word(const WordArray& b, const WordArray& e, Word m) noexcept {
+  std::size_t ne = normSize(e.data(), e.size());
+  if (ne == 0) return 1;
+  WordModulus mod(m);
+  return powWord(divrem_1(nullptr, b.data(), b.size(), m), e.data(), ne, mod);
+}
+
+Word bignat_powmod_words(Word b, Word e, Word m) noexcept {
+  if (e == 0) return 1;
+  WordModulus mod(m);
+  return powWord(b % m, &e, 1, mod);
+}
+
+void bignat_powmod(MutableWordArray& r, const WordArray& b, const WordArray& e, const WordArray& m) noexcept {
+  std::size_t ne = normSize(e.data(), e.size());
+  std::size_t nm = m.size(), nb = b.size();
+  if (ne == 0) {
+    r[0] = 1;
+    r.setSize(1);
+    return;
+  }
+  if (nm == 1) {
+    Word w = bignat_powmod_word(b, e, m[0]);
+    r[0] = w;
+    r.setSize(w != 0 ? 1 : 0);
+    return;
+  }
+  // base and acc: nm words each; prod: a product of 2 nm words; the division
+  // scratch divides up to max(nb, 2 nm) words by the nm words of m.
+  std::size_t nw = std::max(nb, 2 * nm);
+  Scratch space(2 * nm + 2 * nm + (nw + 1 + nm));
+  Word* base = space.get();
+  Word* acc = base + nm;
+  Word* prod = acc + nm;
+  Word* work = prod + 2 * nm;
+  auto reduce = [&](Word* dst, const Word* src, std::size_t n) {
+    n = normSize(src, n);
+    if (n < nm) {
+      std::memcpy(dst, src, n * 8);
+      std::memset(dst + n, 0, (nm - n) * 8);
+      return;
+    }
+    std::size_t k = divrem(nullptr, dst, src, n, m.data(), nm, work);
+    std::memset(dst + k, 0, (nm - k) * 8);
+  };
+  reduce(base, b.data(), nb);
+  std::memcpy(acc, base, nm * 8);
+  for (std::size_t i = ne; i-- > 0;) {
+    Word w = e[i];
+    int bits = 64;
+    if (i == ne - 1) {
+      bits = 63 - std::countl_zero(w);  // the top bit is acc's starting value
+      if (bits == 0) continue;
+      w <<= 64 - bits;
+    }
+    for (int k = 0; k < bits; ++k) {
+      std::size_t na = std::max<std::size_t>(normSize(acc, nm), 1);
+      sqrBasecase(prod, acc, na);
+      reduce(acc, prod, 2 * na);
+      if (w >> 63) {
+        na = std::max<std::size_t>(normSize(acc, nm), 1);
+        std::size_t nbase = std::max<std::size_t>(normSize(base, nm), 1);
+        mulWords(prod, acc, na, base, nbase);
+        reduce(acc, prod, na + nbase);
+      }
+      w <<= 1;
+    }
+  }
+  std::size_t n = normSize(acc, nm);
+  std::memcpy(r.data(), acc, n * 8);
+  r.setSize(n);
+}
+
+// ---- The integer-level operations, on the number types ----
+
+void integer_gcde(const Integer& a, const Integer& b, Integer& g, Integer& x, Integer& y) {
+  Integer og = a, os = integerOne(), ot = integerZero();
+  Integer ng = b, ns = integerZero(), nt = integerOne();
+  while (!integerIsZero(ng)) {
+    IntegerQuotRem qr = integerQuotRemHash(og, ng);
+    Integer s = integerSub(os, integerMul(qr.quot, ns));
+    Integer t = integerSub(ot, integerMul(qr.quot, nt));
+    og = std::move(ng);
+    os = std::move(ns);
+    ot = std::move(nt);
+    ng = std::move(qr.rem);
+    ns = std::move(s);
+    nt = std::move(t);
+  }
+  if (integerIsNegative(og)) {
+    g = integerNegate(og);
+    x = integerNegate(os);
+    y = integerNegate(ot);
+  } else {
+    g = std::move(og);
+    x = std::move(os);
+    y = std::move(ot);
+  }
+}
+
+std::optional<Natural> integer_recip_mod(const Integer& x, const Natural& m) {
+  Integer M = integerFromNatural(m);
+  Integer g, s, t;
+  integer_gcde(x, M, g, s, t);
+  if (!(g.isSmall() && g.smallValue() == 1)) return std::nullopt;
+  return integerToNatural(integerMod(s, M));
+}
+
+Natural integer_powmod(const Integer& b, const Natural& e, const Natural& m) {
+  if (naturalIsZero(e)) return naturalOne();
+  SignMagnitude sb = integerToBigNatSign(b);
+  WordArray ew = naturalToBigNat(e);
+  if (m.isSmall()) {
+    Word mw = m.word();
+    Word res = divrem_1(nullptr, sb.magnitude.data(), sb.magnitude.size(), mw);
+    if (sb.sign != 0 && res != 0) res = mw - res;
+    return Natural::NS(powWord(res, ew.data(), ew.size(), WordModulus(mw)));
+  }
+  const WordArray& mw = m.bigNat();
+  WordArray base = sb.magnitude;
+  if (sb.sign != 0) {
+    // The residue of a negative base: m - (|b| mod m), or 0.
+    MutableWordArray res = newWordArray(mw.size());
+    std::size_t nres;
+    {
+      Scratch work(std::max(base.size(), mw.size()) + 1 + mw.size());
+      if (detail::compareMagnitudes(base, mw) < 0) {
+        std::memcpy(res.data(), base.data(), base.size() * 8);
+        nres = base.size();
+      } else {
+        nres = divrem(nullptr, res.data(), base.data(), base.size(), mw.data(), mw.size(), work.get());
+      }
+    }
+    std::memset(res.data() + nres, 0, (mw.size() - nres) * 8);
+    if (nres != 0) (void)sub_n(res.data(), mw.data(), res.data(), mw.size());
+    mwaTrimZeroes(res);
+    base = std::move(res).freeze();
+  }
+  MutableWordArray r = newWordArray(mw.size());
+  bignat_powmod(r, base, ew, mw);
+  mwaTrimZeroes(r);
+  return naturalFromBigNat(std::move(r).freeze());
+}
+
+const char* backendName() noexcept { return "native"; }
+
+}  // namespace ardeck::backend::native

@@ -1,0 +1,248 @@
+#pragma once
+// The word loops of the portable engine: carries through whole runs of
+// words, products by one word added into or taken out of a run, shifts, and
+// division by one word through a precomputed reciprocal.  Plain C++ with
+// 128-bit products; on x86-64 the carry chains use the carry flag directly.
+//
+//   Word r[2];
+//   Word c = add_n(r, a, b, 2);           // r = a + b mod 2^128, c the carry out
+//   Recip d = Recip::of(w << clz(w));      // the divisor with its top bit set
+//   udivrem(q, rem, hi, lo, d);            // (hi:lo) / d with hi < d
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
+
+#include "ardeck/primitives.hpp"
+
+namespace ardeck::backend::native::kernel {
+
+using u128 = unsigned __int128;
+
+// a + b + c (c is 0 or 1); the carry out replaces c.
+inline Word addc(Word a, Word b, unsigned char& c) noexcept {
+#if defined(__x86_64__)
+  unsigned long long r;
+  c = _addcarry_u64(c, a, b, &r);
+  return r;
+#else
+  Word s = a + b;
+  Word c1 = s < a;
+  Word t = s + c;
+  c = static_cast<unsigned char>(c1 | (t < s));
+  return t;
+#endif
+}
+
+// a - b - c (c is 0 or 1); the borrow out replaces c.
+inline Word subb(Word a, Word b, unsigned char& c) noexcept {
+#if defined(__x86_64__)
+  unsigned long long r;
+  c = _subborrow_u64(c, a, b, &r);
+  return r;
+#else
+  Word d = a - b;
+  Word b1 = a < b;
+  Word t = d - c;
+  c = static_cast<unsigned char>(b1 | (d < c));
+  return t;
+#endif
+}
+
+// r = a + b over n words; gives the carry out.  r may be a or b.
+inline Word add_n(Word* r, const Word* a, const Word* b, std::size_t n) noexcept {
+  unsigned char c = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    r[i] = addc(a[i], b[i], c);
+    r[i + 1] = addc(a[i + 1], b[i + 1], c);
+    r[i + 2] = addc(a[i + 2], b[i + 2], c);
+    r[i + 3] = addc(a[i + 3], b[i + 3], c);
+  }
+  for (; i < n; ++i) r[i] = addc(a[i], b[i], c);
+  return c;
+}
+
+// r = a - b over n words; gives the borrow out.  r may be a or b.
+inline Word sub_n(Word* r, const Word* a, const Word* b, std::size_t n) noexcept {
+  unsigned char c = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    r[i] = subb(a[i], b[i], c);
+    r[i + 1] = subb(a[i + 1], b[i + 1], c);
+    r[i + 2] = subb(a[i + 2], b[i + 2], c);
+    r[i + 3] = subb(a[i + 3], b[i + 3], c);
+  }
+  for (; i < n; ++i) r[i] = subb(a[i], b[i], c);
+  return c;
+}
+
+// r = a + c over n words, the untouched tail copied in one block as soon as
+// the carry is spent (no copy when r is a); gives the carry out.
+inline Word add_1(Word* r, const Word* a, std::size_t n, Word c) noexcept {
+  std::size_t i = 0;
+  for (; i < n && c != 0; ++i) {
+    Word s = a[i] + c;
+    c = s < c;
+    r[i] = s;
+  }
+  if (r != a && i < n) std::memcpy(r + i, a + i, (n - i) * 8);
+  return c;
+}
+
+// r = a - c over n words, the tail copied as in add_1; gives the borrow out.
+inline Word sub_1(Word* r, const Word* a, std::size_t n, Word c) noexcept {
+  std::size_t i = 0;
+  for (; i < n && c != 0; ++i) {
+    Word x = a[i];
+    r[i] = x - c;
+    c = x < c;
+  }
+  if (r != a && i < n) std::memcpy(r + i, a + i, (n - i) * 8);
+  return c;
+}
+
+// r = a * w over n words; gives the high word.
+inline Word mul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
+  Word c = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    u128 p = static_cast<u128>(a[i]) * w + c;
+    r[i] = static_cast<Word>(p);
+    c = static_cast<Word>(p >> 64);
+  }
+  return c;
+}
+
+// r += a * w over n words; gives the word carried out of r's top.
+inline Word addmul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
+  Word c = 0;
+  std::size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    u128 p0 = static_cast<u128>(a[i]) * w + r[i] + c;
+    r[i] = static_cast<Word>(p0);
+    u128 p1 = static_cast<u128>(a[i + 1]) * w + r[i + 1] + static_cast<Word>(p0 >> 64);
+    r[i + 1] = static_cast<Word>(p1);
+    c = static_cast<Word>(p1 >> 64);
+  }
+  if (i < n) {
+    u128 p = static_cast<u128>(a[i]) * w + r[i] + c;
+    r[i] = static_cast<Word>(p);
+    c = static_cast<Word>(p >> 64);
+  }
+  return c;
+}
+
+// r -= a * w over n words; gives the word borrowed beyond r's top.
+inline Word submul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
+  Word c = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    u128 p = static_cast<u128>(a[i]) * w + c;
+    Word lo = static_cast<Word>(p);
+    Word x = r[i];
+    r[i] = x - lo;
+    c = static_cast<Word>(p >> 64) + (x < lo);
+  }
+  return c;
+}
+
+// r = a << s over n words (0 < s < 64), from the top down so that r may
+// overlap a at a higher address; gives the bits shifted out.
+inline Word lshift(Word* r, const Word* a, std::size_t n, unsigned s) noexcept {
+  Word out = a[n - 1] >> (64 - s);
+  for (std::size_t i = n - 1; i > 0; --i) r[i] = (a[i] << s) | (a[i - 1] >> (64 - s));
+  r[0] = a[0] << s;
+  return out;
+}
+
+// r = a >> s over n words (0 < s < 64), from the bottom up so that r may
+// overlap a at a lower address; gives the bits shifted out, at the top of a word.
+inline Word rshift(Word* r, const Word* a, std::size_t n, unsigned s) noexcept {
+  Word out = a[0] << (64 - s);
+  for (std::size_t i = 0; i + 1 < n; ++i) r[i] = (a[i] >> s) | (a[i + 1] << (64 - s));
+  r[n - 1] = a[n - 1] >> s;
+  return out;
+}
+
+// Sign of a - b over n words, from the top down.
+inline int cmp_n(const Word* a, const Word* b, std::size_t n) noexcept {
+  for (std::size_t i = n; i-- > 0;) {
+    if (a[i] != b[i]) return a[i] > b[i] ? 1 : -1;
+  }
+  return 0;
+}
+
+inline std::size_t normSize(const Word* a, std::size_t n) noexcept {
+  while (n > 0 && a[n - 1] == 0) --n;
+  return n;
+}
+
+// A divisor with its top bit set and its reciprocal floor((2^128 - 1) / d) - 2^64.
+struct Recip {
+  Word d;
+  Word v;
+  static Recip of(Word d) noexcept {
+    return {d, static_cast<Word>(((static_cast<u128>(~d) << 64) | ~Word{0}) / d)};
+  }
+};
+
+// (hi:lo) divided by r.d, hi < r.d: quotient into q, remainder into rem.
+inline void udivrem(Word& q, Word& rem, Word hi, Word lo, const Recip& r) noexcept {
+  u128 p = static_cast<u128>(hi) * r.v + ((static_cast<u128>(hi + 1) << 64) | lo);
+  Word q1 = static_cast<Word>(p >> 64);
+  Word q0 = static_cast<Word>(p);
+  Word rr = lo - q1 * r.d;
+  if (rr > q0) {
+    --q1;
+    rr += r.d;
+  }
+  if (rr >= r.d) {
+    ++q1;
+    rr -= r.d;
+  }
+  q = q1;
+  rem = rr;
+}
+
+// q = a / w over n words (q may be null); gives a mod w.  w != 0.
+inline Word divrem_1(Word* q, const Word* a, std::size_t n, Word w) noexcept {
+  if (n == 0) return 0;
+  unsigned s = static_cast<unsigned>(std::countl_zero(w));
+  Recip d = Recip::of(w << s);
+  Word r = 0;
+  Word qi;
+  if (s == 0) {
+    for (std::size_t i = n; i-- > 0;) {
+      udivrem(qi, r, r, a[i], d);
+      if (q) q[i] = qi;
+    }
+    return r;
+  }
+  r = a[n - 1] >> (64 - s);
+  for (std::size_t i = n; i-- > 0;) {
+    Word lo = (a[i] << s) | (i > 0 ? a[i - 1] >> (64 - s) : 0);
+    udivrem(qi, r, r, lo, d);
+    if (q) q[i] = qi;
+  }
+  return r >> s;
+}
+
+// Binary gcd of two words; gcd(x, 0) = x.
+inline Word gcd_11(Word x, Word y) noexcept {
+  if (x == 0) return y;
+  if (y == 0) return x;
+  int shift = std::countr_zero(x | y);
+  x >>= std::countr_zero(x);
+  do {
+    y >>= std::countr_zero(y);
+    if (x > y) std::swap(x, y);
+    y -= x;
+  } while (y != 0);
+  return x << shift;
+}
+
+}  // namespace ardeck::backend::native::kernel

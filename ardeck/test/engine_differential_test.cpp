@@ -1,0 +1,364 @@
+// The two engines against each other: every engine operation run by the GMP
+// engine and by the portable engine on the same seeded, edge-biased operands,
+// within the duties the number types keep (operand order, non-zero divisors
+// and moduli).  Result arrays start filled with garbage, so an engine that
+// leaves a word unwritten shows.  Then the portable engine's own edge cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ardeck/integer.hpp"
+#include "ardeck/natural.hpp"
+#include "backend/engine.hpp"
+#include "engine_expect.hpp"
+#include "lumo/exceptions.hpp"
+#include "mpz_oracle.hpp"
+
+namespace {
+
+using namespace ardeck;
+namespace gmp = ardeck::backend::gmp;
+namespace native = ardeck::backend::native;
+using ardeck::test::Gen;
+
+constexpr int kRounds = 1200;
+constexpr Word kGarbage = 0xA5A5A5A5DEADBEEFull;
+
+std::vector<Word> words(const WordArray& a) { return {a.begin(), a.end()}; }
+
+WordArray arr(std::initializer_list<Word> w) {
+  return bigNatFromWordArrayHash(withNewWordArray(w.size(), [&](MutableWordArray& m) {
+    std::size_t i = 0;
+    for (Word x : w) m[i++] = x;
+  }), w.size());
+}
+
+// Runs f on a fresh garbage-filled array of n words (at least one, as callers
+// allocate), then trims it as callers do.
+template <class F>
+std::vector<Word> run(std::size_t n, F&& f) {
+  MutableWordArray m = newWordArray(n);
+  for (std::size_t i = 0; i < n; ++i) m[i] = kGarbage;
+  f(m);
+  mwaTrimZeroes(m);
+  return words(std::move(m).freeze());
+}
+
+// Both engines' results of one operation, compared word for word.
+#define EXPECT_ENGINES_AGREE(n, call)                                           \
+  EXPECT_EQ(run((n), [&](MutableWordArray& r) { gmp::call; }),                  \
+            run((n), [&](MutableWordArray& r) { native::call; }))
+
+// a, b with a at least as long as b (the order callers keep).
+std::pair<WordArray, WordArray> ordered(Gen& g) {
+  WordArray a = g.bigNat(), b = g.bigNat();
+  if (a.size() < b.size()) std::swap(a, b);
+  return {a, b};
+}
+
+// A magnitude of exactly n words (n >= 1).
+WordArray ofSize(Gen& g, std::size_t n) {
+  return withNewWordArray(n, [&](MutableWordArray& m) {
+    for (std::size_t i = 0; i < n; ++i) m[i] = g.word();
+    if (m[n - 1] == 0) m[n - 1] = 1;
+  });
+}
+
+TEST(EngineDifferential, AddSubMul) {
+  Gen g(61);
+  for (int round = 0; round < kRounds; ++round) {
+    auto [a, b] = ordered(g);
+    Word w = g.word();
+    std::size_t na = a.size(), nb = b.size();
+    EXPECT_ENGINES_AGREE(na + 1, bignat_add(r, a, b));
+    EXPECT_ENGINES_AGREE(na + 1, bignat_add(r, b, a));
+    EXPECT_ENGINES_AGREE(na + 1, bignat_add_word(r, a, w));
+    if (na > 0) {
+      EXPECT_ENGINES_AGREE(na + 1, bignat_mul_word(r, a, w));
+    }
+    Int fg = 0, fn = 0;
+    auto rg = run(std::max<std::size_t>(na, 1), [&](MutableWordArray& r) { fg = gmp::bignat_sub(r, a, b); });
+    auto rn = run(std::max<std::size_t>(na, 1), [&](MutableWordArray& r) { fn = native::bignat_sub(r, a, b); });
+    ASSERT_EQ(fg, fn);
+    if (fg == 1) {
+      EXPECT_EQ(rg, rn);
+    }
+    rg = run(std::max<std::size_t>(na, 1), [&](MutableWordArray& r) { fg = gmp::bignat_sub_word(r, a, w); });
+    rn = run(std::max<std::size_t>(na, 1), [&](MutableWordArray& r) { fn = native::bignat_sub_word(r, a, w); });
+    ASSERT_EQ(fg, fn);
+    if (fg == 1) {
+      EXPECT_EQ(rg, rn);
+    }
+    if (nb > 0) {
+      EXPECT_ENGINES_AGREE(na + nb, bignat_mul(r, a, b));
+      EXPECT_ENGINES_AGREE(2 * na, bignat_mul(r, a, a));
+    }
+    if (na > 0) {
+      WordArray c = ofSize(g, na);
+      EXPECT_EQ(gmp::bignat_compare(a.data(), c.data(), na) > 0, native::bignat_compare(a.data(), c.data(), na) > 0);
+      EXPECT_EQ(gmp::bignat_compare(a.data(), c.data(), na) < 0, native::bignat_compare(a.data(), c.data(), na) < 0);
+      EXPECT_EQ(native::bignat_compare(a.data(), a.data(), na), 0);
+    }
+  }
+}
+
+TEST(EngineDifferential, Division) {
+  Gen g(62);
+  for (int round = 0; round < kRounds; ++round) {
+    auto [a, b] = ordered(g);
+    if (round % 4 == 0 && a.size() > 0) b = ofSize(g, a.size());  // equal sizes
+    std::size_t na = a.size(), nb = b.size();
+    Word w = g.word();
+    if (w == 0) w = 3;
+    if (na > 0) {
+      Word qg = 0, qn = 0;
+      EXPECT_EQ(run(na, [&](MutableWordArray& q) { qg = gmp::bignat_quotrem_word(q, a, w); }),
+                run(na, [&](MutableWordArray& q) { qn = native::bignat_quotrem_word(q, a, w); }));
+      EXPECT_EQ(qg, qn);
+      EXPECT_ENGINES_AGREE(na, bignat_quot_word(r, a, w));
+      EXPECT_EQ(gmp::bignat_rem_word(a, w), native::bignat_rem_word(a, w));
+    }
+    if (nb == 0 || na < nb) continue;
+    std::vector<Word> gq, gr, nq, nr;
+    gq = run(na - nb + 1, [&](MutableWordArray& q) { gr = run(nb, [&](MutableWordArray& r) { gmp::bignat_quotrem(q, r, a, b); }); });
+    nq = run(na - nb + 1, [&](MutableWordArray& q) { nr = run(nb, [&](MutableWordArray& r) { native::bignat_quotrem(q, r, a, b); }); });
+    EXPECT_EQ(gq, nq);
+    EXPECT_EQ(gr, nr);
+    EXPECT_ENGINES_AGREE(na - nb + 1, bignat_quot(r, a, b));
+    EXPECT_ENGINES_AGREE(nb, bignat_rem(r, a, b));
+  }
+}
+
+TEST(EngineDifferential, DivisionNearTheEstimateLimits) {
+  // Dividends whose top words equal the divisor's top word, and divisors just
+  // above a power of two: the cases where the quotient estimate is too large.
+  Gen g(63);
+  for (int round = 0; round < 400; ++round) {
+    std::size_t nb = 2 + g.raw() % 6, na = nb + g.raw() % 6;
+    WordArray b = withNewWordArray(nb, [&](MutableWordArray& m) {
+      for (std::size_t i = 0; i < nb; ++i) m[i] = round % 2 ? 0 : g.word();
+      m[nb - 1] = (round % 3 == 0 ? Word{1} << 63 : g.raw() | (Word{1} << 63));
+      if (round % 5 == 0) m[0] = 1;
+    });
+    WordArray a = withNewWordArray(na, [&](MutableWordArray& m) {
+      for (std::size_t i = 0; i < na; ++i) m[i] = round % 7 == 0 ? ~Word{0} : g.word();
+      m[na - 1] = b[nb - 1];
+      if (na > 1) m[na - 2] = round % 2 ? ~Word{0} : b[nb - 2];
+    });
+    std::vector<Word> gq, gr, nq, nr;
+    gq = run(na - nb + 1, [&](MutableWordArray& q) { gr = run(nb, [&](MutableWordArray& r) { gmp::bignat_quotrem(q, r, a, b); }); });
+    nq = run(na - nb + 1, [&](MutableWordArray& q) { nr = run(nb, [&](MutableWordArray& r) { native::bignat_quotrem(q, r, a, b); }); });
+    EXPECT_EQ(gq, nq);
+    EXPECT_EQ(gr, nr);
+  }
+}
+
+TEST(EngineDifferential, ShiftsAndLogic) {
+  Gen g(64);
+  for (int round = 0; round < kRounds; ++round) {
+    auto [a, b] = ordered(g);
+    std::size_t na = a.size(), nb = b.size();
+    if (na > 0) {
+      Word n = g.raw() % (64 * na + 130);
+      EXPECT_ENGINES_AGREE(na + n / 64 + 1, bignat_shiftl(r, a, n));
+      Word k = g.raw() % (64 * na);
+      EXPECT_ENGINES_AGREE(na - k / 64, bignat_shiftr(r, a, k));
+      Word kn = 1 + g.raw() % (64 * na);
+      EXPECT_ENGINES_AGREE(na - (kn - 1) / 64, bignat_shiftr_neg(r, a, kn));
+      EXPECT_EQ(gmp::bignat_popcount(a), native::bignat_popcount(a));
+    }
+    std::size_t hi = std::max<std::size_t>(na, 1), lo = std::max<std::size_t>(nb, 1);
+    EXPECT_ENGINES_AGREE(hi, bignat_or(r, a, b));
+    EXPECT_ENGINES_AGREE(hi, bignat_or(r, b, a));
+    EXPECT_ENGINES_AGREE(hi, bignat_xor(r, b, a));
+    EXPECT_ENGINES_AGREE(lo, bignat_and(r, a, b));
+    EXPECT_ENGINES_AGREE(hi, bignat_and_not(r, a, b));
+    EXPECT_ENGINES_AGREE(lo, bignat_and_not(r, b, a));
+  }
+}
+
+TEST(EngineDifferential, GcdAndPowers) {
+  Gen g(65);
+  for (int round = 0; round < kRounds / 2; ++round) {
+    auto [a, b] = ordered(g);
+    if (round % 3 == 0 && b.size() > 0) {
+      // A common factor, so that the gcd has several words.
+      WordArray f = ofSize(g, 1 + g.raw() % 3);
+      a = bigNatMul(a.size() ? a : f, f);
+      b = bigNatMul(b, f);
+      if (a.size() < b.size()) std::swap(a, b);
+    }
+    std::size_t nb = b.size();
+    Word w = g.word();
+    Word y = g.word() * (round % 2);
+    EXPECT_EQ(gmp::bignat_gcd_word_word(w, y), native::bignat_gcd_word_word(w, y));
+    if (nb == 0) continue;
+    EXPECT_ENGINES_AGREE(nb, bignat_gcd(r, a, b));
+    if (w != 0) {
+      EXPECT_EQ(gmp::bignat_gcd_word(a, w), native::bignat_gcd_word(a, w));
+    }
+
+    // Moduli of at least 2; exponents of up to three words, zero included.
+    WordArray e = g.raw() % 4 == 0 ? WordArray() : ofSize(g, 1 + g.raw() % 3);
+    WordArray m = b.size() == 1 && b[0] < 2 ? arr({7, 1}) : b;
+    EXPECT_ENGINES_AGREE(m.size(), bignat_powmod(r, a, e, m));
+    Word mw = w < 2 ? 0x1234567 : w;
+    EXPECT_EQ(gmp::bignat_powmod_word(a, e, mw), native::bignat_powmod_word(a, e, mw));
+    Word eb = g.word(), ew = g.raw() % 3 == 0 ? 0 : g.word();
+    EXPECT_EQ(gmp::bignat_powmod_words(eb, ew, mw), native::bignat_powmod_words(eb, ew, mw));
+  }
+}
+
+TEST(EngineDifferential, DoublesDifferOnlyInTheLowBits) {
+  Gen g(66);
+  for (int round = 0; round < kRounds; ++round) {
+    WordArray a = g.bigNat();
+    if (a.size() > 15) continue;  // beyond the Double range
+    Int e = static_cast<Int>(g.raw() % 200) - 100;
+    double x = gmp::bignat_encode_double(a, e), y = native::bignat_encode_double(a, e);
+    // The portable engine rounds each word and each of its additions by at
+    // most half an ulp; the GMP engine truncates once, by under one ulp.
+    EXPECT_NEAR(x, y, std::ldexp(std::fabs(x), -52) * static_cast<double>(a.size() + 1));
+  }
+}
+
+TEST(EngineDifferential, IntegerLevel) {
+  Gen g(67);
+  for (int round = 0; round < kRounds / 2; ++round) {
+    Integer a = g.integer(), b = g.integer();
+    if (integerIsZero(a) || integerIsZero(b) || integerAbs(a) == integerAbs(b)) continue;
+    Integer g1, x1, y1, g2, x2, y2;
+    gmp::integer_gcde(a, b, g1, x1, y1);
+    native::integer_gcde(a, b, g2, x2, y2);
+    EXPECT_EQ(show(g1), show(g2));
+    EXPECT_EQ(show(x1), show(x2)) << show(a) << " " << show(b);
+    EXPECT_EQ(show(y1), show(y2)) << show(a) << " " << show(b);
+    EXPECT_TRUE(integerCheck(x2) && integerCheck(y2) && integerCheck(g2));
+
+    Natural m = integerToNatural(b);
+    if (naturalLe(m, naturalOne())) m = naturalFromWord(97);
+    std::optional<Natural> i1 = gmp::integer_recip_mod(a, m), i2 = native::integer_recip_mod(a, m);
+    ASSERT_EQ(i1.has_value(), i2.has_value()) << show(a) << " mod " << show(m);
+    if (i1) {
+      EXPECT_EQ(show(*i1), show(*i2));
+    }
+
+    Natural e = round % 2 ? naturalFromWord(1 + g.raw() % 5000) : naturalFromBigNat(ofSize(g, 1 + g.raw() % 2));
+    Natural p1 = gmp::integer_powmod(a, e, m), p2 = native::integer_powmod(a, e, m);
+    EXPECT_EQ(show(p1), show(p2)) << show(a) << "^" << show(e) << " mod " << show(m);
+    EXPECT_TRUE(naturalCheck(p2));
+  }
+}
+
+// ---- The portable engine's own cases ----
+
+TEST(NativeEngine, Name) {
+  EXPECT_STREQ(native::backendName(), "native");
+  EXPECT_STREQ(gmp::backendName(), "gmp");
+  EXPECT_STREQ(backend::backendName(), ardeck::test::kNativeEngine ? "native" : "gmp");
+}
+
+struct WordsCase {
+  const char* what;
+  std::vector<Word> got;
+  std::vector<Word> want;
+};
+
+TEST(NativeEngine, EdgeCases) {
+  constexpr Word M = ~Word{0};
+  auto add = [](WordArray a, WordArray b) {
+    return run(std::max(a.size(), b.size()) + 1, [&](MutableWordArray& r) { native::bignat_add(r, a, b); });
+  };
+  auto shiftrNeg = [](WordArray a, Word n) {
+    return run(a.size() - (n - 1) / 64, [&](MutableWordArray& r) { native::bignat_shiftr_neg(r, a, n); });
+  };
+  Int flag = -1;
+  auto subWord = run(2, [&](MutableWordArray& r) { flag = native::bignat_sub_word(r, arr({0, 1}), 1); });
+  std::vector<Word> q, r;
+  auto quotrem = [&](WordArray a, WordArray b) {
+    q = run(a.size() - b.size() + 1, [&](MutableWordArray& qq) {
+      r = run(b.size(), [&](MutableWordArray& rr) { native::bignat_quotrem(qq, rr, a, b); });
+    });
+  };
+  std::vector<WordsCase> cases = {
+      {"[2^64-1] + [1]", add(arr({M}), arr({1})), {0, 1}},
+      {"[1] + [2]", add(arr({1}), arr({2})), {3}},
+      {"[0,1] - 1", subWord, {M}},
+      {"ceil([1] / 2)", shiftrNeg(arr({1}), 1), {1}},
+      {"ceil([4] / 4)", shiftrNeg(arr({4}), 2), {1}},
+      {"ceil([5] / 4)", shiftrNeg(arr({5}), 2), {2}},
+      {"ceil([0,1] / 2^64)", shiftrNeg(arr({0, 1}), 64), {1}},
+      {"ceil([1,1] / 2^64)", shiftrNeg(arr({1, 1}), 64), {2}},
+      {"ceil([M,M] / 2^64)", shiftrNeg(arr({M, M}), 64), {0, 1}},
+  };
+  for (const WordsCase& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+  EXPECT_EQ(flag, 1);
+  run(1, [&](MutableWordArray& rr) { flag = native::bignat_sub_word(rr, arr({5}), 6); });
+  EXPECT_EQ(flag, 0);
+
+  quotrem(arr({0, 0, 1}), arr({1, 1}));  // 2^128 / (2^64 + 1)
+  EXPECT_EQ(q, (std::vector<Word>{M}));
+  EXPECT_EQ(r, (std::vector<Word>{1}));
+  quotrem(arr({5, 7}), arr({3, 7}));
+  EXPECT_EQ(q, (std::vector<Word>{1}));
+  EXPECT_EQ(r, (std::vector<Word>{2}));
+  quotrem(arr({0, 0, 1}), arr({0, Word{1} << 63}));  // a divisor already normalised
+  EXPECT_EQ(q, (std::vector<Word>{2}));
+  EXPECT_EQ(r, (std::vector<Word>{}));
+
+  EXPECT_EQ(native::bignat_gcd_word_word(0, 0), 0u);
+  EXPECT_EQ(native::bignat_gcd_word_word(0, 7), 7u);
+  EXPECT_THROW(native::bignat_gcd_word(arr({12}), 0), lumo::DivideByZero);
+  // An exponent of 0 gives 1 for every modulus, 1 included.
+  EXPECT_EQ(native::bignat_powmod_word(arr({5}), WordArray(), 1), 1u);
+  EXPECT_EQ(native::bignat_powmod_words(5, 0, 1), 1u);
+}
+
+TEST(NativeEngine, IntegerLevelCases) {
+  Integer g, x, y;
+  native::integer_gcde(IS(240), IS(46), g, x, y);
+  EXPECT_EQ(show(g) + " " + show(x) + " " + show(y), "2 -9 47");
+  native::integer_gcde(IS(-4), IS(6), g, x, y);
+  EXPECT_EQ(show(g) + " " + show(x) + " " + show(y), "2 1 1");
+  struct RecipCase {
+    Int x;
+    Word m;
+    std::optional<Word> want;
+  };
+  for (const RecipCase& c : {RecipCase{3, 7, 5}, RecipCase{-3, 7, 2}, RecipCase{4, 8, std::nullopt}}) {
+    std::optional<Natural> v = native::integer_recip_mod(IS(c.x), naturalFromWord(c.m));
+    ASSERT_EQ(v.has_value(), c.want.has_value()) << c.x << " mod " << c.m;
+    if (v) {
+      EXPECT_EQ(naturalToWord(*v), *c.want);
+    }
+  }
+  EXPECT_EQ(naturalToWord(native::integer_powmod(IS(-2), naturalFromWord(3), naturalFromWord(5))), 2u);
+  // A negative base with a modulus of several words stays in [0, m).
+  Natural m = naturalFromWord2(1, 5);  // 2^64 + 5
+  Natural p = native::integer_powmod(IS(-2), naturalFromWord(3), m);
+  EXPECT_EQ(show(p), show(naturalSubThrow(m, naturalFromWord(8))));
+}
+
+TEST(NativeEngine, RowStepAndNormalisedCore) {
+  // dest += [3, 5] * 7 at word 1, with an incoming carry of 2.
+  MutableWordArray dest = newWordArray(4);
+  for (std::size_t i = 0; i < 4; ++i) dest[i] = 0;
+  native::bignat_mul_mul(dest, arr({3, 5}), 7, 1, 0, 2);
+  EXPECT_EQ((std::vector<Word>{dest[0], dest[1], dest[2], dest[3]}), (std::vector<Word>{0, 23, 35, 0}));
+
+  // 2^128 + 3 by the normalised 2^127 + 1: the top digit by comparison (0),
+  // then quotient 2 and remainder 1.
+  MutableWordArray A = newWordArray(3), q = newWordArray(2);
+  A[0] = 3;
+  A[1] = 0;
+  A[2] = 1;
+  native::bignat_quotrem_normalized(q, A, arr({1, Word{1} << 63}));
+  EXPECT_EQ(q[1], 0u);
+  EXPECT_EQ(q[0], 2u);
+  EXPECT_EQ(A[0], 1u);
+  EXPECT_EQ(A[1], 0u);
+  EXPECT_EQ(A[2], 0u);
+}
+
+}  // namespace
