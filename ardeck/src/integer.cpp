@@ -404,62 +404,37 @@ std::optional<Natural> integerPowMod(const Integer& b, const Integer& e, const N
 
 namespace {
 
-// a is IS (neither 0 nor -1 when b is large).
-Integer andSmall(const Integer& a, const Integer& b) {
-  Int x = a.smallValue();
-  if (b.form() == Form::IP) return pos(bigNatAndInt(b.magnitude(), x));
-  const WordArray& m = b.magnitude();  // b = -m
-  if (x >= 0) return integerFromWord(static_cast<Word>(x) & (Word{0} - m[0]));
-  return neg(plus1(bigNatOrWord(minus1(m), ~static_cast<Word>(x))));
-}
-
-Integer orSmall(const Integer& a, const Integer& b) {
-  Int x = a.smallValue();
-  const WordArray& mb = b.magnitude();
-  if (x >= 0) {
-    if (b.form() == Form::IP) return pos(bigNatOrWord(mb, static_cast<Word>(x)));
-    return neg(plus1(bigNatAndNotWord(minus1(mb), static_cast<Word>(x))));
-  }
-  Word km1 = ~static_cast<Word>(x);  // |x| - 1
-  if (b.form() == Form::IP) return neg(plus1(bigNatAndNot(bigNatFromWord(km1), mb)));
-  return neg(plus1(bigNatAndWord(minus1(mb), km1)));
-}
-
-Integer xorSmall(const Integer& a, const Integer& b) {
-  Int x = a.smallValue();
-  const WordArray& mb = b.magnitude();
-  if (x >= 0) {
-    if (b.form() == Form::IP) return pos(bigNatXorWord(mb, static_cast<Word>(x)));
-    return neg(plus1(bigNatXorWord(minus1(mb), static_cast<Word>(x))));
-  }
-  Word km1 = ~static_cast<Word>(x);
-  if (b.form() == Form::IP) return neg(plus1(bigNatXorWord(mb, km1)));
-  return pos(bigNatXorWord(minus1(mb), km1));
-}
-
-}  // namespace
-
-namespace {
-
-// Two large operands combined bit by bit in one pass and one allocation.  A
+// Two operands, at least one large, combined bit by bit in one pass and one allocation.  A
 // negative operand -m is read as its two's-complement words not(m - 1): zero
 // below m's lowest non-zero word k, -m[k] at k, not m[i] above; a negative
 // result is turned back into its magnitude the same way.  The values are
 // those of the magnitude identities (x and -m = x andNot (m - 1), ...),
 // without their intermediate arrays.
 struct TwosView {
+  Word own;         // the magnitude of an IS operand
   const Word* m;
   std::size_t len;
   std::size_t low;  // the lowest non-zero word of a negative operand
   bool negative;
   Word sign;
 
-  explicit TwosView(const Integer& x) noexcept
-      : m(x.magnitude().data()), len(x.magnitude().size()), low(0), negative(x.form() == Form::IN),
-        sign(negative ? ~Word{0} : 0) {
+  explicit TwosView(const Integer& x) noexcept : own(0), m(nullptr), len(0), low(0) {
+    if (x.isSmall()) {
+      own = absWord(x);
+      m = &own;
+      len = 1;
+      negative = x.smallValue() < 0;
+    } else {
+      m = x.magnitude().data();
+      len = x.magnitude().size();
+      negative = x.form() == Form::IN;
+    }
+    sign = negative ? ~Word{0} : 0;
     if (negative)
       while (low < len && m[low] == 0) ++low;
   }
+  TwosView(const TwosView&) = delete;
+  TwosView& operator=(const TwosView&) = delete;
   Word operator[](std::size_t i) const noexcept {
     if (i >= len) return sign;
     Word x = m[i];
@@ -469,7 +444,7 @@ struct TwosView {
 };
 
 template <class Op>
-Integer bitwiseLarge(const Integer& a, const Integer& b, Op op) {
+Integer bitwiseOnePass(const Integer& a, const Integer& b, Op op) {
   const TwosView ta(a), tb(b);
   const bool negativeResult = op(ta.sign, tb.sign) != 0;
   const std::size_t words = std::max(ta.len, tb.len) + 1;
@@ -489,6 +464,33 @@ Integer bitwiseLarge(const Integer& a, const Integer& b, Op op) {
 
 }  // namespace
 
+namespace {
+
+// a is IS (neither 0 nor -1 when b is large).
+Integer andSmall(const Integer& a, const Integer& b) {
+  Int x = a.smallValue();
+  if (b.form() == Form::IP) return pos(bigNatAndInt(b.magnitude(), x));
+  const WordArray& m = b.magnitude();  // b = -m
+  if (x >= 0) return integerFromWord(static_cast<Word>(x) & (Word{0} - m[0]));
+  return bitwiseOnePass(a, b, [](Word p, Word q) { return p & q; });
+}
+
+Integer orSmall(const Integer& a, const Integer& b) {
+  Int x = a.smallValue();
+  const WordArray& mb = b.magnitude();
+  if (x >= 0 && b.form() == Form::IP) return pos(bigNatOrWord(mb, static_cast<Word>(x)));
+  return bitwiseOnePass(a, b, [](Word p, Word q) { return p | q; });
+}
+
+Integer xorSmall(const Integer& a, const Integer& b) {
+  Int x = a.smallValue();
+  const WordArray& mb = b.magnitude();
+  if (x >= 0 && b.form() == Form::IP) return pos(bigNatXorWord(mb, static_cast<Word>(x)));
+  return bitwiseOnePass(a, b, [](Word p, Word q) { return p ^ q; });
+}
+
+}  // namespace
+
 Integer integerAnd(const Integer& a, const Integer& b) {
   if (integerIsZero(a)) return integerZero();
   if (isSmallValue(a, -1)) return b;
@@ -500,7 +502,7 @@ Integer integerAnd(const Integer& a, const Integer& b) {
   }
   if (b.isSmall()) return integerAnd(b, a);
   if (a.form() == Form::IP && b.form() == Form::IP) return pos(bigNatAnd(a.magnitude(), b.magnitude()));
-  return bitwiseLarge(a, b, [](Word x, Word y) { return x & y; });
+  return bitwiseOnePass(a, b, [](Word x, Word y) { return x & y; });
 }
 
 Integer integerOr(const Integer& a, const Integer& b) {
@@ -514,7 +516,7 @@ Integer integerOr(const Integer& a, const Integer& b) {
   }
   if (b.isSmall()) return integerOr(b, a);
   if (a.form() == Form::IP && b.form() == Form::IP) return pos(bigNatOr(a.magnitude(), b.magnitude()));
-  return bitwiseLarge(a, b, [](Word x, Word y) { return x | y; });
+  return bitwiseOnePass(a, b, [](Word x, Word y) { return x | y; });
 }
 
 Integer integerXor(const Integer& a, const Integer& b) {
@@ -528,7 +530,7 @@ Integer integerXor(const Integer& a, const Integer& b) {
   }
   if (b.isSmall()) return integerXor(b, a);
   if (a.form() == Form::IP && b.form() == Form::IP) return pos(bigNatXor(a.magnitude(), b.magnitude()));
-  return bitwiseLarge(a, b, [](Word x, Word y) { return x ^ y; });
+  return bitwiseOnePass(a, b, [](Word x, Word y) { return x ^ y; });
 }
 
 Integer integerComplement(const Integer& x) {
