@@ -79,7 +79,7 @@ TEST(Bits, TestBitReadsTheWordInPlace) {
       {twoPow64, 64, true},       {twoPow64, 63, false},           {twoPow64, 0, false},
       {twoPow64, 128, false},     {twoPow64, 65, false},           {wordToBigNat(kTop), 63, true},
       {wordToBigNat(5), 2, true}, {wordToBigNat(5), 1, false},     {wordToBigNat(5), static_cast<Word>(-1), false},
-      // -64 would land on word 0 if the index were shifted as a signed value.
+      // A negative index passed as a Word lies far above any array.
       {wordToBigNat(kOnes), static_cast<Word>(Int{-64}), false},
   };
   for (const Case& c : cases) EXPECT_EQ(testBitBigNat(c.a, c.i), c.expected) << words(c.a).size() << " bit " << c.i;
