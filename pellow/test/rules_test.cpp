@@ -68,6 +68,19 @@ TEST(Division, AZeroDivisorThrowsDivideByZero) {
   EXPECT_THROW((void)quotRemBigNatWord(a, 0), lumo::DivideByZero);
 }
 
+// A zero operand gives 0, not the other operand: programs of the older
+// interface rely on it.
+TEST(Division, GcdWithAWordOfAZeroOperandIsZero) {
+  struct Case {
+    BigNat a;
+    Word w, expected;
+  } cases[] = {
+      {zeroBigNat(), 7, 0}, {wordToBigNat(12), 0, 0}, {zeroBigNat(), 0, 0},
+      {wordToBigNat(12), 18, 6}, {wordToBigNat2(1, 0), 96, 32}, {wordToBigNat(1), kOnes, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gcdBigNatWord(c.a, c.w), c.expected) << c.w;
+}
+
 TEST(Bits, TestBitReadsTheWordInPlace) {
   BigNat twoPow64 = wordToBigNat2(1, 0);
   struct Case {
