@@ -210,6 +210,35 @@ TEST(EngineDifferential, GcdAndPowers) {
   }
 }
 
+TEST(EngineDifferential, GcdOfAdversarialPairs) {
+  // Consecutive Fibonacci numbers (every quotient 1), a pair that differs in
+  // its last word only, and operands of very different lengths.
+  WordArray f0 = bigNatFromWord(1), f1 = bigNatFromWord(1);
+  for (int i = 0; i < 3000; ++i) {
+    WordArray f2 = bigNatAdd(f0, f1);
+    f0 = std::move(f1);
+    f1 = std::move(f2);
+    if (i % 97 == 0 && f0.size() > 1) {
+      EXPECT_ENGINES_AGREE(f0.size(), bignat_gcd(r, f1, f0));
+    }
+  }
+  Gen g(68);
+  for (int round = 0; round < 200; ++round) {
+    std::size_t n = 2 + g.raw() % 40;
+    WordArray a = ofSize(g, n);
+    WordArray b = bigNatAddWord(a, 1 + g.raw() % 5);
+    if (b.size() > a.size()) continue;
+    EXPECT_ENGINES_AGREE(n, bignat_gcd(r, b, a));
+    WordArray c = ofSize(g, 2 + g.raw() % 3);
+    if (c.size() > a.size()) std::swap(a, c);
+    EXPECT_ENGINES_AGREE(c.size(), bignat_gcd(r, a, c));
+    WordArray k = ofSize(g, 1 + g.raw() % 4);
+    WordArray x = bigNatMul(a, k), y = bigNatMul(c, k);
+    if (y.size() > x.size()) std::swap(x, y);
+    EXPECT_ENGINES_AGREE(y.size(), bignat_gcd(r, x, y));
+  }
+}
+
 TEST(EngineDifferential, DoublesDifferOnlyInTheLowBits) {
   Gen g(66);
   for (int round = 0; round < kRounds; ++round) {

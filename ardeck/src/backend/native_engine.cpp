@@ -246,20 +246,85 @@ void bignat_quot_word(MutableWordArray& q, const WordArray& a, Word w) noexcept 
 
 Word bignat_rem_word(const WordArray& a, Word w) noexcept { return divrem_1(nullptr, a.data(), a.size(), w); }
 
+namespace {
+
+// The 62 bits of x (n words) from bit position `shift` upward; x has no bits
+// above shift + 62.
+inline Word bitsAt(const Word* x, std::size_t n, std::size_t shift) noexcept {
+  std::size_t k = shift / 64;
+  unsigned b = static_cast<unsigned>(shift % 64);
+  if (k >= n) return 0;
+  Word lo = x[k] >> b;
+  if (b != 0 && k + 1 < n) lo |= x[k + 1] << (64 - b);
+  return lo & ((Word{1} << 62) - 1);
+}
+
+// x * p - y * q over n words (y has ny <= n words) into r, which needs n + 1
+// words; the caller knows the result is not negative.  Gives its size.
+std::size_t combine(Word* r, const Word* x, Word p, const Word* y, std::size_t ny, Word q, std::size_t n) noexcept {
+  r[n] = mul_1(r, x, n, p);
+  Word borrow = submul_1(r, y, ny, q);
+  (void)sub_1(r + ny, r + ny, n + 1 - ny, borrow);
+  return normSize(r, n + 1);
+}
+
+}  // namespace
+
 void bignat_gcd(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
   std::size_t na = a.size(), nb = b.size();
-  // u and v hold the pair of Euclid's algorithm, the division its scratch.
-  Scratch space(na + nb + (na + 1 + nb));
+  // u >= v: the pair of Lehmer's algorithm, which runs Euclid's algorithm on
+  // the leading 62 bits and applies the collected steps to the whole numbers
+  // at once, falling back to one division when the leading bits cannot decide.
+  Scratch space(3 * (na + 1) + (na + 1 + nb));
   Word* u = space.get();
-  Word* v = u + na;
-  Word* work = v + nb;
+  Word* v = u + na + 1;
+  Word* t = v + na + 1;
+  Word* work = t + na + 1;
   std::memcpy(u, a.data(), na * 8);
   std::memcpy(v, b.data(), nb * 8);
   std::size_t nu = na, nv = nb;
+  if (nu == nv && kernel::cmp_n(u, v, nu) < 0) std::swap(u, v);
   while (nv > 1) {
-    nu = divrem(nullptr, u, u, nu, v, nv, work);
-    std::swap(u, v);
-    std::swap(nu, nv);
+    std::size_t bits = 64 * nu - static_cast<std::size_t>(std::countl_zero(u[nu - 1]));
+    std::size_t shift = bits > 62 ? bits - 62 : 0;
+    Int uh = static_cast<Int>(bitsAt(u, nu, shift)), vh = static_cast<Int>(bitsAt(v, nv, shift));
+    Int A = 1, B = 0, C = 0, D = 1;
+    for (;;) {
+      Int den1 = vh + C, den2 = vh + D, num1 = uh + A, num2 = uh + B;
+      if (den1 <= 0 || den2 <= 0 || num1 < 0 || num2 < 0) break;
+      Int q = num1 / den1;
+      if (q != num2 / den2) break;
+      Int T = A - q * C;
+      A = C;
+      C = T;
+      T = B - q * D;
+      B = D;
+      D = T;
+      T = uh - q * vh;
+      uh = vh;
+      vh = T;
+    }
+    if (B == 0) {
+      // One step of Euclid on the whole numbers.
+      std::size_t nr = divrem(nullptr, t, u, nu, v, nv, work);
+      std::swap(u, v);
+      std::swap(v, t);
+      nu = nv;
+      nv = nr;
+      continue;
+    }
+    // (u, v) = (A u + B v, C u + D v): the cofactors of each pair have
+    // opposite signs (or one is 0), and both results are not negative.
+    std::memset(v + nv, 0, (nu - nv) * 8);
+    Word* w = work;
+    std::size_t nt = B <= 0 ? combine(t, u, static_cast<Word>(A), v, nu, static_cast<Word>(-B), nu)
+                            : combine(t, v, static_cast<Word>(B), u, nu, static_cast<Word>(-A), nu);
+    std::size_t nw = D <= 0 ? combine(w, u, static_cast<Word>(C), v, nu, static_cast<Word>(-D), nu)
+                            : combine(w, v, static_cast<Word>(D), u, nu, static_cast<Word>(-C), nu);
+    std::memcpy(u, t, nt * 8);
+    std::memcpy(v, w, nw * 8);
+    nu = nt;
+    nv = nw;
   }
   if (nv == 0) {
     std::memcpy(r.data(), u, nu * 8);
