@@ -103,6 +103,23 @@ TEST(EngineDifferential, AddSubMul) {
   }
 }
 
+TEST(EngineDifferential, ProductsThatSplit) {
+  // Past the size where products split in halves: equal and unequal lengths,
+  // odd lengths, squares, and all-ones words (the largest carries).
+  Gen g(69);
+  for (int round = 0; round < 120; ++round) {
+    std::size_t na = 28 + g.raw() % 260, nb = round % 3 == 0 ? na : 28 + g.raw() % 260;
+    if (na < nb) std::swap(na, nb);
+    WordArray a = ofSize(g, na), b = ofSize(g, nb);
+    if (round % 7 == 0) {
+      a = withNewWordArray(na, [&](MutableWordArray& m) { mwaFill(m, ~Word{0}, 0, na); });
+      b = withNewWordArray(nb, [&](MutableWordArray& m) { mwaFill(m, ~Word{0}, 0, nb); });
+    }
+    EXPECT_ENGINES_AGREE(na + nb, bignat_mul(r, a, b)) << na << "x" << nb;
+    EXPECT_ENGINES_AGREE(2 * na, bignat_mul(r, a, a)) << na << " squared";
+  }
+}
+
 TEST(EngineDifferential, Division) {
   Gen g(62);
   for (int round = 0; round < kRounds; ++round) {

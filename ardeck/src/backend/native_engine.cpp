@@ -49,10 +49,91 @@ void sqrBasecase(Word* r, const Word* a, std::size_t n) noexcept {
   }
 }
 
+// From this many words on, products split in halves (Karatsuba).
+constexpr std::size_t kKaratsuba = 32;
+
+// Scratch words that karatsuba needs for n-word operands.
+constexpr std::size_t karatsubaScratch(std::size_t n) noexcept { return 8 * n + 256; }
+
+// |x - y| over n words into r; gives 1 when x < y.
+inline bool absDiff(Word* r, const Word* x, const Word* y, std::size_t n) noexcept {
+  if (cmp_n(x, y, n) >= 0) {
+    (void)sub_n(r, x, y, n);
+    return false;
+  }
+  (void)sub_n(r, y, x, n);
+  return true;
+}
+
+// r (2n words) = a * b for n-word operands (b == a squares), by
+// a0 b0 + (a0 b0 + a1 b1 - (a1 - a0)(b1 - b0)) B^h + a1 b1 B^2h.
+void karatsuba(Word* r, const Word* a, const Word* b, std::size_t n, Word* scratch) noexcept {
+  const bool square = a == b;
+  if (n < kKaratsuba) {
+    if (square) sqrBasecase(r, a, n);
+    else mulBasecase(r, a, n, b, n);
+    return;
+  }
+  std::size_t h = n / 2, hi = n - h;  // low and high halves; hi is h or h + 1
+  Word* da = scratch;
+  Word* db = da + hi;
+  Word* zm = db + hi;
+  Word* t = zm + 2 * hi;
+  Word* next = t + 2 * hi + 1;
+  karatsuba(r, a, b, h, next);
+  karatsuba(r + 2 * h, a + h, b + h, hi, next);
+  // The halves' difference over hi words (the low half padded with a zero).
+  auto diff = [&](Word* d, const Word* x) {
+    if (hi == h) return absDiff(d, x + h, x, hi);
+    if (x[2 * h] != 0 || cmp_n(x + h, x, h) >= 0) {
+      Word bw = sub_n(d, x + h, x, h);
+      d[h] = x[2 * h] - bw;
+      return false;
+    }
+    (void)sub_n(d, x, x + h, h);
+    d[h] = 0;
+    return true;
+  };
+  bool negA = diff(da, a);
+  bool negB = square ? negA : diff(db, b);
+  karatsuba(zm, da, square ? da : db, hi, next);
+  // t = a0 b0 + a1 b1 over 2 hi + 1 words, then the middle term
+  // t - (a1 - a0)(b1 - b0), which is a0 b1 + a1 b0 and never negative.
+  std::memcpy(t, r + 2 * h, 2 * hi * 8);
+  t[2 * hi] = 0;
+  (void)add_1(t + 2 * h, t + 2 * h, 2 * (hi - h) + 1, add_n(t, t, r, 2 * h));
+  if (negA == negB) t[2 * hi] -= sub_n(t, t, zm, 2 * hi);
+  else t[2 * hi] += add_n(t, t, zm, 2 * hi);
+  Word c = add_n(r + h, r + h, t, 2 * hi + 1);
+  (void)add_1(r + h + 2 * hi + 1, r + h + 2 * hi + 1, h - 1, c);
+}
+
 void mulWords(Word* r, const Word* a, std::size_t na, const Word* b, std::size_t nb) noexcept {
-  if (a == b && na == nb) sqrBasecase(r, a, na);
-  else if (na >= nb) mulBasecase(r, a, na, b, nb);
-  else mulBasecase(r, b, nb, a, na);
+  if (na < nb) {
+    std::swap(a, b);
+    std::swap(na, nb);
+  }
+  if (nb < kKaratsuba) {
+    if (a == b && na == nb) sqrBasecase(r, a, na);
+    else mulBasecase(r, a, na, b, nb);
+    return;
+  }
+  Scratch scratch(karatsubaScratch(nb) + 2 * nb);
+  if (na == nb) {
+    karatsuba(r, a, b, nb, scratch.get());
+    return;
+  }
+  // Slices of a, nb words each, times b, added into r.
+  Word* tmp = scratch.get() + karatsubaScratch(nb);
+  karatsuba(r, a, b, nb, scratch.get());
+  std::memset(r + 2 * nb, 0, (na - nb) * 8);
+  for (std::size_t off = nb; off < na; off += nb) {
+    std::size_t nc = std::min(nb, na - off);
+    if (nc == nb) karatsuba(tmp, a + off, b, nb, scratch.get());
+    else mulWords(tmp, b, nb, a + off, nc);
+    Word c = add_n(r + off, r + off, tmp, nc + nb);
+    if (c != 0) (void)add_1(r + off + nc + nb, r + off + nc + nb, na + nb - off - nc - nb, c);
+  }
 }
 
 // x * y mod m for words x, y below m, through the reciprocal of m << s.
@@ -122,8 +203,8 @@ Int bignat_sub_word(MutableWordArray& r, const WordArray& a, Word w) noexcept {
 }
 
 void bignat_mul(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
-  if (a.sameArray(b)) sqrBasecase(r.data(), a.data(), a.size());
-  else mulWords(r.data(), a.data(), a.size(), b.data(), b.size());
+  // The same array twice is a square.
+  mulWords(r.data(), a.data(), a.size(), a.sameArray(b) ? a.data() : b.data(), b.size());
 }
 
 void bignat_mul_word(MutableWordArray& r, const WordArray& a, Word w) noexcept {
@@ -412,7 +493,7 @@ void bignat_powmod(MutableWordArray& r, const WordArray& b, const WordArray& e, 
     }
     for (int k = 0; k < bits; ++k) {
       std::size_t na = std::max<std::size_t>(normSize(acc, nm), 1);
-      sqrBasecase(prod, acc, na);
+      mulWords(prod, acc, na, acc, na);
       reduce(acc, prod, 2 * na);
       if (w >> 63) {
         na = std::max<std::size_t>(normSize(acc, nm), 1);
