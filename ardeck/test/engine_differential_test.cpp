@@ -269,6 +269,24 @@ TEST(EngineDifferential, DoublesDifferOnlyInTheLowBits) {
   }
 }
 
+// The extended Euclidean algorithm as the interface states it, on the number
+// types: the portable engine's word loop must give the same cofactors.
+void gcdeReference(const Integer& a, const Integer& b, Integer& g, Integer& x, Integer& y) {
+  Integer og = a, os = integerOne(), ot = integerZero();
+  Integer ng = b, ns = integerZero(), nt = integerOne();
+  while (!integerIsZero(ng)) {
+    IntegerQuotRem qr = integerQuotRemHash(og, ng);
+    Integer s = os - qr.quot * ns, t = ot - qr.quot * nt;
+    og = std::exchange(ng, qr.rem);
+    os = std::exchange(ns, s);
+    ot = std::exchange(nt, t);
+  }
+  bool negative = integerIsNegative(og);
+  g = negative ? -og : og;
+  x = negative ? -os : os;
+  y = negative ? -ot : ot;
+}
+
 TEST(EngineDifferential, IntegerLevel) {
   Gen g(67);
   for (int round = 0; round < kRounds / 2; ++round) {
@@ -281,6 +299,10 @@ TEST(EngineDifferential, IntegerLevel) {
     EXPECT_EQ(show(x1), show(x2)) << show(a) << " " << show(b);
     EXPECT_EQ(show(y1), show(y2)) << show(a) << " " << show(b);
     EXPECT_TRUE(integerCheck(x2) && integerCheck(y2) && integerCheck(g2));
+    Integer g3, x3, y3;
+    gcdeReference(a, b, g3, x3, y3);
+    EXPECT_EQ(show(x3), show(x2)) << show(a) << " " << show(b);
+    EXPECT_EQ(show(y3), show(y2)) << show(a) << " " << show(b);
 
     Natural m = integerToNatural(b);
     if (naturalLe(m, naturalOne())) m = naturalFromWord(97);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "ardeck/integer.hpp"
 #include "ardeck/natural.hpp"
@@ -511,29 +512,80 @@ void bignat_powmod(MutableWordArray& r, const WordArray& b, const WordArray& e, 
 
 // ---- The integer-level operations, on the number types ----
 
+// The extended Euclidean algorithm on (a, 1, 0) and (b, 0, 1) with truncated
+// quotients keeps the remainders' magnitudes those of Euclid's algorithm on
+// |a| and |b|, the remainders of even index with a's sign and of odd index
+// with b's.  Its cofactors are then sign(a) S and sign(b) T, where S and T are
+// the cofactors of the unsigned algorithm on the magnitudes, whose signs
+// alternate: S of index k is (-1)^k |S|.  So the word loop below tracks the
+// magnitudes only, and T comes from a S + b T = g at the end.
 void integer_gcde(const Integer& a, const Integer& b, Integer& g, Integer& x, Integer& y) {
-  Integer og = a, os = integerOne(), ot = integerZero();
-  Integer ng = b, ns = integerZero(), nt = integerOne();
-  while (!integerIsZero(ng)) {
-    IntegerQuotRem qr = integerQuotRemHash(og, ng);
-    Integer s = integerSub(os, integerMul(qr.quot, ns));
-    Integer t = integerSub(ot, integerMul(qr.quot, nt));
-    og = std::move(ng);
-    os = std::move(ns);
-    ot = std::move(nt);
-    ng = std::move(qr.rem);
-    ns = std::move(s);
-    nt = std::move(t);
+  SignMagnitude sa = integerToBigNatSign(a), sb = integerToBigNatSign(b);
+  const WordArray& A = sa.magnitude;
+  const WordArray& B = sb.magnitude;
+  std::size_t n = std::max(A.size(), B.size());
+  // Remainders: prev, cur and the next; cofactor magnitudes likewise, with
+  // room for the product of a quotient and a cofactor.
+  std::vector<Word> space(3 * n + 3 * (n + 1) + (2 * n + 2) + (n + 1) + (2 * n + 1));
+  Word* gp = space.data();
+  Word* gc = gp + n;
+  Word* gn = gc + n;
+  Word* sp = gn + n;
+  Word* sc = sp + n + 1;
+  Word* sn = sc + n + 1;
+  Word* prod = sn + n + 1;
+  Word* q = prod + 2 * n + 2;
+  Word* work = q + n + 1;
+  std::memcpy(gp, A.data(), A.size() * 8);
+  std::memcpy(gc, B.data(), B.size() * 8);
+  std::size_t ngp = A.size(), ngc = B.size(), nsp = 1, nsc = 0;
+  sp[0] = 1;
+  std::size_t index = 0;  // of the remainder in gp
+  while (ngc != 0) {
+    std::size_t nq, ngn;
+    if (ngp < ngc || (ngp == ngc && cmp_n(gp, gc, ngp) < 0)) {
+      nq = 0;  // the quotient is 0, the remainder gp itself
+      std::memcpy(gn, gp, ngp * 8);
+      ngn = ngp;
+    } else {
+      ngn = divrem(q, gn, gp, ngp, gc, ngc, work);
+      nq = normSize(q, ngp - ngc + 1);
+    }
+    // |S next| = |S prev| + q |S cur|.
+    std::memcpy(sn, sp, nsp * 8);
+    std::size_t nsn = nsp;
+    if (nq != 0 && nsc != 0) {
+      mulWords(prod, q, nq, sc, nsc);
+      std::size_t np = normSize(prod, nq + nsc);
+      if (np > nsn) {
+        std::memset(sn + nsn, 0, (np - nsn) * 8);
+        nsn = np;
+      }
+      Word c = add_n(sn, sn, prod, np);
+      c = add_1(sn + np, sn + np, nsn - np, c);
+      if (c != 0) sn[nsn++] = c;
+    }
+    std::swap(gp, gc);
+    std::swap(gc, gn);
+    std::swap(sp, sc);
+    std::swap(sc, sn);
+    ngp = ngc;
+    ngc = ngn;
+    nsp = nsc;
+    nsc = nsn;
+    ++index;
   }
-  if (integerIsNegative(og)) {
-    g = integerNegate(og);
-    x = integerNegate(os);
-    y = integerNegate(ot);
-  } else {
-    g = std::move(og);
-    x = std::move(os);
-    y = std::move(ot);
-  }
+  auto fromWords = [](const Word* w, std::size_t k) {
+    return withNewWordArray(k, [&](MutableWordArray& m) { std::memcpy(m.data(), w, k * 8); });
+  };
+  Integer G = integerFromBigNat(fromWords(gp, ngp));
+  Integer S = integerFromBigNat(fromWords(sp, nsp));
+  if ((index % 2 == 1) != (sa.sign != 0)) S = integerNegate(S);  // sign(a) (-1)^index |S|
+  // b y = g - a x, exactly.
+  Integer Y = integerQuot(integerSub(G, integerMul(a, S)), b);
+  g = std::move(G);
+  x = std::move(S);
+  y = std::move(Y);
 }
 
 std::optional<Natural> integer_recip_mod(const Integer& x, const Natural& m) {
