@@ -1,5 +1,6 @@
 #include "ardeck/integer.hpp"
 
+#include <algorithm>
 #include <bit>
 
 #include "backend/engine.hpp"
@@ -15,8 +16,8 @@ constexpr Word kTwoPow63 = Word{1} << 63;
 inline WordArray sharedTwoPow63() noexcept { return WordArray::share(&detail::twoPow63Array.header); }
 inline WordArray sharedTwoPow64() noexcept { return WordArray::share(&detail::twoPow64Array.header); }
 
-inline Integer pos(const WordArray& v) { return integerFromBigNat(v); }
-inline Integer neg(const WordArray& v) { return integerFromBigNatNeg(v); }
+inline Integer pos(WordArray v) { return integerFromBigNat(std::move(v)); }
+inline Integer neg(WordArray v) { return integerFromBigNatNeg(std::move(v)); }
 // The magnitude of an IS value, as a word (|-2^63| = 2^63).
 inline Word absWord(const Integer& x) noexcept { return wordFromAbsInt(x.smallValue()); }
 inline bool isSmallValue(const Integer& x, Int v) noexcept { return x.isSmall() && x.smallValue() == v; }
@@ -36,6 +37,18 @@ Integer integerFromBigNatNeg(const WordArray& v) {
   if (v.size() == 0) return integerZero();
   if (v.size() == 1 && v[0] <= kTwoPow63) return Integer::IS(static_cast<Int>(Word{0} - v[0]));
   return Integer::IN(v);
+}
+
+Integer integerFromBigNat(WordArray&& v) {
+  if (v.size() == 0) return integerZero();
+  if (v.size() == 1 && v[0] < kTwoPow63) return Integer::IS(static_cast<Int>(v[0]));
+  return Integer::IP(std::move(v));
+}
+
+Integer integerFromBigNatNeg(WordArray&& v) {
+  if (v.size() == 0) return integerZero();
+  if (v.size() == 1 && v[0] <= kTwoPow63) return Integer::IS(static_cast<Int>(Word{0} - v[0]));
+  return Integer::IN(std::move(v));
 }
 
 Integer integerFromWordList(bool negative, std::span<const Word> ws) {
@@ -205,12 +218,12 @@ Integer integerSubBig(const Integer& x, const Integer& y) {
     case Ordering::EQ: return integerZero();
     case Ordering::GT: {
       WordArray d = bigNatSubUnsafe(mx, my);
-      return positive ? pos(d) : neg(d);
+      return positive ? pos(std::move(d)) : neg(std::move(d));
     }
     case Ordering::LT: break;
   }
   WordArray d = bigNatSubUnsafe(my, mx);
-  return positive ? neg(d) : pos(d);
+  return positive ? neg(std::move(d)) : pos(std::move(d));
 }
 
 Integer integerMulBig(const Integer& x0, const Integer& y0) {
@@ -275,11 +288,11 @@ IntegerQuotRem integerQuotRemHash(const Integer& n, const Integer& d) {
   if (d.isSmall()) {
     BigNatQuotRemWord qr = bigNatQuotRemWord(mn, absWord(d));
     bool qPositive = nPositive == (d.smallValue() >= 0);
-    return {qPositive ? pos(qr.quot) : neg(qr.quot), nPositive ? integerFromWord(qr.rem) : integerFromWordNeg(qr.rem)};
+    return {qPositive ? pos(std::move(qr.quot)) : neg(std::move(qr.quot)), nPositive ? integerFromWord(qr.rem) : integerFromWordNeg(qr.rem)};
   }
   BigNatQuotRem qr = bigNatQuotRem(mn, d.magnitude());
   bool qPositive = n.form() == d.form();
-  return {qPositive ? pos(qr.quot) : neg(qr.quot), nPositive ? pos(qr.rem) : neg(qr.rem)};
+  return {qPositive ? pos(std::move(qr.quot)) : neg(std::move(qr.quot)), nPositive ? pos(std::move(qr.rem)) : neg(std::move(qr.rem))};
 }
 
 Integer integerQuot(const Integer& n, const Integer& d) {
@@ -291,7 +304,7 @@ Integer integerQuot(const Integer& n, const Integer& d) {
   if (n.isSmall()) return integerQuotRemHash(n, d).quot;
   bool qPositive = (n.form() == Form::IP) != integerIsNegative(d);
   WordArray q = d.isSmall() ? bigNatQuotWord(n.magnitude(), absWord(d)) : bigNatQuot(n.magnitude(), d.magnitude());
-  return qPositive ? pos(q) : neg(q);
+  return qPositive ? pos(std::move(q)) : neg(std::move(q));
 }
 
 Integer integerRem(const Integer& n, const Integer& d) {
@@ -306,7 +319,7 @@ Integer integerRem(const Integer& n, const Integer& d) {
     return nPositive ? integerFromWord(r) : integerFromWordNeg(r);
   }
   WordArray r = bigNatRem(n.magnitude(), d.magnitude());
-  return nPositive ? pos(r) : neg(r);
+  return nPositive ? pos(std::move(r)) : neg(std::move(r));
 }
 
 IntegerQuotRem integerDivModHash(const Integer& n, const Integer& d) {
@@ -391,37 +404,89 @@ std::optional<Natural> integerPowMod(const Integer& b, const Integer& e, const N
 
 namespace {
 
+// Two operands, at least one large, combined bit by bit in one pass and one allocation.  A
+// negative operand -m is read as its two's-complement words not(m - 1): zero
+// below m's lowest non-zero word k, -m[k] at k, not m[i] above; a negative
+// result is turned back into its magnitude the same way.  The values are
+// those of the magnitude identities (x and -m = x andNot (m - 1), ...),
+// without their intermediate arrays.
+struct TwosView {
+  Word own;         // the magnitude of an IS operand
+  const Word* m;
+  std::size_t len;
+  std::size_t low;  // the lowest non-zero word of a negative operand
+  bool negative;
+  Word sign;
+
+  explicit TwosView(const Integer& x) noexcept : own(0), m(nullptr), len(0), low(0) {
+    if (x.isSmall()) {
+      own = absWord(x);
+      m = &own;
+      len = 1;
+      negative = x.smallValue() < 0;
+    } else {
+      m = x.magnitude().data();
+      len = x.magnitude().size();
+      negative = x.form() == Form::IN;
+    }
+    sign = negative ? ~Word{0} : 0;
+    if (negative)
+      while (low < len && m[low] == 0) ++low;
+  }
+  TwosView(const TwosView&) = delete;
+  TwosView& operator=(const TwosView&) = delete;
+  Word operator[](std::size_t i) const noexcept {
+    if (i >= len) return sign;
+    Word x = m[i];
+    if (!negative) return x;
+    return i > low ? ~x : i == low ? Word{0} - x : 0;
+  }
+};
+
+template <class Op>
+Integer bitwiseOnePass(const Integer& a, const Integer& b, Op op) {
+  const TwosView ta(a), tb(b);
+  const bool negativeResult = op(ta.sign, tb.sign) != 0;
+  const std::size_t words = std::max(ta.len, tb.len) + 1;
+  WordArray r = withNewWordArrayTrimmed(words, [&](MutableWordArray& out) {
+    Word* const po = out.data();
+    const std::size_t n = out.size();
+    for (std::size_t i = 0; i < n; ++i) po[i] = op(ta[i], tb[i]);
+    if (negativeResult) {
+      std::size_t j = 0;
+      while (j < n && po[j] == 0) ++j;
+      if (j < n) po[j] = Word{0} - po[j];
+      for (std::size_t i = j + 1; i < n; ++i) po[i] = ~po[i];
+    }
+  });
+  return negativeResult ? neg(std::move(r)) : pos(std::move(r));
+}
+
+}  // namespace
+
+namespace {
+
 // a is IS (neither 0 nor -1 when b is large).
 Integer andSmall(const Integer& a, const Integer& b) {
   Int x = a.smallValue();
   if (b.form() == Form::IP) return pos(bigNatAndInt(b.magnitude(), x));
   const WordArray& m = b.magnitude();  // b = -m
   if (x >= 0) return integerFromWord(static_cast<Word>(x) & (Word{0} - m[0]));
-  return neg(plus1(bigNatOrWord(minus1(m), ~static_cast<Word>(x))));
+  return bitwiseOnePass(a, b, [](Word p, Word q) { return p & q; });
 }
 
 Integer orSmall(const Integer& a, const Integer& b) {
   Int x = a.smallValue();
   const WordArray& mb = b.magnitude();
-  if (x >= 0) {
-    if (b.form() == Form::IP) return pos(bigNatOrWord(mb, static_cast<Word>(x)));
-    return neg(plus1(bigNatAndNotWord(minus1(mb), static_cast<Word>(x))));
-  }
-  Word km1 = ~static_cast<Word>(x);  // |x| - 1
-  if (b.form() == Form::IP) return neg(plus1(bigNatAndNot(bigNatFromWord(km1), mb)));
-  return neg(plus1(bigNatAndWord(minus1(mb), km1)));
+  if (x >= 0 && b.form() == Form::IP) return pos(bigNatOrWord(mb, static_cast<Word>(x)));
+  return bitwiseOnePass(a, b, [](Word p, Word q) { return p | q; });
 }
 
 Integer xorSmall(const Integer& a, const Integer& b) {
   Int x = a.smallValue();
   const WordArray& mb = b.magnitude();
-  if (x >= 0) {
-    if (b.form() == Form::IP) return pos(bigNatXorWord(mb, static_cast<Word>(x)));
-    return neg(plus1(bigNatXorWord(minus1(mb), static_cast<Word>(x))));
-  }
-  Word km1 = ~static_cast<Word>(x);
-  if (b.form() == Form::IP) return neg(plus1(bigNatXorWord(mb, km1)));
-  return pos(bigNatXorWord(minus1(mb), km1));
+  if (x >= 0 && b.form() == Form::IP) return pos(bigNatXorWord(mb, static_cast<Word>(x)));
+  return bitwiseOnePass(a, b, [](Word p, Word q) { return p ^ q; });
 }
 
 }  // namespace
@@ -436,13 +501,8 @@ Integer integerAnd(const Integer& a, const Integer& b) {
     return andSmall(a, b);
   }
   if (b.isSmall()) return integerAnd(b, a);
-  const WordArray& ma = a.magnitude();
-  const WordArray& mb = b.magnitude();
-  bool na = a.form() == Form::IN, nb = b.form() == Form::IN;
-  if (!na && !nb) return pos(bigNatAnd(ma, mb));
-  if (!na) return pos(bigNatAndNot(ma, minus1(mb)));
-  if (!nb) return pos(bigNatAndNot(mb, minus1(ma)));
-  return neg(plus1(bigNatOr(minus1(ma), minus1(mb))));
+  if (a.form() == Form::IP && b.form() == Form::IP) return pos(bigNatAnd(a.magnitude(), b.magnitude()));
+  return bitwiseOnePass(a, b, [](Word x, Word y) { return x & y; });
 }
 
 Integer integerOr(const Integer& a, const Integer& b) {
@@ -455,13 +515,8 @@ Integer integerOr(const Integer& a, const Integer& b) {
     return orSmall(a, b);
   }
   if (b.isSmall()) return integerOr(b, a);
-  const WordArray& ma = a.magnitude();
-  const WordArray& mb = b.magnitude();
-  bool na = a.form() == Form::IN, nb = b.form() == Form::IN;
-  if (!na && !nb) return pos(bigNatOr(ma, mb));
-  if (!na) return neg(plus1(bigNatAndNot(minus1(mb), ma)));
-  if (!nb) return neg(plus1(bigNatAndNot(minus1(ma), mb)));
-  return neg(plus1(bigNatAnd(minus1(ma), minus1(mb))));
+  if (a.form() == Form::IP && b.form() == Form::IP) return pos(bigNatOr(a.magnitude(), b.magnitude()));
+  return bitwiseOnePass(a, b, [](Word x, Word y) { return x | y; });
 }
 
 Integer integerXor(const Integer& a, const Integer& b) {
@@ -474,13 +529,8 @@ Integer integerXor(const Integer& a, const Integer& b) {
     return xorSmall(a, b);
   }
   if (b.isSmall()) return integerXor(b, a);
-  const WordArray& ma = a.magnitude();
-  const WordArray& mb = b.magnitude();
-  bool na = a.form() == Form::IN, nb = b.form() == Form::IN;
-  if (!na && !nb) return pos(bigNatXor(ma, mb));
-  if (!na) return neg(plus1(bigNatXor(ma, minus1(mb))));
-  if (!nb) return neg(plus1(bigNatXor(mb, minus1(ma))));
-  return pos(bigNatXor(minus1(ma), minus1(mb)));
+  if (a.form() == Form::IP && b.form() == Form::IP) return pos(bigNatXor(a.magnitude(), b.magnitude()));
+  return bitwiseOnePass(a, b, [](Word x, Word y) { return x ^ y; });
 }
 
 Integer integerComplement(const Integer& x) {
@@ -508,7 +558,7 @@ Integer integerShiftL(const Integer& x, Word n) {
     if ((s >> n) == v) return Integer::IS(s);
   }
   WordArray m = bigNatShiftL(bigNatFromWord(absWord(x)), n);
-  return v > 0 ? pos(m) : neg(m);
+  return v > 0 ? pos(std::move(m)) : neg(std::move(m));
 }
 
 Integer integerShiftR(const Integer& x, Word n) {
@@ -518,7 +568,7 @@ Integer integerShiftR(const Integer& x, Word n) {
     case Form::IN: {
       WordArray r = bigNatShiftRNeg(x.magnitude(), n);
       if (r.size() == 0) return Integer::IS(-1);
-      return neg(r);
+      return neg(std::move(r));
     }
     case Form::IS: break;
   }

@@ -4,9 +4,11 @@
 #
 #   quiven/bench/probe_timing.sh build/default/quiven/quiven-probe [runs]
 #
-# The tools' own time is measured by replaying, in order, every command that
-# a probe logged ("Execute: " lines at -vv) over the test files it kept
-# (--keep-temp); the probe's overhead is its time minus that replay's.
+# Two measures of the probe's own overhead: its wall time minus the time of
+# replaying, in order, every command it logged ("Execute: " lines at -vv)
+# over the test files it kept (--keep-temp); and, when perf is there, the CPU
+# time of the probe process alone (its children not counted), which is the
+# steadier figure on a busy machine.
 set -euo pipefail
 probe=$(realpath "$1")
 runs=${2:-7}
@@ -34,7 +36,8 @@ cmake_minimum_required(VERSION 3.16)
 project(trivial C CXX)
 CMAKE
 
-: > "$work/probe.times"; : > "$work/replay.times"; : > "$work/cmake.times"
+: > "$work/probe.times"; : > "$work/replay.times"; : > "$work/cmake.times"; : > "$work/self.times"
+haveperf=$(command -v perf >/dev/null && perf stat --no-inherit -e task-clock -x, -o /dev/null true 2>/dev/null && echo 1 || true)
 for ((i = 0; i < runs; i++)); do
   rm -rf "${TMPDIR:?}"/tmp[0-9]*
   t0=$(now); "$probe" -q -o "$work/t.txt"; t1=$(now)
@@ -45,6 +48,10 @@ for ((i = 0; i < runs; i++)); do
   rm -rf "$work/cmake-build"
   t0=$(now); cmake -S "$work/cmake-src" -B "$work/cmake-build" >/dev/null; t1=$(now)
   echo "$t1 - $t0" | bc -l >> "$work/cmake.times"
+  if [ -n "$haveperf" ]; then
+    perf stat --no-inherit -e task-clock -x, -o "$work/perf" "$probe" -q -o "$work/t.txt"
+    awk -F, '/task-clock/ {print $1 / 1000}' "$work/perf" >> "$work/self.times"
+  fi
 done
 
 p=$(median < "$work/probe.times"); r=$(median < "$work/replay.times"); c=$(median < "$work/cmake.times")
@@ -54,3 +61,8 @@ printf '%-40s %8.3f s\n' "its external commands, replayed" "$r"
 printf '%-40s %8.3f s\n' "cmake configure, trivial C and C++" "$c"
 printf 'probe overhead: %.1f %% of the probe; probe / cmake configure: %.2f\n' \
   "$(echo "($p - $r) / $p * 100" | bc -l)" "$(echo "$p / $c" | bc -l)"
+if [ -n "$haveperf" ]; then
+  s=$(median < "$work/self.times")
+  printf '%-40s %8.3f s (%.1f %% of the probe)\n' "CPU time of the probe process alone" "$s" \
+    "$(echo "$s / $p * 100" | bc -l)"
+fi

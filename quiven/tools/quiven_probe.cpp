@@ -8,6 +8,7 @@
 // read), 2 the operating system failed, 64 a usage error.
 #include <sys/utsname.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <iostream>

@@ -83,7 +83,9 @@ ARDECK_API Integer integerNegateBig(const Integer& x);
 // ---- Normalising constructors ----
 // v, -v and (sign != 0 ? -v : v) in normal form, reusing the array.
 ARDECK_API Integer integerFromBigNat(const WordArray& v);
+ARDECK_API Integer integerFromBigNat(WordArray&& v);
 ARDECK_API Integer integerFromBigNatNeg(const WordArray& v);
+ARDECK_API Integer integerFromBigNatNeg(WordArray&& v);
 inline Integer integerFromBigNatSign(Int sign, const WordArray& v) {
   return sign != 0 ? integerFromBigNatNeg(v) : integerFromBigNat(v);
 }

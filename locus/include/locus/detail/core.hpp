@@ -601,10 +601,20 @@ struct Core {
         return false;
       }
     } else if (!sa->drive.empty()) {
-      Scratch<Ch> da, db;
-      for (Ch c : sa->drive) da.push_back(Rules::isSeparator(c) ? Rules::separator : c);
-      for (Ch c : sb->drive) db.push_back(Rules::isSeparator(c) ? Rules::separator : c);
-      if (!foldedEqual(da.view(), db.view())) return false;
+      // Separators are all one; ASCII compares without case; anything else
+      // is left to the full comparison.
+      const View da = sa->drive, db = sb->drive;
+      for (std::size_t i = 0; i < da.size() || i < db.size(); ++i) {
+        if (i == da.size() || i == db.size() || code(da[i]) >= 0x80 || code(db[i]) >= 0x80) {
+          return std::nullopt;
+        }
+        const bool sepA = Rules::isSeparator(da[i]), sepB = Rules::isSeparator(db[i]);
+        if (sepA != sepB) return false;
+        if (!sepA && (code(da[i]) | (isDriveLetter(da[i]) ? 0x20 : 0)) !=
+                         (code(db[i]) | (isDriveLetter(db[i]) ? 0x20 : 0))) {
+          return false;
+        }
+      }
     }
     while (true) {
       if (!foldedEqual(na, nb)) return false;

@@ -1,0 +1,216 @@
+#pragma once
+// The closure decoder: turns a heap object of the running program into a
+// GenClosure whose references are Boxes, and an unboxed machine value into
+// the matching primitive record.
+//
+//   tolmer::Closure c = tolmer::getBoxedClosureData(tolmer::asBox(ref));
+//   for (const tolmer::Box& b : tolmer::allClosures(c)) { /* decode further */ }
+//   tolmer::getClosureData(2.5);   // DoubleClosure {ptipe = PDouble, doubleVal = 2.5}
+//
+// Thread and stack objects decode only from a copy, through
+// getClosureDataFromHeapRep; on the boxed road they are UnsupportedClosure.
+// A malformed object fails with lumo::UserError, whose message begins
+// "Expected "; states that correct use cannot reach are lumo::ErrorCall with
+// a call site.
+//
+//   description            package   module   name
+//   pkg-1.0:A.B.Con        pkg-1.0   A.B      Con
+//   pkg:A.B.:+             pkg       A.B      :+
+//   pkg:A.b.C              pkg       A        b.C
+//   nocolon, :A.B, pkg:Con ""        ""       the whole text
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lumo/exceptions.hpp"
+#include "runtime/byte_array.hpp"
+#include "runtime/heap.hpp"
+#include "tolmer/closures.hpp"
+#include "tolmer/export.hpp"
+#include "tolmer/ffi_closures.hpp"
+#include "tolmer/info_table.hpp"
+
+namespace tolmer {
+
+struct ConNames {
+  std::string pkg, modl, name;
+  friend bool operator==(const ConNames&, const ConNames&) = default;
+};
+using ConDescAction = std::function<ConNames()>;
+
+// The unboxed representations.
+struct IntValue { Int value; };
+struct WordValue { Word value; };
+struct Int64Value { Int64 value; };
+struct Word64Value { Word64 value; };
+
+TOLMER_API GenClosure<Box> getBoxedClosureData(const Box& b);
+inline GenClosure<Box> getClosureData(const Box& b) { return getBoxedClosureData(b); }
+inline GenClosure<Box> getClosureData(IntValue v) { return IntClosure<Box>{PInt, v.value}; }
+inline GenClosure<Box> getClosureData(WordValue v) { return WordClosure<Box>{PWord, v.value}; }
+inline GenClosure<Box> getClosureData(Int64Value v) { return Int64Closure<Box>{PInt64, v.value}; }
+inline GenClosure<Box> getClosureData(Word64Value v) { return Word64Closure<Box>{PWord64, v.value}; }
+inline GenClosure<Box> getClosureData(Addr v) { return AddrClosure<Box>{PAddr, v}; }
+inline GenClosure<Box> getClosureData(float v) { return FloatClosure<Box>{PFloat, v}; }
+inline GenClosure<Box> getClosureData(double v) { return DoubleClosure<Box>{PDouble, v}; }
+
+// The package, module and name of a constructor, from the description string
+// of its info table (the standard table's first byte).
+TOLMER_API ConNames dataConNames(const void* infoTable);
+// (module components, most recent first; the remaining name)
+TOLMER_API std::pair<std::vector<std::string>, std::string> parseModOcc(std::vector<std::string> acc,
+                                                                         const std::string& str);
+// Splits a description as dataConNames does.
+TOLMER_API ConNames parseConDescription(std::string_view description);
+
+namespace detail {
+TOLMER_API std::vector<Word> rawHeapWords(const rt::ByteArray& heapRep);
+[[noreturn]] TOLMER_API void expected(const std::string& message);
+[[noreturn]] TOLMER_API void expectedCount(const char* message, std::size_t count);
+[[noreturn]] TOLMER_API void heapErrorCall(const std::string& message, int line, int startColumn, int endColumn);
+// The raw words copied into an aligned buffer of at least `minBytes` bytes,
+// missing words reading as zero.
+TOLMER_API std::vector<Word> paddedCopy(const std::vector<Word>& words, std::size_t minBytes);
+}  // namespace detail
+
+// The worker behind every road.  The kind is converted (and may fail with
+// EnumRangeError) when the worker first looks at it.
+template <class B>
+GenClosure<B> getClosureDataFromHeapRepPrim(const ConDescAction& conDesc, const ProfReader& /*never called*/,
+                                            const StgInfoTable& info, const rt::ByteArray& heapRep,
+                                            std::vector<B> ptrs) {
+  using detail::expected;
+  using detail::expectedCount;
+  const ClosureType k = info.tipe.get();
+  const std::uint32_t n = fromClosureType(k);
+  const std::vector<Word> raw = detail::rawHeapWords(heapRep);
+  const auto h = static_cast<std::size_t>(closureTypeHeaderSize(k));
+  // The payload words are raw[h..]; the non-pointer words raw[h + ptrs..].
+  const std::size_t payloadSize = raw.size() > h ? raw.size() - h : 0;
+  auto payloadWord = [&](std::size_t i) { return raw[h + i]; };
+  auto wordsFrom = [&](std::size_t m) {
+    return std::vector<Word>(raw.begin() + static_cast<std::ptrdiff_t>(std::min(m, raw.size())), raw.end());
+  };
+  auto npts = [&] { return wordsFrom(h + ptrs.size()); };
+  auto from = [&](std::size_t i) {
+    return std::vector<B>(ptrs.begin() + static_cast<std::ptrdiff_t>(std::min(i, ptrs.size())), ptrs.end());
+  };
+  auto lo = [](Word w) { return static_cast<Word32>(w); };
+  auto hi = [](Word w) { return static_cast<Word32>(w >> 32); };
+
+  if (n >= 1 && n <= 7) {
+    ConNames names = conDesc();
+    std::vector<Word> words = npts();
+    return ConstrClosure<B>{info, std::move(ptrs), std::move(words), std::move(names.pkg), std::move(names.modl), std::move(names.name)};
+  }
+  if (n >= 8 && n <= 14) return FunClosure<B>{info, ptrs, npts()};
+  if (n >= 15 && n <= 21) return ThunkClosure<B>{info, ptrs, npts()};
+  switch (k) {
+    case ClosureType::THUNK_SELECTOR:
+      if (ptrs.empty()) expected("Expected at least 1 ptr argument to THUNK_SELECTOR");
+      return SelectorClosure<B>{info, ptrs[0]};
+    case ClosureType::BCO:
+      if (ptrs.size() < 3) expectedCount("Expected at least 3 ptr argument to BCO, found ", ptrs.size());
+      if (payloadSize < 4) expectedCount("Expected at least 4 words to BCO, found ", payloadSize);
+      return BCOClosure<B>{info, ptrs[0], ptrs[1], ptrs[2], lo(payloadWord(3)), hi(payloadWord(3)), wordsFrom(h + 4)};
+    case ClosureType::AP:
+    case ClosureType::PAP: {
+      const bool isAp = k == ClosureType::AP;
+      if (ptrs.empty()) expected(isAp ? "Expected at least 1 ptr argument to AP" : "Expected at least 1 ptr argument to PAP");
+      if (payloadSize < 2) expected(isAp ? "Expected at least 2 raw words to AP" : "Expected at least 2 raw words to PAP");
+      if (isAp) return APClosure<B>{info, lo(payloadWord(0)), hi(payloadWord(0)), ptrs[0], from(1)};
+      return PAPClosure<B>{info, lo(payloadWord(0)), hi(payloadWord(0)), ptrs[0], from(1)};
+    }
+    case ClosureType::AP_STACK:
+      if (ptrs.empty()) expected("Expected at least 1 ptr argument to AP_STACK");
+      return APStackClosure<B>{info, ptrs[0], from(1)};
+    case ClosureType::IND:
+      if (ptrs.empty()) expected("Expected at least 1 ptr argument to IND");
+      return IndClosure<B>{info, ptrs[0]};
+    case ClosureType::IND_STATIC:
+      if (ptrs.empty()) expected("Expected at least 1 ptr argument to IND_STATIC");
+      return IndClosure<B>{info, ptrs[0]};
+    case ClosureType::BLOCKING_QUEUE:
+      if (ptrs.size() != 4) return UnsupportedClosure<B>{info};
+      return BlockingQueueClosure<B>{info, ptrs[0], ptrs[1], ptrs[2], ptrs[3]};
+    case ClosureType::BLACKHOLE:
+      if (ptrs.empty()) expected("Expected at least 1 ptr argument to BLACKHOLE");
+      return BlackholeClosure<B>{info, ptrs[0]};
+    case ClosureType::MVAR_CLEAN:
+    case ClosureType::MVAR_DIRTY:
+      if (ptrs.size() < 3) expectedCount("Expected at least 3 ptrs to MVAR, found ", ptrs.size());
+      return MVarClosure<B>{info, ptrs[0], ptrs[1], ptrs[2]};
+    case ClosureType::ARR_WORDS:
+      if (payloadSize == 0) expectedCount("Expected at least 1 words to ARR_WORDS, found ", payloadSize);
+      return ArrWordsClosure<B>{info, payloadWord(0), wordsFrom(h + 1)};
+    case ClosureType::MUT_ARR_PTRS_CLEAN:
+    case ClosureType::MUT_ARR_PTRS_DIRTY:
+    case ClosureType::MUT_ARR_PTRS_FROZEN_DIRTY:
+    case ClosureType::MUT_ARR_PTRS_FROZEN_CLEAN:
+      if (payloadSize < 2) expectedCount("Expected at least 2 words to MUT_ARR_PTRS_* found ", payloadSize);
+      return MutArrClosure<B>{info, payloadWord(0), payloadWord(1), ptrs};
+    case ClosureType::MUT_VAR_CLEAN:
+    case ClosureType::MUT_VAR_DIRTY:
+      if (ptrs.empty()) expectedCount("Expected at least 1 words to MUT_VAR, found ", ptrs.size());
+      return MutVarClosure<B>{info, ptrs[0]};
+    case ClosureType::WEAK:
+      if (ptrs.size() < 4)
+        detail::heapErrorCall("Expected 4 or 5 words in WEAK, but found less: " + std::to_string(ptrs.size()), 336, 18, 23);
+      if (ptrs.size() > 5)
+        detail::heapErrorCall("Expected 4 or 5 words in WEAK, but found more: " + std::to_string(ptrs.size()), 334, 35, 40);
+      return WeakClosure<B>{info, ptrs[0], ptrs[1], ptrs[2], ptrs[3],
+                            ptrs.size() == 5 ? std::optional<B>(ptrs[4]) : std::nullopt};
+    case ClosureType::TSO: {
+      if (ptrs.size() < 6) expectedCount("Expected at least 6 ptr arguments to TSO, found ", ptrs.size());
+      if (ptrs.size() > 7) detail::heapErrorCall("thead_label:Expected 0 or 1 extra arguments", 351, 48, 53);
+      // A short copy must not be read past its end: the buffer is padded.
+      const std::vector<Word> buffer = detail::paddedCopy(raw, 136);
+      TSOFields f = ffi_closures_profiling_disabled::peekTSOFields(ProfReader{}, buffer.data());
+      return TSOClosure<B>{info,
+                           ptrs[0],
+                           ptrs[1],
+                           ptrs[2],
+                           ptrs[3],
+                           ptrs[4],
+                           ptrs[5],
+                           ptrs.size() == 7 ? std::optional<B>(ptrs[6]) : std::nullopt,
+                           std::move(f.tso_what_next),
+                           std::move(f.tso_why_blocked),
+                           std::move(f.tso_flags),
+                           f.tso_threadId,
+                           f.tso_saved_errno,
+                           f.tso_dirty,
+                           f.tso_alloc_limit,
+                           f.tso_tot_stack_size,
+                           std::nullopt};
+    }
+    case ClosureType::STACK: {
+      if (!ptrs.empty()) expectedCount("Expected 0 ptr argument to STACK, found ", ptrs.size());
+      const std::vector<Word> buffer = detail::paddedCopy(raw, 24);
+      StackFields f = ffi_closures_profiling_disabled::peekStackFields(buffer.data());
+      return StackClosure<B>{info, f.stack_size, f.stack_dirty, f.stack_marking};
+    }
+    case ClosureType::SMALL_MUT_ARR_PTRS_CLEAN:
+    case ClosureType::SMALL_MUT_ARR_PTRS_DIRTY:
+    case ClosureType::SMALL_MUT_ARR_PTRS_FROZEN_DIRTY:
+    case ClosureType::SMALL_MUT_ARR_PTRS_FROZEN_CLEAN:
+      if (payloadSize == 0) expectedCount("Expected at least 1 word to SMALL_MUT_ARR_PTRS_* found ", payloadSize);
+      return SmallMutArrClosure<B>{info, payloadWord(0), ptrs};
+    default:
+      return UnsupportedClosure<B>{info};
+  }
+}
+
+// Decodes a copy of an object's words with the info table at `infoTable`
+// (read in the plain layout) and its pointers.
+template <class B>
+GenClosure<B> getClosureDataFromHeapRep(const rt::ByteArray& heapRep, const void* infoTable,
+                                        const std::vector<B>& ptrs) {
+  StgInfoTable info = info_table::peekItbl(infoTable);
+  return getClosureDataFromHeapRepPrim<B>([infoTable] { return dataConNames(infoTable); }, ProfReader{}, info,
+                                          heapRep, ptrs);
+}
+
+}  // namespace tolmer

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "runtime/heap.hpp"
+#include "tolmer/closure_decoder.hpp"
+
+namespace tolmer {
+namespace {
+
+using namespace rt::kind;
+
+struct Decoding : ::testing::Test {
+  rt::Heap h;
+  rt::HeapRef unit = h.constr(h.conInfo(0, 0, "base:OLVEX.Tuple.()", 0), {}, {});
+  Closure decode(rt::HeapRef r) { return getBoxedClosureData(asBox(r)); }
+  // The second road: a copy of the object through the lower-level decoder.
+  Closure decodeCopy(rt::HeapRef r) {
+    rt::Unpacked u = rt::unpackClosure(r);
+    std::vector<Box> ptrs;
+    for (auto p : u.ptrs) ptrs.push_back(Box{p});
+    return getClosureDataFromHeapRep(u.heapRep, u.infoTable, ptrs);
+  }
+  ClosureType kindOf(const Closure& c) { return info(c).tipe.get(); }
+};
+
+TEST_F(Decoding, ConstructorWithPointersAndAWord) {
+  rt::HeapRef c = h.constr(h.conInfo(2, 1, "main:Main.Pair", 0, CONSTR), {unit, unit}, {42});
+  for (const Closure& d : {decode(c), decodeCopy(c)}) {
+    ASSERT_TRUE(d.get_if<ConstrClosure<Box>>()) << show(d);
+    EXPECT_EQ(ptrArgs(d).size(), 2u);
+    EXPECT_TRUE(areBoxesEqual(ptrArgs(d)[0], asBox(unit)));
+    EXPECT_EQ(dataArgs(d), std::vector<Word>{42});
+    EXPECT_EQ(pkg(d), "main");
+    EXPECT_EQ(modl(d), "Main");
+    EXPECT_EQ(name(d), "Pair");
+    EXPECT_EQ(info(d).ptrs, 2u);
+  }
+  EXPECT_EQ(show(decode(unit)).rfind("ConstrClosure {info = StgInfoTable {entry = Nothing, ptrs = 0, nptrs = 0, "
+                                     "tipe = CONSTR, srtlen = 0, code = Nothing}, ptrArgs = [], dataArgs = [], "
+                                     "pkg = \"base\", modl = \"OLVEX.Tuple\", name = \"()\"}", 0), 0u);
+}
+
+TEST_F(Decoding, EveryKindOnBothRoads) {
+  rt::HeapRef fn = h.fun(h.funInfo(1, 1, 2, 0, 2), {unit}, {7});
+  rt::HeapRef th = h.thunk(h.info(THUNK, 1 | (1ull << 32)), {unit}, {9});
+  rt::TsoSpec ts;
+  ts.label = unit;
+  struct Case { rt::HeapRef ref; std::size_t alternative; std::vector<std::size_t> ptrs; };
+  std::vector<Case> cases = {
+      {fn, 1, {1}},
+      {th, 2, {1}},
+      {h.selector(unit), 3, {1}},
+      {h.pap(fn, {unit, unit}, 3), 4, {3}},
+      {h.ap(fn, {unit}, 2), 5, {2}},
+      {h.apStack(fn, {unit}), 6, {2}},
+      {h.ind(unit), 7, {1}},
+      {h.ind(unit, true), 7, {1}},
+      {h.bco(unit, unit, unit, 2, {true, false}), 8, {3}},
+      {h.blackhole(unit), 9, {1}},
+      {h.arrWords({1, 2}, 16), 10, {0}},
+      {h.mutArr({unit, unit, unit}), 11, {3}},
+      {h.smallMutArr({unit}), 12, {1}},
+      {h.mvar(unit, unit, unit), 13, {3}},
+      {h.mutVar(unit), 15, {1}},
+      {h.blockingQueue(unit, unit, unit, unit), 16, {4}},
+      {h.weak(unit, unit, unit, unit), 17, {4}},
+      {h.weak(unit, unit, unit, unit, unit), 17, {5}},
+      {h.object(h.info(41), {unit}, {0}), 28, {0}},
+  };
+  for (const auto& c : cases) {
+    for (const Closure& d : {decode(c.ref), decodeCopy(c.ref)}) {
+      EXPECT_EQ(d.index(), c.alternative) << show(d);
+      EXPECT_EQ(toList(d).size(), c.ptrs[0]) << show(d);
+    }
+  }
+  Closure ap = decode(cases[4].ref);
+  EXPECT_EQ(arity(ap), 2u);
+  EXPECT_EQ(n_args(ap), 1u);
+  Closure pap = decode(cases[3].ref);
+  EXPECT_EQ(arity(pap), 3u);
+  EXPECT_EQ(n_args(pap), 2u);
+  Closure bco = decode(cases[8].ref);
+  EXPECT_EQ(arity(bco), 2u);
+  EXPECT_EQ(size(bco), 7u);
+  EXPECT_EQ(bitmap(bco), (std::vector<Word>{2, 1}));
+  Closure arr = decode(cases[10].ref);
+  EXPECT_EQ(bytes(arr), 16u);
+  EXPECT_EQ(arrWords(arr), (std::vector<Word>{1, 2}));
+  Closure mut = decode(cases[11].ref);
+  EXPECT_EQ(mccPtrs(mut), 3u);
+  EXPECT_EQ(mccSize(mut), 4u);
+  EXPECT_EQ(dataArgs(decode(th)), std::vector<Word>{9});
+  EXPECT_EQ(dataArgs(decode(fn)), std::vector<Word>{7});
+  EXPECT_FALSE(weakLink(decode(cases[16].ref)));
+  EXPECT_TRUE(weakLink(decode(cases[17].ref)));
+  EXPECT_EQ(closureSize(asBox(fn)), 3);
+}
+
+TEST_F(Decoding, ThreadAndStackObjectsOnlyFromACopy) {
+  rt::TsoSpec s;
+  s.link = unit; s.globalLink = unit; s.stack = unit; s.trec = unit; s.blockedExceptions = unit; s.bq = unit;
+  s.whatNext = 2; s.flags = 0x2; s.whyBlocked = 1; s.threadId = (1ull << 63) + 5; s.allocLimit = -9; s.totStackSize = 77;
+  rt::HeapRef t = h.tso(s);
+  EXPECT_TRUE(decode(t).get_if<UnsupportedClosure<Box>>());
+  EXPECT_EQ(kindOf(decode(t)), ClosureType::TSO);
+  Closure d = decodeCopy(t);
+  ASSERT_TRUE(d.get_if<TSOClosure<Box>>());
+  EXPECT_EQ(what_next(d), ThreadInterpret);
+  EXPECT_EQ(why_blocked(d), BlockedOnMVar);
+  EXPECT_EQ(show(flags(d)), "[TsoLocked]");
+  EXPECT_EQ(threadId(d), (1ull << 63) + 5);
+  EXPECT_EQ(alloc_limit(d), -9);
+  EXPECT_EQ(tot_stack_size(d), 77u);
+  EXPECT_FALSE(thread_label(d));
+  EXPECT_FALSE(prof(d));
+  s.label = unit;
+  EXPECT_TRUE(thread_label(decodeCopy(h.tso(s))));
+
+  // A short copy: the missing words read as zero.
+  rt::Unpacked u = rt::unpackClosure(t);
+  rt::MutableByteArray shortCopy = rt::allocateByteArray(40);
+  std::memcpy(shortCopy.data(), u.heapRep.data(), 40);
+  std::vector<Box> six(6, asBox(unit));
+  Closure partial = getClosureDataFromHeapRep(std::move(shortCopy).freeze(), u.infoTable, six);
+  EXPECT_EQ(what_next(partial), ThreadInterpret);
+  EXPECT_EQ(threadId(partial), 0u);
+  EXPECT_EQ(tot_stack_size(partial), 0u);
+
+  rt::HeapRef st = h.stack(4);
+  EXPECT_TRUE(decode(st).get_if<UnsupportedClosure<Box>>());
+  Closure sd = decodeCopy(st);
+  EXPECT_EQ(stack_size(sd), 4u);
+  rt::MutableByteArray tiny = rt::allocateByteArray(8);
+  std::memcpy(tiny.data(), rt::unpackClosure(st).heapRep.data(), 8);
+  EXPECT_EQ(stack_size(getClosureDataFromHeapRep(std::move(tiny).freeze(), rt::unpackClosure(st).infoTable,
+                                                 std::vector<Box>{})),
+            0u);
+}
+
+TEST_F(Decoding, MalformedObjectsTable) {
+  struct Case { std::uint32_t type; std::size_t ptrs, words; std::string message; };
+  const std::vector<Case> cases = {
+      {THUNK_SELECTOR, 0, 2, "Expected at least 1 ptr argument to THUNK_SELECTOR"},
+      {BCO, 2, 4, "Expected at least 3 ptr argument to BCO, found 2"},
+      {BCO, 3, 0, "Expected at least 4 words to BCO, found 3"},
+      {AP, 0, 3, "Expected at least 1 ptr argument to AP"},
+      {AP, 1, 1, "Expected at least 2 raw words to AP"},
+      {PAP, 0, 2, "Expected at least 1 ptr argument to PAP"},
+      {PAP, 1, 0, "Expected at least 2 raw words to PAP"},
+      {AP_STACK, 0, 2, "Expected at least 1 ptr argument to AP_STACK"},
+      {IND, 0, 1, "Expected at least 1 ptr argument to IND"},
+      {IND_STATIC, 0, 1, "Expected at least 1 ptr argument to IND_STATIC"},
+      {BLACKHOLE, 0, 1, "Expected at least 1 ptr argument to BLACKHOLE"},
+      {MVAR_CLEAN, 2, 2, "Expected at least 3 ptrs to MVAR, found 2"},
+      {ARR_WORDS, 0, 0, "Expected at least 1 words to ARR_WORDS, found 0"},
+      {MUT_ARR_PTRS_CLEAN, 0, 1, "Expected at least 2 words to MUT_ARR_PTRS_* found 1"},
+      {MUT_VAR_CLEAN, 0, 0, "Expected at least 1 words to MUT_VAR, found 0"},
+      {TSO, 5, 5, "Expected at least 6 ptr arguments to TSO, found 5"},
+      {STACK, 1, 3, "Expected 0 ptr argument to STACK, found 1"},
+      {SMALL_MUT_ARR_PTRS_CLEAN, 0, 0, "Expected at least 1 word to SMALL_MUT_ARR_PTRS_* found 0"},
+  };
+  for (const auto& c : cases) {
+    std::vector<rt::Word> words(c.ptrs + c.words, 0);
+    for (std::size_t i = 0; i < c.ptrs; ++i) words[i] = unit;
+    std::vector<std::uint32_t> idx;
+    for (std::uint32_t i = 0; i < c.ptrs; ++i) idx.push_back(i);
+    rt::HeapRef r = h.object(h.info(c.type), words, idx);
+    auto road = c.type == TSO || c.type == STACK ? &Decoding::decodeCopy : &Decoding::decode;
+    try {
+      (void)(this->*road)(r);
+      ADD_FAILURE() << c.message;
+    } catch (const lumo::UserError& e) {
+      EXPECT_EQ(e.message(), c.message);
+    }
+  }
+}
+
+TEST_F(Decoding, ErrorCallsWithCallSitesAndUnsupportedQueues) {
+  struct Case { std::uint32_t type; std::size_t ptrs; std::string message; int line, c0, c1; };
+  for (const auto& c : std::vector<Case>{{WEAK, 3, "Expected 4 or 5 words in WEAK, but found less: 3", 336, 18, 23},
+                                          {WEAK, 6, "Expected 4 or 5 words in WEAK, but found more: 6", 334, 35, 40},
+                                          {TSO, 8, "thead_label:Expected 0 or 1 extra arguments", 351, 48, 53}}) {
+    std::vector<std::uint32_t> idx;
+    for (std::uint32_t i = 0; i < c.ptrs; ++i) idx.push_back(i);
+    rt::HeapRef r = h.object(h.info(c.type), std::vector<rt::Word>(c.ptrs + 16, unit), idx);
+    try {
+      (void)decodeCopy(r);
+      ADD_FAILURE() << c.message;
+    } catch (const lumo::ErrorCall& e) {
+      EXPECT_EQ(e.message(), c.message);
+      ASSERT_TRUE(e.callSite());
+      EXPECT_EQ(*e.callSite(), (lumo::CallSite{"error", "tolmer-1.0.0-zi45", "OLVEX.Exts.Heap", "OLVEX/Exts/Heap",
+                                               c.line, c.c0, c.line, c.c1}));
+    }
+  }
+  for (std::uint32_t n : {3u, 5u}) {
+    std::vector<std::uint32_t> idx;
+    for (std::uint32_t i = 0; i < n; ++i) idx.push_back(i);
+    EXPECT_TRUE(decode(h.object(h.info(BLOCKING_QUEUE), std::vector<rt::Word>(n, unit), idx))
+                    .get_if<UnsupportedClosure<Box>>());
+  }
+  rt::HeapRef bad = h.object(h.info(66), {}, {});
+  EXPECT_THROW(decode(bad), EnumRangeError);
+  EXPECT_THROW(decodeCopy(bad), EnumRangeError);
+}
+
+TEST_F(Decoding, ThunkBeforeAndAfterItsUpdate) {
+  rt::HeapRef t = h.thunk(h.info(16, 1), {unit}, {});
+  EXPECT_TRUE(decode(t).get_if<ThunkClosure<Box>>());
+  h.update(t, unit);
+  Closure after = decode(t);
+  ASSERT_TRUE(after.get_if<IndClosure<Box>>());
+  EXPECT_TRUE(areBoxesEqual(indirectee(after), asBox(unit)));
+  EXPECT_EQ(show(asBox(t)).substr(0, 2), "0x");
+}
+
+TEST(ConstructorDescriptions, SplitIntoPackageModuleName) {
+  struct Case { std::string text; ConNames names; };
+  for (const auto& c : std::vector<Case>{{"pkg-1.0:A.B.Con", {"pkg-1.0", "A.B", "Con"}},
+                                          {"pkg:A.B.:+", {"pkg", "A.B", ":+"}},
+                                          {"pkg:A.b.C", {"pkg", "A", "b.C"}},
+                                          {"pkg:A.B.(,)", {"pkg", "A.B", "(,)"}},
+                                          {"pkg:\xC3\x89t\xC3\xA9.Con", {"pkg", "\xC3\x89t\xC3\xA9", "Con"}},
+                                          {"nocolon", {"", "", "nocolon"}},
+                                          {":A.B", {"", "", ":A.B"}},
+                                          {"pkg:Con", {"", "", "pkg:Con"}},
+                                          {"pkg:A.", {"", "", "pkg:A."}},
+                                          {"a:b:C.D", {"", "", "a:b:C.D"}},
+                                          {"", {"", "", ""}}})
+    EXPECT_EQ(parseConDescription(c.text), c.names) << c.text;
+  auto [mods, occ] = parseModOcc({}, "A.B.c");
+  EXPECT_EQ(mods, (std::vector<std::string>{"B", "A"}));
+  EXPECT_EQ(occ, "c");
+}
+
+TEST(UnboxedValues, NeedNoMemory) {
+  EXPECT_EQ(show(getClosureData(2.5)), "DoubleClosure {ptipe = PDouble, doubleVal = 2.5}");
+  EXPECT_EQ(show(getClosureData(IntValue{-3})), "IntClosure {ptipe = PInt, intVal = -3}");
+  EXPECT_EQ(show(getClosureData(WordValue{3})), "WordClosure {ptipe = PWord, wordVal = 3}");
+  EXPECT_EQ(show(getClosureData(Int64Value{-3})), "Int64Closure {ptipe = PInt64, int64Val = -3}");
+  EXPECT_EQ(show(getClosureData(Word64Value{~0ull})), "Word64Closure {ptipe = PWord64, word64Val = 18446744073709551615}");
+  EXPECT_EQ(ptipe(getClosureData(Addr{16})), PAddr);
+  EXPECT_EQ(ptipe(getClosureData(1.5f)), PFloat);
+}
+
+}  // namespace
+}  // namespace tolmer
