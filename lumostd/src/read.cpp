@@ -51,6 +51,7 @@ enum class LitItem { Char, Empty, Fail };
 // raw or escaped, or in a string the empty escape \& or a gap.
 LitItem lexLitItem(std::string_view text, std::size_t& pos, bool inString, char32_t& out) {
   if (pos >= text.size()) return LitItem::Fail;
+  if (text[pos] == '\n') return LitItem::Fail;  // a literal ends on its line
   if (text[pos] != '\\') {
     out = decodeUtf8At(text, pos);
     return LitItem::Char;
@@ -322,7 +323,7 @@ std::optional<Lexeme> Reader::lexAfterSpace() {
         }
         // Runs without escapes are copied as they stand, invalid bytes and all.
         std::size_t run = p;
-        while (run < text_.size() && text_[run] != '"' && text_[run] != '\\') ++run;
+        while (run < text_.size() && text_[run] != '"' && text_[run] != '\\' && text_[run] != '\n') ++run;
         if (run > p) {
           lx.str.append(text_.data() + p, run - p);
           p = run;
@@ -492,7 +493,7 @@ bool RecordReader::finish() {
   return ok_;
 }
 
-std::optional<std::size_t> readConstructorName(Reader& r, std::initializer_list<std::string_view> names) {
+std::optional<std::size_t> readConstructorName(Reader& r, std::span<const std::string_view> names) {
   std::optional<std::size_t> found;
   bool ok = parens(r, 0, [&](Reader& rd, int) {
     auto id = rd.identifier();
