@@ -179,6 +179,8 @@ TEST(WindowsRules, Extensions) {
       OP(addExtension, R"(\\srv)", "txt", R"(\\srv\.txt)"),
       OP(addExtension, R"(c:\x)", "", R"(c:\x)"),
       OP(addExtension, R"(\\)", "e", R"(\\.e)"),
+      // The extended drive is not closed by a separator, so joining puts one in.
+      OP(addExtension, R"(\\?\D:f)", "e", R"(\\?\D:\f.e)"),
       OP(combine, "C:", "w", "C:w"),
       OP(combine, "C:", R"(\w)", R"(\w)"),
       OP(combine, "a", "C:x", "C:x"),

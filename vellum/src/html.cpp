@@ -87,7 +87,7 @@ Node::~Node() {
   pending.push_back(std::move(content));
   const auto takeApart = [&pending](const HtmlElement& e) {
     // Only a node that dies with its owner is taken apart; a shared one keeps its content.
-    if (e.node_use_count() == 1) {
+    if (e.soleOwner()) {
       Node& n = const_cast<Node&>(e.node());
       if (!n.content.empty()) pending.push_back(std::move(n.content));
     }
@@ -96,30 +96,43 @@ Node::~Node() {
     Html h = std::move(pending.back());
     pending.pop_back();
     if (h.many_) {
-      if (h.many_.use_count() != 1) continue;  // someone else keeps these elements alive
-      for (const HtmlElement& e : *h.many_) takeApart(e);
+      if (h.many_->refs.load(std::memory_order_acquire) != 1) continue;  // someone else keeps them
+      for (const HtmlElement& e : h.many_->items) takeApart(e);
     } else {
       takeApart(h.one_);
     }
   }
 }
 
+const std::vector<HtmlAttr>& Node::attrs() const noexcept {
+  static const std::vector<HtmlAttr> none;
+  return attrList ? *attrList : none;
+}
+
+void release(const Node* n) noexcept {
+  if (n->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete n;
+}
+
+void release(Block* b) noexcept {
+  if (b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete b;
+}
+
 }  // namespace detail
 
 HtmlElement HtmlString(std::string text) {
-  auto n = std::make_shared<detail::Node>();
+  auto* n = new detail::Node;
   n->text = std::move(text);
-  return detail::Node::make(std::move(n));
+  return HtmlElement(n);
 }
 
 HtmlElement HtmlTag(std::string name, std::vector<HtmlAttr> attrs, Html content) {
-  auto n = std::make_shared<detail::Node>();
+  auto* n = new detail::Node;
   n->emptyName = isValidHtmlITag(name);
   n->text = std::move(name);
-  n->attrs = std::move(attrs);
+  if (!attrs.empty()) n->attrList = std::make_unique<const std::vector<HtmlAttr>>(std::move(attrs));
   n->content = std::move(content);
   n->isTag = true;
-  return detail::Node::make(std::move(n));
+  return HtmlElement(n);
 }
 
 const std::string& markupTag(const HtmlElement& e) {
@@ -128,7 +141,7 @@ const std::string& markupTag(const HtmlElement& e) {
 }
 const std::vector<HtmlAttr>& markupAttrs(const HtmlElement& e) {
   if (!e.isHtmlTag()) throw lumo::RecordFieldError("markupAttrs");
-  return e.node().attrs;
+  return e.node().attrs();
 }
 const Html& markupContent(const HtmlElement& e) {
   if (!e.isHtmlTag()) throw lumo::RecordFieldError("markupContent");
@@ -141,20 +154,23 @@ Html::Html(std::vector<HtmlElement> elements) {
   if (elements.size() == 1) {
     one_ = std::move(elements.front());
   } else if (!elements.empty()) {
-    many_ = std::make_shared<std::vector<HtmlElement>>(std::move(elements));
+    many_ = new detail::Block;
+    many_->items = std::move(elements);
   }
 }
 
 // The elements as a vector that this value alone owns, ready to grow.
 std::vector<HtmlElement>& Html::makeUnique() {
   if (!many_) {
-    many_ = std::make_shared<std::vector<HtmlElement>>();
-    if (one_.node_) many_->push_back(std::move(one_));
-    one_ = HtmlElement();
-  } else if (many_.use_count() != 1) {
-    many_ = std::make_shared<std::vector<HtmlElement>>(*many_);
+    many_ = new detail::Block;
+    if (one_.node_) many_->items.push_back(std::move(one_));
+  } else if (many_->refs.load(std::memory_order_acquire) != 1) {
+    auto* copy = new detail::Block;
+    copy->items = many_->items;
+    detail::release(many_);
+    many_ = copy;
   }
-  return *many_;
+  return many_->items;
 }
 
 Html& Html::operator+=(const Html& more) {
@@ -198,7 +214,7 @@ Html changeAttrs(const Html& h, const AttrRewrite& f) {
       out.push_back(e);
     } else {
       const detail::Node& n = e.node();
-      out.push_back(HtmlTag(n.text, f(n.attrs), n.content));
+      out.push_back(HtmlTag(n.text, f(n.attrs()), n.content));
     }
   }
   return Html(std::move(out));

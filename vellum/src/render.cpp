@@ -59,7 +59,7 @@ class Writer {
     if (stripLf) {
       put('<');
       putStripped(n.text);
-      for (const HtmlAttr& a : n.attrs) {
+      for (const HtmlAttr& a : n.attrs()) {
         put(' ');
         putStripped(a.name);
         put("=\"");
@@ -69,11 +69,14 @@ class Writer {
       return;
     }
     std::size_t size = 1 + n.text.size();
-    for (const HtmlAttr& a : n.attrs) size += a.name.size() + a.value.size() + 4;
+    const auto* attrs = n.attrList.get();
+    if (attrs) {
+      for (const HtmlAttr& a : *attrs) size += a.name.size() + a.value.size() + 4;
+    }
     char* p = room(size);
     *p++ = '<';
     p = copy(p, n.text);
-    for (const HtmlAttr& a : n.attrs) {
+    if (attrs) for (const HtmlAttr& a : *attrs) {
       *p++ = ' ';
       p = copy(p, a.name);
       *p++ = '=';

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,26 @@ TEST(Display, Attributes) {
   EXPECT_EQ(show(HtmlAttr{"title", "say \"hi\""}), "title=\"say \\\"hi\\\"\"");
   EXPECT_EQ(show(std::vector<HtmlAttr>{{"a", "1"}, {"b", "x\n"}}), "[a=\"1\",b=\"x\\n\"]");
   EXPECT_EQ(show(HtmlAttr{"v", "\xC3\xA9" "1\x0EH\\"}), "v=\"\\233\\&1\\SO\\&H\\\\\"");
+}
+
+TEST(Model, SharedBetweenThreads) {
+  Html shared = tag("ul", noHtml);
+  for (int i = 0; i < 50; ++i) shared = shared + tag("li", toHtml(std::to_string(i)));
+  const std::string expected = compact(shared);
+  std::vector<std::thread> threads;
+  std::vector<int> ok(8, 0);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 2000; ++i) {
+        Html mine = shared;  // copies and drops race on the shared counts
+        mine += toHtml("x");
+        Html again = mine[{strAttr("k", "v")}];
+        ok[t] += compact(shared) == expected && again.elements().size() == 52;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(ok[t], 2000);
 }
 
 TEST(Model, DeepTreesAreDestroyedWithoutRecursion) {

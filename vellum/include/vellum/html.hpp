@@ -22,6 +22,7 @@
 // Operators: `a + b` joins two document parts (at least one a Vellum value),
 // `element << x` gives content to an element function, and `x[{attrs...}]`
 // appends attributes (also `addAttrs(x, attrs)`).
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -53,28 +54,48 @@ struct HtmlAttr {
 
 namespace detail {
 struct Node;
+struct Block;
 struct HtmlAccess;
-}
+// Reference counts of the shared storage; the last release frees it.
+VELLUM_API void release(const Node* n) noexcept;
+VELLUM_API void release(Block* b) noexcept;
+}  // namespace detail
 
 class Html;
 
 // One element of a document: a text (already escaped, written verbatim) or a
-// tag with its name, attributes and content.
+// tag with its name, attributes and content.  A handle on shared, immutable
+// storage: copies are cheap.
 class VELLUM_API HtmlElement {
  public:
+  HtmlElement(const HtmlElement& o) noexcept;
+  HtmlElement(HtmlElement&& o) noexcept : node_(o.node_) { o.node_ = nullptr; }
+  HtmlElement& operator=(const HtmlElement& o) noexcept {
+    HtmlElement copy(o);
+    std::swap(node_, copy.node_);
+    return *this;
+  }
+  HtmlElement& operator=(HtmlElement&& o) noexcept {
+    std::swap(node_, o.node_);
+    return *this;
+  }
+  ~HtmlElement() {
+    if (node_) detail::release(node_);
+  }
+
   [[nodiscard]] bool isHtmlString() const noexcept;
   [[nodiscard]] bool isHtmlTag() const noexcept { return !isHtmlString(); }
   // The stored text of an HtmlString; an HtmlTag has none.
   [[nodiscard]] std::optional<std::string_view> htmlString() const noexcept;
 
   const detail::Node& node() const noexcept { return *node_; }
-  const detail::Node* nodePtr() const noexcept { return node_.get(); }
+  const detail::Node* nodePtr() const noexcept { return node_; }
 
  private:
-  HtmlElement() noexcept = default;
-  explicit HtmlElement(std::shared_ptr<const detail::Node> n) : node_(std::move(n)) {}
-  long node_use_count() const noexcept { return node_.use_count(); }
-  std::shared_ptr<const detail::Node> node_;
+  constexpr HtmlElement() noexcept = default;
+  explicit HtmlElement(const detail::Node* adopted) noexcept : node_(adopted) {}
+  bool soleOwner() const noexcept;
+  const detail::Node* node_ = nullptr;
   friend struct detail::Node;
   friend class Html;
   friend VELLUM_API HtmlElement HtmlString(std::string text);
@@ -85,15 +106,25 @@ class VELLUM_API HtmlElement {
 // sequence of one element (the content of most tags) is held inline.
 class VELLUM_API Html {
  public:
-  Html() noexcept = default;
+  constexpr Html() noexcept = default;
   explicit Html(std::vector<HtmlElement> elements);
   Html(HtmlElement element) noexcept : one_(std::move(element)) {}
-
-  [[nodiscard]] std::span<const HtmlElement> elements() const noexcept {
-    if (many_) return {many_->data(), many_->size()};
-    if (one_.node_) return {&one_, 1};
-    return {};
+  Html(const Html& o) noexcept;
+  Html(Html&& o) noexcept : one_(std::move(o.one_)), many_(o.many_) { o.many_ = nullptr; }
+  Html& operator=(const Html& o) noexcept {
+    Html copy(o);
+    swap(copy);
+    return *this;
   }
+  Html& operator=(Html&& o) noexcept {
+    swap(o);
+    return *this;
+  }
+  ~Html() {
+    if (many_) detail::release(many_);
+  }
+
+  [[nodiscard]] std::span<const HtmlElement> elements() const noexcept;
   [[nodiscard]] bool empty() const noexcept { return !many_ && !one_.node_; }
 
   // `!`: every top-level tag gets the attributes after its own.
@@ -108,42 +139,65 @@ class VELLUM_API Html {
   Html& operator+=(const HtmlElement& more);
 
  private:
-  HtmlElement one_;                                  // the element of a one-element sequence
-  std::shared_ptr<std::vector<HtmlElement>> many_;  // the elements of a longer one
+  void swap(Html& o) noexcept {
+    std::swap(one_.node_, o.one_.node_);
+    std::swap(many_, o.many_);
+  }
   std::vector<HtmlElement>& makeUnique();
+  HtmlElement one_;              // the element of a one-element sequence
+  detail::Block* many_ = nullptr;  // the elements of a longer one
   friend struct detail::Node;
   friend struct detail::HtmlAccess;
 };
 
 namespace detail {
-// Shared storage of one element.  Destruction of deep trees is iterative.
+// Shared storage of one element, 64 bytes.  Destruction of deep trees
+// is iterative.
 struct VELLUM_API Node {
-  std::string text;  // the text of an HtmlString, the name of an HtmlTag
-  std::vector<HtmlAttr> attrs;
-  Html content;
+  mutable std::atomic<std::uint32_t> refs{1};
   bool isTag = false;
   bool emptyName = false;  // the name is one of validHtmlITags
+  std::string text;        // the text of an HtmlString, the name of an HtmlTag
+  std::unique_ptr<const std::vector<HtmlAttr>> attrList;
+  Html content;
 
   Node() = default;
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
   ~Node();
 
-  static HtmlElement make(std::shared_ptr<const Node> n) { return HtmlElement(std::move(n)); }
+  const std::vector<HtmlAttr>& attrs() const noexcept;
 };
-}  // namespace detail
 
-namespace detail {
+// Shared storage of a sequence of two or more elements.
+struct Block {
+  std::atomic<std::uint32_t> refs{1};
+  std::vector<HtmlElement> items;
+};
+
 struct HtmlAccess {
   // The node of a one-element sequence, held inline; null otherwise.
   static const Node* inlineNode(const Html& h) noexcept { return h.one_.nodePtr(); }
 };
 }  // namespace detail
 
+inline HtmlElement::HtmlElement(const HtmlElement& o) noexcept : node_(o.node_) {
+  if (node_) node_->refs.fetch_add(1, std::memory_order_relaxed);
+}
+inline bool HtmlElement::soleOwner() const noexcept { return node_->refs.load(std::memory_order_acquire) == 1; }
 inline bool HtmlElement::isHtmlString() const noexcept { return !node_->isTag; }
 inline std::optional<std::string_view> HtmlElement::htmlString() const noexcept {
   if (node_->isTag) return std::nullopt;
   return std::string_view(node_->text);
+}
+
+inline Html::Html(const Html& o) noexcept : one_(o.one_), many_(o.many_) {
+  if (many_) many_->refs.fetch_add(1, std::memory_order_relaxed);
+}
+inline std::span<const HtmlElement> Html::elements() const noexcept {
+  if (many_) return {many_->items.data(), many_->items.size()};
+  if (one_.node_) return {&one_, 1};
+  return {};
 }
 
 // The two constructors of HtmlElement.  Nothing is escaped here.

@@ -325,6 +325,11 @@ struct Core {
       i = j;
     }
   }
+  static constexpr std::size_t countElements(View x) {
+    std::size_t n = 0;
+    forEachElement(x, [&](View) { ++n; });
+    return n;
+  }
   static std::vector<View> splitPath(View x) {
     std::vector<View> out;
     forEachElement(x, [&](View e) { out.push_back(e); });
@@ -687,6 +692,16 @@ struct Core {
     const View tail = s.substr(i);
     return {s.substr(0, i), tail.substr(Rules::separatorRun(tail, 0))};
   }
+  // equalLocus of two single names (no separators in them).  Under POSIX
+  // rules a name is its own normal form, except that "" and "." both
+  // normalise to ".".
+  static bool equalElements(View a, View b) {
+    if constexpr (Rules::windows) {
+      return equalLocus(a, b);
+    } else {
+      return a == b || ((a.empty() || isDot(a)) && (b.empty() || isDot(b)));
+    }
+  }
   static View makeRelative(View root, View path) {
     if (equalLocus(root, path)) return dot();
     {
@@ -699,7 +714,7 @@ struct Core {
     while (!r.empty()) {
       const auto [r1, r2] = firstElement(r);
       const auto [q1, q2] = firstElement(q);
-      if (!equalLocus(r1, q1)) return path;
+      if (!equalElements(r1, q1)) return path;
       r = r2;
       q = q2;
     }
