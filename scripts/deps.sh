@@ -2,7 +2,8 @@
 # Installs the Debian packages that the build needs, when any is missing.
 # Sourced by the other scripts.
 olvex_packages=(g++ cmake ninja-build pkg-config libgmp-dev libicu-dev libgtest-dev libgmock-dev
-                libbenchmark-dev binutils libxml2-dev libxml2-utils w3c-sgml-lib autotools-dev)
+                libbenchmark-dev binutils libxml2-dev libxml2-utils w3c-sgml-lib autotools-dev
+                clang libclang-rt-14-dev)
 
 olvex_install_deps() {
   local missing=()

@@ -226,3 +226,31 @@ TEST(Properties, UnitsDoNotFoldOutsideTheBmp) {
 }
 
 }  // namespace
+
+namespace {
+
+// Paths longer than the scratch space and with more elements than the inline
+// element list take the heap paths; they must give the same answers.
+TEST(Properties, LongPathsTakeTheHeapPaths) {
+  std::string posix, windows = "C:\\";
+  std::string expectedPosix, expectedWindows = "C:\\";
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "Dir" + std::to_string(i);
+    posix += name + "//./";
+    windows += name + "/./";
+    expectedPosix += name + "/";
+    expectedWindows += name + "\\";
+  }
+  EXPECT_EQ(PosixCore::normalise(posix), expectedPosix);
+  EXPECT_EQ(WindowsCore::normalise(windows), expectedWindows);
+  EXPECT_TRUE(PosixCore::equalLocus(posix, expectedPosix));
+  EXPECT_TRUE(WindowsCore::equalLocus(windows, expectedWindows));
+  std::string lower;
+  locus::detail::CaseFold<char>::lowerInto(windows, lower);
+  EXPECT_TRUE(WindowsCore::equalLocus(windows + "\xC3\x89", lower + "\xC3\xA9"));
+  EXPECT_FALSE(WindowsCore::equalLocus(windows + "a", lower + "b"));
+  EXPECT_EQ(WindowsCore::makeRelative(lower, windows + "k"), "k");
+  EXPECT_EQ(PosixCore::makeRelative(posix, posix + "x"), "x");
+}
+
+}  // namespace

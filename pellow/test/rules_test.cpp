@@ -68,6 +68,19 @@ TEST(Division, AZeroDivisorThrowsDivideByZero) {
   EXPECT_THROW((void)quotRemBigNatWord(a, 0), lumo::DivideByZero);
 }
 
+// A zero operand gives 0, not the other operand: programs of the older
+// interface rely on it.
+TEST(Division, GcdWithAWordOfAZeroOperandIsZero) {
+  struct Case {
+    BigNat a;
+    Word w, expected;
+  } cases[] = {
+      {zeroBigNat(), 7, 0}, {wordToBigNat(12), 0, 0}, {zeroBigNat(), 0, 0},
+      {wordToBigNat(12), 18, 6}, {wordToBigNat2(1, 0), 96, 32}, {wordToBigNat(1), kOnes, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gcdBigNatWord(c.a, c.w), c.expected) << c.w;
+}
+
 TEST(Bits, TestBitReadsTheWordInPlace) {
   BigNat twoPow64 = wordToBigNat2(1, 0);
   struct Case {
@@ -79,7 +92,7 @@ TEST(Bits, TestBitReadsTheWordInPlace) {
       {twoPow64, 64, true},       {twoPow64, 63, false},           {twoPow64, 0, false},
       {twoPow64, 128, false},     {twoPow64, 65, false},           {wordToBigNat(kTop), 63, true},
       {wordToBigNat(5), 2, true}, {wordToBigNat(5), 1, false},     {wordToBigNat(5), static_cast<Word>(-1), false},
-      // -64 would land on word 0 if the index were shifted as a signed value.
+      // A negative index passed as a Word lies far above any array.
       {wordToBigNat(kOnes), static_cast<Word>(Int{-64}), false},
   };
   for (const Case& c : cases) EXPECT_EQ(testBitBigNat(c.a, c.i), c.expected) << words(c.a).size() << " bit " << c.i;

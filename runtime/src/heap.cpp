@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <atomic>
+#include <mutex>
+#include <shared_mutex>
 #include <stdexcept>
 
 namespace rt {
@@ -11,6 +14,38 @@ namespace {
 // The hidden word in front of every object; the shape pointer follows it.
 constexpr Word kObjectMark = 0x4F4C5645584F424Aull;
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
+// Every block of every live heap, by start address, so that a reference can
+// be checked before anything is read through it.
+struct BlockRegistry {
+  std::shared_mutex m;
+  std::map<std::uintptr_t, std::uintptr_t> blocks;  // start -> end
+  std::atomic<std::uint64_t> generation{0};         // bumped whenever blocks go away
+};
+// The block of the last successful lookup on this thread.
+struct LastBlock {
+  std::uintptr_t start = 0, end = 0;
+  std::uint64_t generation = ~std::uint64_t{0};
+};
+thread_local LastBlock lastBlock;
+BlockRegistry& registry() {
+  static BlockRegistry r;
+  return r;
+}
+// Whether [p, p + bytes) lies inside one registered block.
+bool inHeap(std::uintptr_t p, std::size_t bytes) {
+  BlockRegistry& r = registry();
+  if (lastBlock.generation == r.generation.load(std::memory_order_acquire) && p >= lastBlock.start &&
+      p + bytes <= lastBlock.end)
+    return true;
+  std::shared_lock lock(r.m);
+  auto it = r.blocks.upper_bound(p);
+  if (it == r.blocks.begin()) return false;
+  --it;
+  if (p < it->first || p + bytes > it->second) return false;
+  lastBlock = {it->first, it->second, r.generation.load(std::memory_order_relaxed)};
+  return true;
+}
 
 Word pack(std::uint32_t lo, std::uint32_t hi) { return Word{lo} | (Word{hi} << 32); }
 
@@ -62,7 +97,12 @@ const Word standardArgBitmaps[kStandardArgBitmapCount] = {
 };
 
 Heap::Heap(HeapLayout layout) : layout_(layout) {}
-Heap::~Heap() = default;
+Heap::~Heap() {
+  BlockRegistry& r = registry();
+  std::unique_lock lock(r.m);
+  for (const auto& b : blocks_) r.blocks.erase(reinterpret_cast<std::uintptr_t>(b.get()));
+  r.generation.fetch_add(1, std::memory_order_release);
+}
 
 std::byte* Heap::allocate(std::size_t bytes, std::size_t align) {
   auto fits = [&] {
@@ -76,6 +116,9 @@ std::byte* Heap::allocate(std::size_t bytes, std::size_t align) {
     blocks_.push_back(std::make_unique<std::byte[]>(size));
     cursor_ = blocks_.back().get();
     limit_ = cursor_ + size;
+    BlockRegistry& r = registry();
+    std::unique_lock lock(r.m);
+    r.blocks.emplace(reinterpret_cast<std::uintptr_t>(cursor_), reinterpret_cast<std::uintptr_t>(limit_));
   }
   auto p = reinterpret_cast<std::uintptr_t>(cursor_);
   auto a = (p + align - 1) & ~(std::uintptr_t{align} - 1);
@@ -325,7 +368,8 @@ HeapRef Heap::tso(const TsoSpec& s) {
 void Heap::update(HeapRef thunkRef, HeapRef value) {
   if (!indInfo_) indInfo_ = info(kind::IND);
   std::byte* obj = untag(thunkRef);
-  if (get64(obj - 16) != kObjectMark) throw std::invalid_argument("update: not an object of the heap");
+  if (!inHeap(reinterpret_cast<std::uintptr_t>(obj) - 16, 24) || get64(obj - 16) != kObjectMark)
+    throw std::invalid_argument("update: not an object of the heap");
   put64(obj, reinterpret_cast<Word>(indInfo_));
   put64(obj + 8 * (1 + profWords()), value);
   const Shape* s = shape(static_cast<std::uint32_t>(2 + profWords()), {static_cast<std::uint32_t>(1 + profWords())});
@@ -365,7 +409,7 @@ StackSnapshot Heap::snapshot(HeapRef stackRef) const {
 namespace {
 const std::byte* checkedObject(HeapRef r, const void** shape) {
   const std::byte* obj = untag(r);
-  if (obj == nullptr || get64(obj - 16) != kObjectMark)
+  if (obj == nullptr || !inHeap(reinterpret_cast<std::uintptr_t>(obj) - 16, 24) || get64(obj - 16) != kObjectMark)
     throw std::invalid_argument("not a reference to an object of the runtime heap");
   std::memcpy(shape, obj - 8, sizeof *shape);
   return obj;

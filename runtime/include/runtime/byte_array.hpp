@@ -59,7 +59,10 @@ inline void retain(ByteArrayHeader* h) noexcept {
   if (h && !(h->flags & ByteArrayHeader::kImmortal)) h->refs.fetch_add(1, std::memory_order_relaxed);
 }
 inline void release(ByteArrayHeader* h) noexcept {
-  if (h && !(h->flags & ByteArrayHeader::kImmortal) &&
+  if (!h || (h->flags & ByteArrayHeader::kImmortal)) return;
+  // A count of one means this handle is the only one: no other thread can
+  // hold a reference to copy from, so the atomic decrement can be skipped.
+  if (h->refs.load(std::memory_order_acquire) == 1 ||
       h->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
     freeByteArray(h);
 }

@@ -3,7 +3,7 @@
 //
 //   using namespace vellum::strict::vocabulary;
 //   std::string page = vellum::strict::renderHtml(
-//       header << (thetitle << "Hello") + body << (paragraph << "Hi"));
+//       (header << (thetitle << "Hello")) + (body << (paragraph << "Hi")));
 //
 // | function               | text                                                  |
 // |------------------------|-------------------------------------------------------|

@@ -783,7 +783,6 @@ struct Core {
   }
 
   static String makeValid(View x) {
-    static constexpr Ch underscore[1] = {Ch('_')};
     if (x.empty()) return String(1, Ch('_'));
     if constexpr (Rules::windows) {
       const auto [drv, pth] = splitDrive(x);
@@ -815,7 +814,7 @@ struct Core {
     } else {
       String out(x);
       for (Ch& c : out) {
-        if (code(c) == 0) c = underscore[0];
+        if (code(c) == 0) c = Ch('_');
       }
       return out;
     }
