@@ -351,32 +351,20 @@ std::optional<Lexeme> Reader::lexAfterSpace() {
   return lx;
 }
 
-bool Reader::punct(std::string_view p) noexcept {
+std::optional<std::string_view> Reader::plainOf(LexemeKind want, std::optional<std::string_view> text) noexcept {
   std::size_t start = pos_;
   LexemeKind kind;
   auto t = plainLexeme(kind);
-  if (t && kind == LexemeKind::Punct && *t == p) return true;
-  pos_ = start;
-  return false;
-}
-
-bool Reader::ident(std::string_view name) noexcept {
-  std::size_t start = pos_;
-  LexemeKind kind;
-  auto t = plainLexeme(kind);
-  if (t && kind == LexemeKind::Ident && *t == name) return true;
-  pos_ = start;
-  return false;
-}
-
-std::optional<std::string_view> Reader::identifier() noexcept {
-  std::size_t start = pos_;
-  LexemeKind kind;
-  auto t = plainLexeme(kind);
-  if (t && kind == LexemeKind::Ident) return t;
+  if (t && kind == want && (!text || *t == *text)) return t;
   pos_ = start;
   return std::nullopt;
 }
+
+bool Reader::punct(std::string_view p) noexcept { return plainOf(LexemeKind::Punct, p).has_value(); }
+
+bool Reader::ident(std::string_view name) noexcept { return plainOf(LexemeKind::Ident, name).has_value(); }
+
+std::optional<std::string_view> Reader::identifier() noexcept { return plainOf(LexemeKind::Ident, std::nullopt); }
 
 bool readsPrec(Reader& r, int, bool& out) {
   auto i = readConstructorName(r, {"False", "True"});

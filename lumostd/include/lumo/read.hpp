@@ -95,6 +95,9 @@ class LUMO_API Reader {
 
  private:
   std::optional<std::string_view> plainLexeme(LexemeKind& kind) noexcept;
+  // The next lexeme if it is a plain one of kind want (spelt text, when
+  // given); otherwise nullopt and the position unchanged.
+  std::optional<std::string_view> plainOf(LexemeKind want, std::optional<std::string_view> text) noexcept;
   std::optional<Lexeme> lexAfterSpace();
 
   std::string_view text_;
