@@ -169,3 +169,23 @@ TEST(Heap, StandardArgBitmapsHaveAFixedSize) {
 
 }  // namespace
 }  // namespace rt
+
+namespace rt {
+namespace {
+
+TEST(Heap, ReferencesOutsideLiveHeapsAreRefused) {
+  HeapRef stale;
+  {
+    Heap h;
+    stale = h.constr(h.conInfo(0, 0, "p:M.A", 0), {}, {});
+    EXPECT_EQ(measureClosure(stale), 1u);
+  }
+  EXPECT_THROW(measureClosure(stale), std::invalid_argument);
+  EXPECT_THROW(unpackClosure(0), std::invalid_argument);
+  Heap other;
+  std::byte* raw = other.allocate(64);
+  EXPECT_THROW(unpackClosure(reinterpret_cast<HeapRef>(raw + 32)), std::invalid_argument);  // not an object
+}
+
+}  // namespace
+}  // namespace rt
