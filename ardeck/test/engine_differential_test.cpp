@@ -103,6 +103,23 @@ TEST(EngineDifferential, AddSubMul) {
   }
 }
 
+TEST(EngineDifferential, ProductsThatSplit) {
+  // Past the size where products split in halves: equal and unequal lengths,
+  // odd lengths, squares, and all-ones words (the largest carries).
+  Gen g(69);
+  for (int round = 0; round < 120; ++round) {
+    std::size_t na = 28 + g.raw() % 260, nb = round % 3 == 0 ? na : 28 + g.raw() % 260;
+    if (na < nb) std::swap(na, nb);
+    WordArray a = ofSize(g, na), b = ofSize(g, nb);
+    if (round % 7 == 0) {
+      a = withNewWordArray(na, [&](MutableWordArray& m) { mwaFill(m, ~Word{0}, 0, na); });
+      b = withNewWordArray(nb, [&](MutableWordArray& m) { mwaFill(m, ~Word{0}, 0, nb); });
+    }
+    EXPECT_ENGINES_AGREE(na + nb, bignat_mul(r, a, b)) << na << "x" << nb;
+    EXPECT_ENGINES_AGREE(2 * na, bignat_mul(r, a, a)) << na << " squared";
+  }
+}
+
 TEST(EngineDifferential, Division) {
   Gen g(62);
   for (int round = 0; round < kRounds; ++round) {
@@ -210,6 +227,35 @@ TEST(EngineDifferential, GcdAndPowers) {
   }
 }
 
+TEST(EngineDifferential, GcdOfAdversarialPairs) {
+  // Consecutive Fibonacci numbers (every quotient 1), a pair that differs in
+  // its last word only, and operands of very different lengths.
+  WordArray f0 = bigNatFromWord(1), f1 = bigNatFromWord(1);
+  for (int i = 0; i < 3000; ++i) {
+    WordArray f2 = bigNatAdd(f0, f1);
+    f0 = std::move(f1);
+    f1 = std::move(f2);
+    if (i % 97 == 0 && f0.size() > 1) {
+      EXPECT_ENGINES_AGREE(f0.size(), bignat_gcd(r, f1, f0));
+    }
+  }
+  Gen g(68);
+  for (int round = 0; round < 200; ++round) {
+    std::size_t n = 2 + g.raw() % 40;
+    WordArray a = ofSize(g, n);
+    WordArray b = bigNatAddWord(a, 1 + g.raw() % 5);
+    if (b.size() > a.size()) continue;
+    EXPECT_ENGINES_AGREE(n, bignat_gcd(r, b, a));
+    WordArray c = ofSize(g, 2 + g.raw() % 3);
+    if (c.size() > a.size()) std::swap(a, c);
+    EXPECT_ENGINES_AGREE(c.size(), bignat_gcd(r, a, c));
+    WordArray k = ofSize(g, 1 + g.raw() % 4);
+    WordArray x = bigNatMul(a, k), y = bigNatMul(c, k);
+    if (y.size() > x.size()) std::swap(x, y);
+    EXPECT_ENGINES_AGREE(y.size(), bignat_gcd(r, x, y));
+  }
+}
+
 TEST(EngineDifferential, DoublesDifferOnlyInTheLowBits) {
   Gen g(66);
   for (int round = 0; round < kRounds; ++round) {
@@ -221,6 +267,24 @@ TEST(EngineDifferential, DoublesDifferOnlyInTheLowBits) {
     // most half an ulp; the GMP engine truncates once, by under one ulp.
     EXPECT_NEAR(x, y, std::ldexp(std::fabs(x), -52) * static_cast<double>(a.size() + 1));
   }
+}
+
+// The extended Euclidean algorithm as the interface states it, on the number
+// types: the portable engine's word loop must give the same cofactors.
+void gcdeReference(const Integer& a, const Integer& b, Integer& g, Integer& x, Integer& y) {
+  Integer og = a, os = integerOne(), ot = integerZero();
+  Integer ng = b, ns = integerZero(), nt = integerOne();
+  while (!integerIsZero(ng)) {
+    IntegerQuotRem qr = integerQuotRemHash(og, ng);
+    Integer s = os - qr.quot * ns, t = ot - qr.quot * nt;
+    og = std::exchange(ng, qr.rem);
+    os = std::exchange(ns, s);
+    ot = std::exchange(nt, t);
+  }
+  bool negative = integerIsNegative(og);
+  g = negative ? -og : og;
+  x = negative ? -os : os;
+  y = negative ? -ot : ot;
 }
 
 TEST(EngineDifferential, IntegerLevel) {
@@ -235,6 +299,10 @@ TEST(EngineDifferential, IntegerLevel) {
     EXPECT_EQ(show(x1), show(x2)) << show(a) << " " << show(b);
     EXPECT_EQ(show(y1), show(y2)) << show(a) << " " << show(b);
     EXPECT_TRUE(integerCheck(x2) && integerCheck(y2) && integerCheck(g2));
+    Integer g3, x3, y3;
+    gcdeReference(a, b, g3, x3, y3);
+    EXPECT_EQ(show(x3), show(x2)) << show(a) << " " << show(b);
+    EXPECT_EQ(show(y3), show(y2)) << show(a) << " " << show(b);
 
     Natural m = integerToNatural(b);
     if (naturalLe(m, naturalOne())) m = naturalFromWord(97);

@@ -103,7 +103,7 @@ TEST(Heap, ByteCodeObjectLayout) {
 }
 
 TEST(Heap, ThreadObjectOffsetsInBothLayouts) {
-  TsoSpec s;
+  TsoInit s;
   s.link = 0x1000; s.globalLink = 0x1008; s.stack = 0x1010; s.trec = 0x1018;
   s.blockedExceptions = 0x1020; s.bq = 0x1028; s.label = 0x1030;
   s.whatNext = 3; s.flags = 0x243; s.whyBlocked = 14; s.threadId = ~Word{0};
@@ -165,6 +165,26 @@ TEST(Heap, StandardArgBitmapsHaveAFixedSize) {
   EXPECT_EQ(standardArgBitmap(13) & 0x3f, 2u);
   EXPECT_EQ(standardArgBitmap(kStandardArgBitmapCount), 0u);
   EXPECT_EQ(standardArgBitmap(~Word{0}), 0u);
+}
+
+}  // namespace
+}  // namespace rt
+
+namespace rt {
+namespace {
+
+TEST(Heap, ReferencesOutsideLiveHeapsAreRefused) {
+  HeapRef stale;
+  {
+    Heap h;
+    stale = h.constr(h.conInfo(0, 0, "p:M.A", 0), {}, {});
+    EXPECT_EQ(measureClosure(stale), 1u);
+  }
+  EXPECT_THROW(measureClosure(stale), std::invalid_argument);
+  EXPECT_THROW(unpackClosure(0), std::invalid_argument);
+  Heap other;
+  std::byte* raw = other.allocate(64);
+  EXPECT_THROW(unpackClosure(reinterpret_cast<HeapRef>(raw + 32)), std::invalid_argument);  // not an object
 }
 
 }  // namespace

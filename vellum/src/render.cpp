@@ -38,7 +38,12 @@ class Writer {
     ++len_;
   }
   void fill(std::size_t n, char c) {
-    std::memset(room(n), c, n);
+    char* p = room(n);
+    if (n > 32) {
+      std::memset(p, c, n);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) p[i] = c;
+    }
     len_ += n;
   }
   // `s` without its line feeds.
@@ -50,9 +55,12 @@ class Writer {
     len_ = static_cast<std::size_t>(p - out_.data());
   }
   void lineBreak(std::int64_t level) {
-    put('\n');
-    fill(static_cast<std::size_t>(level / 8), '\t');
-    fill(static_cast<std::size_t>(level % 8), ' ');
+    const auto tabs = static_cast<std::size_t>(level / 8), blanks = static_cast<std::size_t>(level % 8);
+    char* p = room(1 + tabs + blanks);
+    *p++ = '\n';
+    for (std::size_t i = 0; i < tabs; ++i) *p++ = '\t';
+    for (std::size_t i = 0; i < blanks; ++i) *p++ = ' ';
+    len_ += 1 + tabs + blanks;
   }
   // "<", the name and the attributes.
   __attribute__((always_inline)) void open(const Node& n, bool stripLf) {

@@ -1,5 +1,6 @@
 #include "vellum/table.hpp"
 
+#include <algorithm>
 #include <ostream>
 
 #include "lumo/exceptions.hpp"
@@ -44,17 +45,31 @@ void throwEmptyBesides() {
                         lumo::CallSite{"error", "vellum-1.0.0-30d7", "Text.Vellum.Table", "Text/Vellum/Table", 80, 14, 80, 19});
 }
 
+// The layout of rows joined as by `besides`, stacked as by `aboves`, is known
+// without building the blocks: every row is one high, and the last cell of a
+// row spans the columns that the row lacks of the widest.
 Html simpleTable(const std::vector<HtmlAttr>& tableAttrs, const std::vector<HtmlAttr>& cellAttrs,
                  const std::vector<std::vector<Html>>& rows) {
-  std::vector<HtmlTable> lines;
-  lines.reserve(rows.size());
+  if (rows.empty()) throwEmptyAboves();
+  std::size_t width = 0;
   for (const auto& row : rows) {
-    std::vector<Html> cells;
-    cells.reserve(row.size());
-    for (const Html& item : row) cells.push_back(Html(HtmlTag("td", cellAttrs, item)));
-    lines.push_back(besides(cells));
+    if (row.empty()) throwEmptyBesides();
+    width = std::max(width, row.size());
   }
-  return Html(HtmlTag("table", tableAttrs, renderTable(aboves(lines).blockTable())));
+  std::vector<HtmlElement> trs;
+  trs.reserve(rows.size());
+  for (const auto& row : rows) {
+    std::vector<HtmlElement> tds;
+    tds.reserve(row.size());
+    for (std::size_t j = 0; j < row.size(); ++j) {
+      const auto span = j + 1 == row.size() ? static_cast<std::int64_t>(width - row.size() + 1) : 1;
+      std::vector<HtmlAttr> attrs = cellAttrs;
+      if (span != 1) attrs.push_back(colspan(span));
+      tds.push_back(HtmlTag("td", std::move(attrs), row[j]));
+    }
+    trs.push_back(HtmlTag("tr", {}, Html(std::move(tds))));
+  }
+  return Html(HtmlTag("table", tableAttrs, Html(std::move(trs))));
 }
 
 void showsPrec(std::string& out, int, const HtmlTable& t) { renderHtmlFragmentTo(out, renderTable(t.blockTable())); }

@@ -203,3 +203,30 @@ TEST(Table, HundredThousandRows) {
 
 }  // namespace
 }  // namespace vellum
+
+namespace vellum {
+namespace {
+
+// simpleTable lays its rows out directly; the result is the one the joins give.
+TEST(Table, SimpleTableAgreesWithTheJoins) {
+  std::mt19937 rng(7);
+  for (int k = 0; k < 50; ++k) {
+    std::vector<std::vector<Html>> rows(1 + rng() % 5);
+    for (auto& row : rows) {
+      row.resize(1 + rng() % 4);
+      for (auto& item : row) item = toHtml(std::to_string(rng() % 100));
+    }
+    const std::vector<HtmlAttr> ca{strict::vocabulary::align("left")};
+    std::vector<HtmlTable> lines;
+    for (const auto& row : rows) {
+      std::vector<Html> cells;
+      for (const Html& item : row) cells.push_back(tag("td", item)[ca]);
+      lines.push_back(besides(cells));
+    }
+    const Html joined = tag("table", toHtml(aboves(lines)))[{strict::vocabulary::border(1)}];
+    EXPECT_EQ(compact(simpleTable({strict::vocabulary::border(1)}, ca, rows)), compact(joined));
+  }
+}
+
+}  // namespace
+}  // namespace vellum

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "ardeck/integer.hpp"
 #include "ardeck/natural.hpp"
@@ -49,10 +50,91 @@ void sqrBasecase(Word* r, const Word* a, std::size_t n) noexcept {
   }
 }
 
+// From this many words on, products split in halves (Karatsuba).
+constexpr std::size_t kKaratsuba = 32;
+
+// Scratch words that karatsuba needs for n-word operands.
+constexpr std::size_t karatsubaScratch(std::size_t n) noexcept { return 8 * n + 256; }
+
+// |x - y| over n words into r; gives 1 when x < y.
+inline bool absDiff(Word* r, const Word* x, const Word* y, std::size_t n) noexcept {
+  if (cmp_n(x, y, n) >= 0) {
+    (void)sub_n(r, x, y, n);
+    return false;
+  }
+  (void)sub_n(r, y, x, n);
+  return true;
+}
+
+// r (2n words) = a * b for n-word operands (b == a squares), by
+// a0 b0 + (a0 b0 + a1 b1 - (a1 - a0)(b1 - b0)) B^h + a1 b1 B^2h.
+void karatsuba(Word* r, const Word* a, const Word* b, std::size_t n, Word* scratch) noexcept {
+  const bool square = a == b;
+  if (n < kKaratsuba) {
+    if (square) sqrBasecase(r, a, n);
+    else mulBasecase(r, a, n, b, n);
+    return;
+  }
+  std::size_t h = n / 2, hi = n - h;  // low and high halves; hi is h or h + 1
+  Word* da = scratch;
+  Word* db = da + hi;
+  Word* zm = db + hi;
+  Word* t = zm + 2 * hi;
+  Word* next = t + 2 * hi + 1;
+  karatsuba(r, a, b, h, next);
+  karatsuba(r + 2 * h, a + h, b + h, hi, next);
+  // The halves' difference over hi words (the low half padded with a zero).
+  auto diff = [&](Word* d, const Word* x) {
+    if (hi == h) return absDiff(d, x + h, x, hi);
+    if (x[2 * h] != 0 || cmp_n(x + h, x, h) >= 0) {
+      Word bw = sub_n(d, x + h, x, h);
+      d[h] = x[2 * h] - bw;
+      return false;
+    }
+    (void)sub_n(d, x, x + h, h);
+    d[h] = 0;
+    return true;
+  };
+  bool negA = diff(da, a);
+  bool negB = square ? negA : diff(db, b);
+  karatsuba(zm, da, square ? da : db, hi, next);
+  // t = a0 b0 + a1 b1 over 2 hi + 1 words, then the middle term
+  // t - (a1 - a0)(b1 - b0), which is a0 b1 + a1 b0 and never negative.
+  std::memcpy(t, r + 2 * h, 2 * hi * 8);
+  t[2 * hi] = 0;
+  (void)add_1(t + 2 * h, t + 2 * h, 2 * (hi - h) + 1, add_n(t, t, r, 2 * h));
+  if (negA == negB) t[2 * hi] -= sub_n(t, t, zm, 2 * hi);
+  else t[2 * hi] += add_n(t, t, zm, 2 * hi);
+  Word c = add_n(r + h, r + h, t, 2 * hi + 1);
+  (void)add_1(r + h + 2 * hi + 1, r + h + 2 * hi + 1, h - 1, c);
+}
+
 void mulWords(Word* r, const Word* a, std::size_t na, const Word* b, std::size_t nb) noexcept {
-  if (a == b && na == nb) sqrBasecase(r, a, na);
-  else if (na >= nb) mulBasecase(r, a, na, b, nb);
-  else mulBasecase(r, b, nb, a, na);
+  if (na < nb) {
+    std::swap(a, b);
+    std::swap(na, nb);
+  }
+  if (nb < kKaratsuba) {
+    if (a == b && na == nb) sqrBasecase(r, a, na);
+    else mulBasecase(r, a, na, b, nb);
+    return;
+  }
+  Scratch scratch(karatsubaScratch(nb) + 2 * nb);
+  if (na == nb) {
+    karatsuba(r, a, b, nb, scratch.get());
+    return;
+  }
+  // Slices of a, nb words each, times b, added into r.
+  Word* tmp = scratch.get() + karatsubaScratch(nb);
+  karatsuba(r, a, b, nb, scratch.get());
+  std::memset(r + 2 * nb, 0, (na - nb) * 8);
+  for (std::size_t off = nb; off < na; off += nb) {
+    std::size_t nc = std::min(nb, na - off);
+    if (nc == nb) karatsuba(tmp, a + off, b, nb, scratch.get());
+    else mulWords(tmp, b, nb, a + off, nc);
+    Word c = add_n(r + off, r + off, tmp, nc + nb);
+    if (c != 0) (void)add_1(r + off + nc + nb, r + off + nc + nb, na + nb - off - nc - nb, c);
+  }
 }
 
 // x * y mod m for words x, y below m, through the reciprocal of m << s.
@@ -122,8 +204,8 @@ Int bignat_sub_word(MutableWordArray& r, const WordArray& a, Word w) noexcept {
 }
 
 void bignat_mul(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
-  if (a.sameArray(b)) sqrBasecase(r.data(), a.data(), a.size());
-  else mulWords(r.data(), a.data(), a.size(), b.data(), b.size());
+  // The same array twice is a square.
+  mulWords(r.data(), a.data(), a.size(), a.sameArray(b) ? a.data() : b.data(), b.size());
 }
 
 void bignat_mul_word(MutableWordArray& r, const WordArray& a, Word w) noexcept {
@@ -246,20 +328,85 @@ void bignat_quot_word(MutableWordArray& q, const WordArray& a, Word w) noexcept 
 
 Word bignat_rem_word(const WordArray& a, Word w) noexcept { return divrem_1(nullptr, a.data(), a.size(), w); }
 
+namespace {
+
+// The 62 bits of x (n words) from bit position `shift` upward; x has no bits
+// above shift + 62.
+inline Word bitsAt(const Word* x, std::size_t n, std::size_t shift) noexcept {
+  std::size_t k = shift / 64;
+  unsigned b = static_cast<unsigned>(shift % 64);
+  if (k >= n) return 0;
+  Word lo = x[k] >> b;
+  if (b != 0 && k + 1 < n) lo |= x[k + 1] << (64 - b);
+  return lo & ((Word{1} << 62) - 1);
+}
+
+// x * p - y * q over n words (y has ny <= n words) into r, which needs n + 1
+// words; the caller knows the result is not negative.  Gives its size.
+std::size_t combine(Word* r, const Word* x, Word p, const Word* y, std::size_t ny, Word q, std::size_t n) noexcept {
+  r[n] = mul_1(r, x, n, p);
+  Word borrow = submul_1(r, y, ny, q);
+  (void)sub_1(r + ny, r + ny, n + 1 - ny, borrow);
+  return normSize(r, n + 1);
+}
+
+}  // namespace
+
 void bignat_gcd(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
   std::size_t na = a.size(), nb = b.size();
-  // u and v hold the pair of Euclid's algorithm, the division its scratch.
-  Scratch space(na + nb + (na + 1 + nb));
+  // u >= v: the pair of Lehmer's algorithm, which runs Euclid's algorithm on
+  // the leading 62 bits and applies the collected steps to the whole numbers
+  // at once, falling back to one division when the leading bits cannot decide.
+  Scratch space(3 * (na + 1) + (na + 1 + nb));
   Word* u = space.get();
-  Word* v = u + na;
-  Word* work = v + nb;
+  Word* v = u + na + 1;
+  Word* t = v + na + 1;
+  Word* work = t + na + 1;
   std::memcpy(u, a.data(), na * 8);
   std::memcpy(v, b.data(), nb * 8);
   std::size_t nu = na, nv = nb;
+  if (nu == nv && kernel::cmp_n(u, v, nu) < 0) std::swap(u, v);
   while (nv > 1) {
-    nu = divrem(nullptr, u, u, nu, v, nv, work);
-    std::swap(u, v);
-    std::swap(nu, nv);
+    std::size_t bits = 64 * nu - static_cast<std::size_t>(std::countl_zero(u[nu - 1]));
+    std::size_t shift = bits > 62 ? bits - 62 : 0;
+    Int uh = static_cast<Int>(bitsAt(u, nu, shift)), vh = static_cast<Int>(bitsAt(v, nv, shift));
+    Int A = 1, B = 0, C = 0, D = 1;
+    for (;;) {
+      Int den1 = vh + C, den2 = vh + D, num1 = uh + A, num2 = uh + B;
+      if (den1 <= 0 || den2 <= 0 || num1 < 0 || num2 < 0) break;
+      Int q = num1 / den1;
+      if (q != num2 / den2) break;
+      Int T = A - q * C;
+      A = C;
+      C = T;
+      T = B - q * D;
+      B = D;
+      D = T;
+      T = uh - q * vh;
+      uh = vh;
+      vh = T;
+    }
+    if (B == 0) {
+      // One step of Euclid on the whole numbers.
+      std::size_t nr = divrem(nullptr, t, u, nu, v, nv, work);
+      std::swap(u, v);
+      std::swap(v, t);
+      nu = nv;
+      nv = nr;
+      continue;
+    }
+    // (u, v) = (A u + B v, C u + D v): the cofactors of each pair have
+    // opposite signs (or one is 0), and both results are not negative.
+    std::memset(v + nv, 0, (nu - nv) * 8);
+    Word* w = work;
+    std::size_t nt = B <= 0 ? combine(t, u, static_cast<Word>(A), v, nu, static_cast<Word>(-B), nu)
+                            : combine(t, v, static_cast<Word>(B), u, nu, static_cast<Word>(-A), nu);
+    std::size_t nw = D <= 0 ? combine(w, u, static_cast<Word>(C), v, nu, static_cast<Word>(-D), nu)
+                            : combine(w, v, static_cast<Word>(D), u, nu, static_cast<Word>(-C), nu);
+    std::memcpy(u, t, nt * 8);
+    std::memcpy(v, w, nw * 8);
+    nu = nt;
+    nv = nw;
   }
   if (nv == 0) {
     std::memcpy(r.data(), u, nu * 8);
@@ -347,7 +494,7 @@ void bignat_powmod(MutableWordArray& r, const WordArray& b, const WordArray& e, 
     }
     for (int k = 0; k < bits; ++k) {
       std::size_t na = std::max<std::size_t>(normSize(acc, nm), 1);
-      sqrBasecase(prod, acc, na);
+      mulWords(prod, acc, na, acc, na);
       reduce(acc, prod, 2 * na);
       if (w >> 63) {
         na = std::max<std::size_t>(normSize(acc, nm), 1);
@@ -365,29 +512,80 @@ void bignat_powmod(MutableWordArray& r, const WordArray& b, const WordArray& e, 
 
 // ---- The integer-level operations, on the number types ----
 
+// The extended Euclidean algorithm on (a, 1, 0) and (b, 0, 1) with truncated
+// quotients keeps the remainders' magnitudes those of Euclid's algorithm on
+// |a| and |b|, the remainders of even index with a's sign and of odd index
+// with b's.  Its cofactors are then sign(a) S and sign(b) T, where S and T are
+// the cofactors of the unsigned algorithm on the magnitudes, whose signs
+// alternate: S of index k is (-1)^k |S|.  So the word loop below tracks the
+// magnitudes only, and T comes from a S + b T = g at the end.
 void integer_gcde(const Integer& a, const Integer& b, Integer& g, Integer& x, Integer& y) {
-  Integer og = a, os = integerOne(), ot = integerZero();
-  Integer ng = b, ns = integerZero(), nt = integerOne();
-  while (!integerIsZero(ng)) {
-    IntegerQuotRem qr = integerQuotRemHash(og, ng);
-    Integer s = integerSub(os, integerMul(qr.quot, ns));
-    Integer t = integerSub(ot, integerMul(qr.quot, nt));
-    og = std::move(ng);
-    os = std::move(ns);
-    ot = std::move(nt);
-    ng = std::move(qr.rem);
-    ns = std::move(s);
-    nt = std::move(t);
+  SignMagnitude sa = integerToBigNatSign(a), sb = integerToBigNatSign(b);
+  const WordArray& A = sa.magnitude;
+  const WordArray& B = sb.magnitude;
+  std::size_t n = std::max(A.size(), B.size());
+  // Remainders: prev, cur and the next; cofactor magnitudes likewise, with
+  // room for the product of a quotient and a cofactor.
+  std::vector<Word> space(3 * n + 3 * (n + 1) + (2 * n + 2) + (n + 1) + (2 * n + 1));
+  Word* gp = space.data();
+  Word* gc = gp + n;
+  Word* gn = gc + n;
+  Word* sp = gn + n;
+  Word* sc = sp + n + 1;
+  Word* sn = sc + n + 1;
+  Word* prod = sn + n + 1;
+  Word* q = prod + 2 * n + 2;
+  Word* work = q + n + 1;
+  std::memcpy(gp, A.data(), A.size() * 8);
+  std::memcpy(gc, B.data(), B.size() * 8);
+  std::size_t ngp = A.size(), ngc = B.size(), nsp = 1, nsc = 0;
+  sp[0] = 1;
+  std::size_t index = 0;  // of the remainder in gp
+  while (ngc != 0) {
+    std::size_t nq, ngn;
+    if (ngp < ngc || (ngp == ngc && cmp_n(gp, gc, ngp) < 0)) {
+      nq = 0;  // the quotient is 0, the remainder gp itself
+      std::memcpy(gn, gp, ngp * 8);
+      ngn = ngp;
+    } else {
+      ngn = divrem(q, gn, gp, ngp, gc, ngc, work);
+      nq = normSize(q, ngp - ngc + 1);
+    }
+    // |S next| = |S prev| + q |S cur|.
+    std::memcpy(sn, sp, nsp * 8);
+    std::size_t nsn = nsp;
+    if (nq != 0 && nsc != 0) {
+      mulWords(prod, q, nq, sc, nsc);
+      std::size_t np = normSize(prod, nq + nsc);
+      if (np > nsn) {
+        std::memset(sn + nsn, 0, (np - nsn) * 8);
+        nsn = np;
+      }
+      Word c = add_n(sn, sn, prod, np);
+      c = add_1(sn + np, sn + np, nsn - np, c);
+      if (c != 0) sn[nsn++] = c;
+    }
+    std::swap(gp, gc);
+    std::swap(gc, gn);
+    std::swap(sp, sc);
+    std::swap(sc, sn);
+    ngp = ngc;
+    ngc = ngn;
+    nsp = nsc;
+    nsc = nsn;
+    ++index;
   }
-  if (integerIsNegative(og)) {
-    g = integerNegate(og);
-    x = integerNegate(os);
-    y = integerNegate(ot);
-  } else {
-    g = std::move(og);
-    x = std::move(os);
-    y = std::move(ot);
-  }
+  auto fromWords = [](const Word* w, std::size_t k) {
+    return withNewWordArray(k, [&](MutableWordArray& m) { std::memcpy(m.data(), w, k * 8); });
+  };
+  Integer G = integerFromBigNat(fromWords(gp, ngp));
+  Integer S = integerFromBigNat(fromWords(sp, nsp));
+  if ((index % 2 == 1) != (sa.sign != 0)) S = integerNegate(S);  // sign(a) (-1)^index |S|
+  // b y = g - a x, exactly.
+  Integer Y = integerQuot(integerSub(G, integerMul(a, S)), b);
+  g = std::move(G);
+  x = std::move(S);
+  y = std::move(Y);
 }
 
 std::optional<Natural> integer_recip_mod(const Integer& x, const Natural& m) {

@@ -1,0 +1,687 @@
+// Every measured operation beside the best peers, in one run:
+//
+//   ardeck        the public Integer operations (the engine the library was built with)
+//   mpz_inplace   GMP's mpz functions into a kept result
+//   mpz_class     GMP's C++ class, a fresh result each time
+//   cpp_int       Boost.Multiprecision (rows absent when its header is not installed)
+//   engine_gmp    the GMP engine's operation on the magnitudes, result array included
+//   engine_native the portable engine's operation, likewise
+//
+// Names are <operation>/<implementation>/<size>; sizes are "1w" (one word, no
+// overflow), "1w_ovf" (one word whose result needs two), "big_small" (16 words
+// with one word) and a limb count per operand.  ratios.py turns a JSON run into
+// the table of bench/README.md.
+#include <benchmark/benchmark.h>
+#include <gmp.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#if ARDECK_BENCH_MPZ_CLASS
+#include <gmpxx.h>
+#endif
+#if ARDECK_BENCH_CPP_INT
+#include <boost/multiprecision/cpp_int.hpp>
+#endif
+
+#include "ardeck/integer.hpp"
+#include "ardeck/natural.hpp"
+#include "backend/engine.hpp"
+
+namespace {
+
+using namespace ardeck;
+namespace eg = ardeck::backend::gmp;
+namespace en = ardeck::backend::native;
+
+// ---- Operands ----
+
+// A signed value as magnitude words, least significant first.
+struct Value {
+  std::vector<Word> mag;
+  bool neg = false;
+};
+
+Value small(Int v) {
+  Value x;
+  if (v != 0) x.mag.push_back(wordFromAbsInt(v));
+  x.neg = v < 0;
+  return x;
+}
+
+Value randomValue(std::size_t n, std::uint64_t seed, bool odd = false) {
+  std::mt19937_64 rng(seed);
+  Value x;
+  x.mag.resize(n);
+  for (Word& w : x.mag) w = rng();
+  x.mag.back() |= Word{1} << 63;
+  if (odd) x.mag[0] |= 1;
+  return x;
+}
+
+Value negated(Value x) {
+  x.neg = !x.neg;
+  return x;
+}
+
+WordArray toWords(const Value& v) {
+  return withNewWordArray(v.mag.size(), [&](MutableWordArray& m) {
+    for (std::size_t i = 0; i < v.mag.size(); ++i) m[i] = v.mag[i];
+  });
+}
+
+Integer toInteger(const Value& v) { return v.neg ? integerFromBigNatNeg(toWords(v)) : integerFromBigNat(toWords(v)); }
+
+struct Mpz {
+  mpz_t z;
+  Mpz() { mpz_init(z); }
+  explicit Mpz(const Value& v) {
+    mpz_init(z);
+    mpz_import(z, v.mag.size(), -1, 8, 0, 0, v.mag.data());
+    if (v.neg) mpz_neg(z, z);
+  }
+  ~Mpz() { mpz_clear(z); }
+  Mpz(const Mpz&) = delete;
+  Mpz& operator=(const Mpz&) = delete;
+};
+
+#if ARDECK_BENCH_MPZ_CLASS
+mpz_class toMpzClass(const Value& v) {
+  Mpz m(v);
+  return mpz_class(m.z);
+}
+#endif
+
+#if ARDECK_BENCH_CPP_INT
+using boost::multiprecision::cpp_int;
+cpp_int toCppInt(const Value& v) {
+  cpp_int r;
+  if (!v.mag.empty()) boost::multiprecision::import_bits(r, v.mag.begin(), v.mag.end(), 64, false);
+  return v.neg ? cpp_int(-r) : r;
+}
+#endif
+
+// ---- Sizes ----
+
+struct Shape {
+  std::string label;
+  std::size_t limbs;  // 0 for the one-word shapes
+};
+
+const std::vector<Shape>& shapes() {
+  static const std::vector<Shape> s = {{"1w", 0},   {"1w_ovf", 0}, {"big_small", 16}, {"2", 2},        {"4", 4},
+                                       {"16", 16},  {"64", 64},    {"1024", 1024},    {"16384", 16384}};
+  return s;
+}
+
+// The operands of one operation at one shape: up to three values.
+using Operands = std::vector<Value>;
+
+// ---- Registration ----
+
+// Prepared state of one implementation, run once per iteration.
+using Body = std::function<void()>;
+using Prepare = std::function<Body(const Operands&)>;
+
+struct Impl {
+  const char* name;
+  Prepare prepare;
+};
+
+void registerOp(const std::string& op, const std::function<bool(const Shape&, Operands&)>& operands,
+                const std::vector<Impl>& impls, std::size_t maxLimbs) {
+  for (const Shape& s : shapes()) {
+    if (s.limbs > maxLimbs) continue;
+    Operands ops;
+    if (!operands(s, ops)) continue;
+    for (const Impl& impl : impls) {
+      if (!impl.prepare) continue;
+      Body body = impl.prepare(ops);
+      if (!body) continue;
+      std::string name = op + "/" + impl.name + "/" + s.label;
+      benchmark::RegisterBenchmark(name.c_str(), [body](benchmark::State& st) {
+        for (auto _ : st) body();
+      });
+    }
+  }
+}
+
+// The usual two operands: n words each, or the one-word pairs.
+bool pairOperands(const Shape& s, Operands& o, Int small1, Int small2, Int ovf1, Int ovf2) {
+  if (s.label == "1w") o = {small(small1), small(small2)};
+  else if (s.label == "1w_ovf") o = {small(ovf1), small(ovf2)};
+  else if (s.label == "big_small") o = {randomValue(16, 1), small(0x1234567890abcdefll)};
+  else o = {randomValue(s.limbs, 1), randomValue(s.limbs, 2)};
+  return true;
+}
+
+// Result arrays of the engines, allocated, filled, trimmed and frozen as the
+// number types do.
+template <class F>
+WordArray produce(std::size_t n, F&& f) {
+  MutableWordArray m = newWordArray(n);
+  f(m);
+  mwaTrimZeroes(m);
+  return std::move(m).freeze();
+}
+
+// An engine body over the magnitudes, for the shapes of two multi-word operands.
+template <class F>
+Prepare engineBody(F f, bool wordShapesToo = false) {
+  return [f, wordShapesToo](const Operands& o) -> Body {
+    if (!wordShapesToo && (o[0].mag.size() < 2 || o[1].mag.size() < 2)) return {};
+    if (o[0].mag.size() < 2) return {};
+    std::vector<WordArray> w;
+    for (const Value& v : o) w.push_back(toWords(v));
+    return [f, w]() { f(w); };
+  };
+}
+
+#define ARDECK_BODY(...)                                            \
+  [](const Operands& o) -> Body {                                    \
+    std::vector<Integer> v;                                          \
+    for (const Value& x : o) v.push_back(toInteger(x));              \
+    return [v]() {                                                   \
+      auto r = (__VA_ARGS__);                                               \
+      benchmark::DoNotOptimize(r);                                   \
+    };                                                               \
+  }
+
+#define MPZ_BODY(...)                                               \
+  [](const Operands& o) -> Body {                                    \
+    auto m = std::make_shared<std::vector<std::unique_ptr<Mpz>>>();  \
+    for (const Value& x : o) m->push_back(std::make_unique<Mpz>(x)); \
+    auto r = std::make_shared<Mpz>();                                \
+    return [m, r]() {                                                \
+      auto& v = *m;                                                  \
+      (void)v;                                                       \
+      mpz_ptr out = r->z;                                            \
+      __VA_ARGS__;                                                   \
+      benchmark::DoNotOptimize(out);                                 \
+    };                                                               \
+  }
+
+#if ARDECK_BENCH_MPZ_CLASS
+#define MPZXX_BODY(...)                                             \
+  [](const Operands& o) -> Body {                                    \
+    std::vector<mpz_class> v;                                        \
+    for (const Value& x : o) v.push_back(toMpzClass(x));             \
+    return [v]() {                                                   \
+      auto r = (__VA_ARGS__);                                               \
+      benchmark::DoNotOptimize(r);                                   \
+    };                                                               \
+  }
+#else
+#define MPZXX_BODY(...) Prepare()
+#endif
+
+#if ARDECK_BENCH_CPP_INT
+#define CPPINT_BODY(...)                                            \
+  [](const Operands& o) -> Body {                                    \
+    std::vector<cpp_int> v;                                          \
+    for (const Value& x : o) v.push_back(toCppInt(x));               \
+    return [v]() {                                                   \
+      auto r = (__VA_ARGS__);                                               \
+      benchmark::DoNotOptimize(r);                                   \
+    };                                                               \
+  }
+#else
+#define CPPINT_BODY(...) Prepare()
+#endif
+
+#define ENGINE_BODIES(...)                                                                   \
+  engineBody([](const std::vector<WordArray>& w) { namespace E = eg; __VA_ARGS__; }),                \
+      engineBody([](const std::vector<WordArray>& w) { namespace E = en; __VA_ARGS__; })
+
+#define KEEP(x)                   \
+  do {                            \
+    auto k_ = (x);                \
+    benchmark::DoNotOptimize(k_); \
+  } while (0)
+
+constexpr Int kA = 1234567, kB = 7654321;                               // products fit
+constexpr Int kOvfA = 0x7000000000001234, kOvfB = 0x6000000000005678;  // sums and products do not
+
+// -- the operations --
+
+std::vector<Impl> withEngines(std::vector<Impl> base, Prepare gmpEngine, Prepare nativeEngine) {
+  base.push_back({"engine_gmp", std::move(gmpEngine)});
+  base.push_back({"engine_native", std::move(nativeEngine)});
+  return base;
+}
+
+struct Registrar {
+  Registrar() {
+    auto pairs = [](const Shape& s, Operands& o) { return pairOperands(s, o, kA, kB, kOvfA, kOvfB); };
+
+    {
+      auto [g, n] = std::pair{ENGINE_BODIES(KEEP(produce(w[0].size() + 1, [&](MutableWordArray& r) {
+        E::bignat_add(r, w[0], w[1]);
+      })))};
+      registerOp("add", pairs,
+                 withEngines({{"ardeck", ARDECK_BODY(v[0] + v[1])},
+                              {"mpz_inplace", MPZ_BODY(mpz_add(out, v[0]->z, v[1]->z))},
+                              {"mpz_class", MPZXX_BODY(mpz_class(v[0] + v[1]))},
+                              {"cpp_int", CPPINT_BODY(cpp_int(v[0] + v[1]))}},
+                             g, n),
+                 16384);
+    }
+    {
+      // A difference whose result is negative in the one-word overflow case.
+      auto subPairs = [](const Shape& s, Operands& o) { return pairOperands(s, o, kA, kB, -kOvfA, kOvfB); };
+      auto [g, n] = std::pair{ENGINE_BODIES(KEEP(produce(w[0].size(), [&](MutableWordArray& r) {
+        (void)E::bignat_sub(r, w[0], w[1]);
+      })))};
+      registerOp("sub", subPairs,
+                 withEngines({{"ardeck", ARDECK_BODY(v[0] - v[1])},
+                              {"mpz_inplace", MPZ_BODY(mpz_sub(out, v[0]->z, v[1]->z))},
+                              {"mpz_class", MPZXX_BODY(mpz_class(v[0] - v[1]))},
+                              {"cpp_int", CPPINT_BODY(cpp_int(v[0] - v[1]))}},
+                             g, n),
+                 16384);
+    }
+    {
+      auto [g, n] = std::pair{ENGINE_BODIES(KEEP(produce(w[0].size() + w[1].size(), [&](MutableWordArray& r) {
+        E::bignat_mul(r, w[0], w[1]);
+      })))};
+      registerOp("mul", pairs,
+                 withEngines({{"ardeck", ARDECK_BODY(v[0] * v[1])},
+                              {"mpz_inplace", MPZ_BODY(mpz_mul(out, v[0]->z, v[1]->z))},
+                              {"mpz_class", MPZXX_BODY(mpz_class(v[0] * v[1]))},
+                              {"cpp_int", CPPINT_BODY(cpp_int(v[0] * v[1]))}},
+                             g, n),
+                 16384);
+    }
+
+    // Division: a dividend of 2n words by a divisor of n words; one word
+    // overflowing is -2^63 by -1.
+    auto division = [](bool negativeDividend) {
+      return [negativeDividend](const Shape& s, Operands& o) {
+        if (s.label == "1w") o = {small(987654321987654321ll), small(12345)};
+        else if (s.label == "1w_ovf") o = {small(INT64_MIN), small(-1)};
+        else if (s.label == "big_small") o = {randomValue(16, 3), small(0x1234567890abcdefll)};
+        else o = {randomValue(2 * s.limbs, 3), randomValue(s.limbs, 4)};
+        if (negativeDividend && s.label != "1w_ovf") o[0] = negated(o[0]);
+        return true;
+      };
+    };
+    {
+      auto [g, n] = std::pair{ENGINE_BODIES({
+        std::size_t na = w[0].size(), nb = w[1].size();
+        MutableWordArray q = newWordArray(na - nb + 1), r = newWordArray(nb);
+        E::bignat_quotrem(q, r, w[0], w[1]);
+        mwaTrimZeroes(q);
+        mwaTrimZeroes(r);
+        KEEP(std::move(q).freeze());
+        KEEP(std::move(r).freeze());
+      })};
+      registerOp("quotRem", division(false),
+                 withEngines({{"ardeck", ARDECK_BODY(integerQuotRemHash(v[0], v[1]))},
+                              {"mpz_inplace", MPZ_BODY({
+                                 static thread_local Mpz rem;
+                                 mpz_tdiv_qr(out, rem.z, v[0]->z, v[1]->z);
+                               })},
+                              {"mpz_class", MPZXX_BODY(std::pair(mpz_class(v[0] / v[1]), mpz_class(v[0] % v[1])))},
+                              {"cpp_int", CPPINT_BODY([&] {
+                                 cpp_int q, r;
+                                 boost::multiprecision::divide_qr(v[0], v[1], q, r);
+                                 return std::pair(q, r);
+                               }())}},
+                             g, n),
+                 16384);
+    }
+    {
+      registerOp("divMod_neg", division(true),
+                 {{"ardeck", ARDECK_BODY(integerDivModHash(v[0], v[1]))},
+                  {"mpz_inplace", MPZ_BODY({
+                     static thread_local Mpz rem;
+                     mpz_fdiv_qr(out, rem.z, v[0]->z, v[1]->z);
+                   })},
+#if ARDECK_BENCH_MPZ_CLASS
+                  {"mpz_class", MPZXX_BODY([&] {
+                     mpz_class q, r;
+                     mpz_fdiv_qr(q.get_mpz_t(), r.get_mpz_t(), v[0].get_mpz_t(), v[1].get_mpz_t());
+                     return std::pair(q, r);
+                   }())},
+#endif
+                  {"cpp_int", CPPINT_BODY([&] {
+                     // Flooring from the truncating division, as a cpp_int user writes it.
+                     cpp_int q, r;
+                     boost::multiprecision::divide_qr(v[0], v[1], q, r);
+                     if (r != 0 && ((r < 0) != (v[1] < 0))) {
+                       q -= 1;
+                       r += v[1];
+                     }
+                     return std::pair(q, r);
+                   }())}},
+                 16384);
+    }
+
+    auto gcdPairs = [](const Shape& s, Operands& o) {
+      if (s.label == "1w_ovf") return false;
+      return pairOperands(s, o, 1234567890123ll, 9876543210987ll, INT64_MIN + 12, 0x7000000000001230);
+    };
+    {
+      auto [g, n] = std::pair{ENGINE_BODIES(KEEP(produce(w[1].size(), [&](MutableWordArray& r) {
+        E::bignat_gcd(r, w[0], w[1]);
+      })))};
+      registerOp("gcd", gcdPairs,
+                 withEngines({{"ardeck", ARDECK_BODY(integerGcd(v[0], v[1]))},
+                              {"mpz_inplace", MPZ_BODY(mpz_gcd(out, v[0]->z, v[1]->z))},
+                              {"mpz_class", MPZXX_BODY(mpz_class(gcd(v[0], v[1])))},
+                              {"cpp_int", CPPINT_BODY(cpp_int(gcd(v[0], v[1])))}},
+                             g, n),
+                 1024);
+    }
+    {
+      auto gcdeBody = [](auto engine) {
+        return [engine](const Operands& o) -> Body {
+          if (o[0].mag.size() < 2 || o[1].mag.size() < 2) return {};
+          Integer a = toInteger(o[0]), b = toInteger(o[1]);
+          return [engine, a, b]() {
+            Integer g, x, y;
+            engine(a, b, g, x, y);
+            benchmark::DoNotOptimize(g);
+            benchmark::DoNotOptimize(x);
+            benchmark::DoNotOptimize(y);
+          };
+        };
+      };
+      registerOp("gcdExt", gcdPairs,
+                 {{"ardeck", ARDECK_BODY(integerGcdeHash(v[0], v[1]))},
+                  {"mpz_inplace", MPZ_BODY({
+                     static thread_local Mpz s, t;
+                     mpz_gcdext(out, s.z, t.z, v[0]->z, v[1]->z);
+                   })},
+#if ARDECK_BENCH_MPZ_CLASS
+                  {"mpz_class", MPZXX_BODY([&] {
+                     mpz_class g, s, t;
+                     mpz_gcdext(g.get_mpz_t(), s.get_mpz_t(), t.get_mpz_t(), v[0].get_mpz_t(), v[1].get_mpz_t());
+                     return std::tuple(g, s, t);
+                   }())},
+#endif
+                  {"engine_gmp", gcdeBody(&eg::integer_gcde)},
+                  {"engine_native", gcdeBody(&en::integer_gcde)}},
+                 1024);
+    }
+    {
+      // b, e, m of n words (m odd); one word: b, e, m single words; big_small:
+      // a 16-word base and exponent with a one-word modulus.
+      auto powOperands = [](const Shape& s, Operands& o) {
+        if (s.label == "1w_ovf") return false;
+        if (s.label == "1w") o = {small(123456789), small(987654321), small(1000000007)};
+        else if (s.label == "big_small") o = {randomValue(16, 5), randomValue(16, 6), small(1000000007)};
+        else o = {randomValue(s.limbs, 5), randomValue(s.limbs, 6), randomValue(s.limbs, 7, true)};
+        return true;
+      };
+      auto engineFor = [](auto powmod, auto powmodWord) {
+        return [powmod, powmodWord](const Operands& o) -> Body {
+          if (o[0].mag.size() < 2) return {};
+          WordArray b = toWords(o[0]), e = toWords(o[1]), m = toWords(o[2]);
+          if (m.size() == 1) return [=]() { KEEP(powmodWord(b, e, m[0])); };
+          return [=]() { KEEP(produce(m.size(), [&](MutableWordArray& r) { powmod(r, b, e, m); })); };
+        };
+      };
+      registerOp("powMod", powOperands,
+                 {{"ardeck", [](const Operands& o) -> Body {
+                     Integer b = toInteger(o[0]), e = toInteger(o[1]);
+                     Natural m = integerToNatural(toInteger(o[2]));
+                     return [=]() { KEEP(integerPowMod(b, e, m)); };
+                   }},
+                  {"mpz_inplace", MPZ_BODY(mpz_powm(out, v[0]->z, v[1]->z, v[2]->z))},
+                  {"mpz_class", MPZXX_BODY([&] {
+                     mpz_class r;
+                     mpz_powm(r.get_mpz_t(), v[0].get_mpz_t(), v[1].get_mpz_t(), v[2].get_mpz_t());
+                     return r;
+                   }())},
+                  {"cpp_int", CPPINT_BODY(cpp_int(powm(v[0], v[1], v[2])))},
+                  {"engine_gmp", engineFor(&eg::bignat_powmod, &eg::bignat_powmod_word)},
+                  {"engine_native", engineFor(&en::bignat_powmod, &en::bignat_powmod_word)}},
+                 64);
+    }
+
+    // Shifts: left of a positive value, right of a negative one (flooring),
+    // by 67 bits; one word by 3 bits, or by 40 bits out of the word.
+    auto shiftOperands = [](const Shape& s, Operands& o) {
+      if (s.label == "big_small") return false;
+      if (s.label == "1w") o = {small(kA), small(3)};
+      else if (s.label == "1w_ovf") o = {small(kOvfA), small(40)};
+      else o = {randomValue(s.limbs, 8), small(67)};
+      return true;
+    };
+    auto count = [](const Operands& o) { return o[1].mag[0]; };
+    auto shiftImpls = [count](bool left) {
+      auto engine = [count, left](auto shiftl, auto shiftrNeg) -> Prepare {
+        return [=](const Operands& o) -> Body {
+          if (o[0].mag.size() < 2) return {};
+          WordArray a = toWords(o[0]);
+          Word n = count(o);
+          if (left) return [=]() { KEEP(produce(a.size() + n / 64 + 1, [&](MutableWordArray& r) { shiftl(r, a, n); })); };
+          return [=]() { KEEP(produce(a.size() - (n - 1) / 64, [&](MutableWordArray& r) { shiftrNeg(r, a, n); })); };
+        };
+      };
+      std::vector<Impl> impls = {
+          {"ardeck", [=](const Operands& o) -> Body {
+             Integer a = toInteger(o[0]);
+             Word n = count(o);
+             if (left) return [=]() { KEEP(a << n); };
+             return [=]() { KEEP(a >> n); };
+           }},
+          {"mpz_inplace", [=](const Operands& o) -> Body {
+             auto a = std::make_shared<Mpz>(o[0]);
+             auto r = std::make_shared<Mpz>();
+             Word n = count(o);
+             return [=]() {
+               if (left) mpz_mul_2exp(r->z, a->z, n);
+               else mpz_fdiv_q_2exp(r->z, a->z, n);
+               benchmark::DoNotOptimize(r->z);
+             };
+           }},
+#if ARDECK_BENCH_MPZ_CLASS
+          {"mpz_class", [=](const Operands& o) -> Body {
+             mpz_class a = toMpzClass(o[0]);
+             Word n = count(o);
+             if (left) return [=]() { KEEP(mpz_class(a << n)); };
+             return [=]() { KEEP(mpz_class(a >> n)); };
+           }},
+#endif
+#if ARDECK_BENCH_CPP_INT
+          {"cpp_int", [=](const Operands& o) -> Body {
+             cpp_int a = toCppInt(o[0]);
+             Word n = count(o);
+             if (left) return [=]() { KEEP(cpp_int(a << n)); };
+             return [=]() { KEEP(cpp_int(a >> n)); };
+           }},
+#endif
+          {"engine_gmp", engine(&eg::bignat_shiftl, &eg::bignat_shiftr_neg)},
+          {"engine_native", engine(&en::bignat_shiftl, &en::bignat_shiftr_neg)},
+      };
+      return impls;
+    };
+    registerOp("shiftL", shiftOperands, shiftImpls(true), 16384);
+    registerOp("shiftR_neg",
+               [shiftOperands](const Shape& s, Operands& o) {
+                 if (s.label == "1w_ovf" || !shiftOperands(s, o)) return false;
+                 o[0] = negated(o[0]);
+                 return true;
+               },
+               shiftImpls(false), 16384);
+    {
+      // (-a) and b; the engine row is its magnitude step, b and not (|a| - 1).
+      auto andOperands = [](const Shape& s, Operands& o) {
+        if (s.label == "1w_ovf") return false;
+        pairOperands(s, o, kA, kB, 0, 0);
+        o[0] = negated(o[0]);
+        return true;
+      };
+      auto [g, n] = std::pair{ENGINE_BODIES(KEEP(produce(w[1].size(), [&](MutableWordArray& r) {
+        E::bignat_and_not(r, w[1], w[0]);
+      })))};
+      registerOp("and_neg", andOperands,
+                 withEngines({{"ardeck", ARDECK_BODY(v[0] & v[1])},
+                              {"mpz_inplace", MPZ_BODY(mpz_and(out, v[0]->z, v[1]->z))},
+                              {"mpz_class", MPZXX_BODY(mpz_class(v[0] & v[1]))},
+#if ARDECK_BENCH_CPP_INT
+                              // cpp_int's bit operations on negative values follow two's complement too.
+                              {"cpp_int", CPPINT_BODY(cpp_int(v[0] & v[1]))},
+#endif
+                             },
+                             g, n),
+                 16384);
+    }
+    {
+      // Equal values but for the lowest word: the comparison reads every word.
+      auto cmpOperands = [](const Shape& s, Operands& o) {
+        if (s.label == "1w_ovf" || s.label == "big_small") return false;
+        if (s.label == "1w") o = {small(kA), small(kA + 1)};
+        else {
+          o = {randomValue(s.limbs, 9), randomValue(s.limbs, 9)};
+          o[1].mag[0] ^= 1;
+        }
+        return true;
+      };
+      registerOp("compare", cmpOperands,
+                 {{"ardeck", ARDECK_BODY(integerCompare(v[0], v[1]))},
+                  {"mpz_inplace", MPZ_BODY(KEEP(mpz_cmp(v[0]->z, v[1]->z)))},
+                  {"mpz_class", MPZXX_BODY(cmp(v[0], v[1]))},
+                  {"cpp_int", CPPINT_BODY(v[0].compare(v[1]))},
+                  {"engine_gmp", engineBody([](const std::vector<WordArray>& w) {
+                     KEEP(eg::bignat_compare(w[0].data(), w[1].data(), w[0].size()));
+                   })},
+                  {"engine_native", engineBody([](const std::vector<WordArray>& w) {
+                     KEEP(en::bignat_compare(w[0].data(), w[1].data(), w[0].size()));
+                   })}},
+                 16384);
+    }
+
+    auto single = [](const Shape& s, Operands& o) {
+      if (s.label == "1w_ovf" || s.label == "big_small") return false;
+      if (s.label == "1w") o = {small(-kOvfA)};
+      else o = {randomValue(std::min<std::size_t>(s.limbs, 15), 10)};  // a finite Double
+      return true;
+    };
+    registerOp("toDouble", single,
+               {{"ardeck", ARDECK_BODY(integerEncodeDouble(v[0], 0))},
+                {"mpz_inplace", MPZ_BODY(KEEP(mpz_get_d(v[0]->z)))},
+                {"mpz_class", MPZXX_BODY(v[0].get_d())},
+                {"cpp_int", CPPINT_BODY(v[0].convert_to<double>())},
+                {"engine_gmp", [](const Operands& o) -> Body {
+                   if (o[0].mag.size() < 2) return {};
+                   WordArray a = toWords(o[0]);
+                   return [a]() { KEEP(eg::bignat_encode_double(a, 0)); };
+                 }},
+                {"engine_native", [](const Operands& o) -> Body {
+                   if (o[0].mag.size() < 2) return {};
+                   WordArray a = toWords(o[0]);
+                   return [a]() { KEEP(en::bignat_encode_double(a, 0)); };
+                 }}},
+               16);
+
+    // Byte images: the magnitude written most significant byte first, and read back.
+    auto image = [](const Shape& s, Operands& o) {
+      if (s.label == "1w_ovf" || s.label == "big_small") return false;
+      o = {s.label == "1w" ? small(kOvfA) : randomValue(s.limbs, 11)};
+      return true;
+    };
+    registerOp("toBytes", image,
+               {{"ardeck", [](const Operands& o) -> Body {
+                   Integer x = toInteger(o[0]);
+                   auto buf = std::make_shared<std::vector<unsigned char>>(o[0].mag.size() * 8 + 8);
+                   return [x, buf]() { KEEP(integerToAddr(x, buf->data(), 1)); };
+                 }},
+                {"mpz_inplace", [](const Operands& o) -> Body {
+                   auto x = std::make_shared<Mpz>(o[0]);
+                   auto buf = std::make_shared<std::vector<unsigned char>>(o[0].mag.size() * 8 + 8);
+                   return [x, buf]() {
+                     std::size_t count;
+                     mpz_export(buf->data(), &count, 1, 1, 1, 0, x->z);
+                     KEEP(count);
+                   };
+                 }},
+#if ARDECK_BENCH_CPP_INT
+                {"cpp_int", [](const Operands& o) -> Body {
+                   cpp_int x = toCppInt(o[0]);
+                   auto buf = std::make_shared<std::vector<unsigned char>>(o[0].mag.size() * 8 + 8);
+                   return [x, buf]() { KEEP(boost::multiprecision::export_bits(x, buf->data(), 8, true)); };
+                 }},
+#endif
+               },
+               16384);
+    registerOp("fromBytes", image,
+               {{"ardeck", [](const Operands& o) -> Body {
+                   auto buf = std::make_shared<std::vector<unsigned char>>(o[0].mag.size() * 8);
+                   Word n = integerToAddr(toInteger(o[0]), buf->data(), 1);
+                   return [buf, n]() { KEEP(integerFromAddr(n, buf->data(), 1)); };
+                 }},
+                {"mpz_inplace", [](const Operands& o) -> Body {
+                   auto buf = std::make_shared<std::vector<unsigned char>>(o[0].mag.size() * 8);
+                   Word n = integerToAddr(toInteger(o[0]), buf->data(), 1);
+                   auto r = std::make_shared<Mpz>();
+                   return [buf, n, r]() {
+                     mpz_import(r->z, n, 1, 1, 1, 0, buf->data());
+                     benchmark::DoNotOptimize(r->z);
+                   };
+                 }},
+#if ARDECK_BENCH_CPP_INT
+                {"cpp_int", [](const Operands& o) -> Body {
+                   auto buf = std::make_shared<std::vector<unsigned char>>(o[0].mag.size() * 8);
+                   Word n = integerToAddr(toInteger(o[0]), buf->data(), 1);
+                   return [buf, n]() {
+                     cpp_int r;
+                     boost::multiprecision::import_bits(r, buf->data(), buf->data() + n, 8, true);
+                     KEEP(r);
+                   };
+                 }},
+#endif
+               },
+               16384);
+
+    auto decimal = [](const Shape& s, Operands& o) {
+      if (s.label == "1w_ovf" || s.label == "big_small") return false;
+      o = {s.label == "1w" ? small(-kOvfA) : negated(randomValue(s.limbs, 12))};
+      return true;
+    };
+    registerOp("show", decimal,
+               {{"ardeck", ARDECK_BODY(show(v[0]))},
+                {"mpz_inplace", [](const Operands& o) -> Body {
+                   auto x = std::make_shared<Mpz>(o[0]);
+                   auto buf = std::make_shared<std::vector<char>>(mpz_sizeinbase(x->z, 10) + 2);
+                   return [x, buf]() { KEEP(mpz_get_str(buf->data(), 10, x->z)); };
+                 }},
+                {"mpz_class", MPZXX_BODY(v[0].get_str())},
+                {"cpp_int", CPPINT_BODY(v[0].str())}},
+               1024);
+  }
+};
+
+// The plain machine operation that the one-word goals are measured against.
+void addInt64Checked(benchmark::State& st) {
+  std::int64_t a = kA, b = kB;
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(a);
+    std::int64_t r;
+    bool o = __builtin_add_overflow(a, b, &r);
+    benchmark::DoNotOptimize(r);
+    benchmark::DoNotOptimize(o);
+  }
+}
+void mulInt64Checked(benchmark::State& st) {
+  std::int64_t a = kA, b = kB;
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(a);
+    std::int64_t r;
+    bool o = __builtin_mul_overflow(a, b, &r);
+    benchmark::DoNotOptimize(r);
+    benchmark::DoNotOptimize(o);
+  }
+}
+BENCHMARK(addInt64Checked)->Name("add/int64_checked/1w");
+BENCHMARK(mulInt64Checked)->Name("mul/int64_checked/1w");
+
+const Registrar registrar;
+
+}  // namespace
