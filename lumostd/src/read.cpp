@@ -51,6 +51,7 @@ enum class LitItem { Char, Empty, Fail };
 // raw or escaped, or in a string the empty escape \& or a gap.
 LitItem lexLitItem(std::string_view text, std::size_t& pos, bool inString, char32_t& out) {
   if (pos >= text.size()) return LitItem::Fail;
+  if (text[pos] == '\n') return LitItem::Fail;  // a literal ends on its line
   if (text[pos] != '\\') {
     out = decodeUtf8At(text, pos);
     return LitItem::Char;
@@ -322,7 +323,7 @@ std::optional<Lexeme> Reader::lexAfterSpace() {
         }
         // Runs without escapes are copied as they stand, invalid bytes and all.
         std::size_t run = p;
-        while (run < text_.size() && text_[run] != '"' && text_[run] != '\\') ++run;
+        while (run < text_.size() && text_[run] != '"' && text_[run] != '\\' && text_[run] != '\n') ++run;
         if (run > p) {
           lx.str.append(text_.data() + p, run - p);
           p = run;
@@ -350,32 +351,20 @@ std::optional<Lexeme> Reader::lexAfterSpace() {
   return lx;
 }
 
-bool Reader::punct(std::string_view p) noexcept {
+std::optional<std::string_view> Reader::plainOf(LexemeKind want, std::optional<std::string_view> text) noexcept {
   std::size_t start = pos_;
   LexemeKind kind;
   auto t = plainLexeme(kind);
-  if (t && kind == LexemeKind::Punct && *t == p) return true;
-  pos_ = start;
-  return false;
-}
-
-bool Reader::ident(std::string_view name) noexcept {
-  std::size_t start = pos_;
-  LexemeKind kind;
-  auto t = plainLexeme(kind);
-  if (t && kind == LexemeKind::Ident && *t == name) return true;
-  pos_ = start;
-  return false;
-}
-
-std::optional<std::string_view> Reader::identifier() noexcept {
-  std::size_t start = pos_;
-  LexemeKind kind;
-  auto t = plainLexeme(kind);
-  if (t && kind == LexemeKind::Ident) return t;
+  if (t && kind == want && (!text || *t == *text)) return t;
   pos_ = start;
   return std::nullopt;
 }
+
+bool Reader::punct(std::string_view p) noexcept { return plainOf(LexemeKind::Punct, p).has_value(); }
+
+bool Reader::ident(std::string_view name) noexcept { return plainOf(LexemeKind::Ident, name).has_value(); }
+
+std::optional<std::string_view> Reader::identifier() noexcept { return plainOf(LexemeKind::Ident, std::nullopt); }
 
 bool readsPrec(Reader& r, int, bool& out) {
   auto i = readConstructorName(r, {"False", "True"});
@@ -492,7 +481,7 @@ bool RecordReader::finish() {
   return ok_;
 }
 
-std::optional<std::size_t> readConstructorName(Reader& r, std::initializer_list<std::string_view> names) {
+std::optional<std::size_t> readConstructorName(Reader& r, std::span<const std::string_view> names) {
   std::optional<std::size_t> found;
   bool ok = parens(r, 0, [&](Reader& rd, int) {
     auto id = rd.identifier();

@@ -145,6 +145,7 @@ TEST(Read, CharLiterals) {
       {"'\\1114112'", std::nullopt}, {"'\\x110000'", std::nullopt}, {"'\\&'", std::nullopt},
       {"'ab'", std::nullopt}, {"''", std::nullopt},  {"'''", std::nullopt}, {"'a", std::nullopt},
       {"'\\q'", std::nullopt}, {"'\\^a'", std::nullopt}, {"'\\ \\'", std::nullopt},
+      {"'\n'", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(read<char32_t>(c.text), c.expected) << c.text;
 }
@@ -173,6 +174,8 @@ TEST(Read, StringLiterals) {
       {"\"\\ x\"", std::nullopt},
       {"\"\\1114112\"", std::nullopt},
       {"\"a\" \"b\"", std::nullopt},
+      {"\"a\nb\"", std::nullopt},  // a raw line feed: the literal ends on its line
+      {"\"a\r\tb\"", "a\r\tb"},
   };
   for (const auto& c : cases) EXPECT_EQ(read<std::string>(c.text), c.expected) << c.text;
   EXPECT_EQ(read<std::u32string>("\"\\233x\""), std::u32string(U"\u00e9x"));
@@ -368,6 +371,55 @@ TEST(Reader, Lexemes) {
   lumo::Reader sp("\xc2\xa0\xe2\x80\x83x");  // no-break space, em space
   EXPECT_TRUE(sp.ident("x"));
   EXPECT_TRUE(sp.atEnd());
+}
+
+}  // namespace
+
+// Types of a namespace the reader and display cannot be extended in: they
+// join through lumo::Form.
+namespace foreign {
+enum class Mode { Off, On, Auto };
+struct Span {
+  int from = 0;
+  int to = 0;
+  friend bool operator==(const Span&, const Span&) = default;
+};
+}  // namespace foreign
+
+template <>
+struct lumo::Form<foreign::Mode> {
+  static constexpr std::string_view names[] = {"Off", "On", "Auto"};
+  static void showsPrec(std::string& out, int, foreign::Mode m) { out += names[static_cast<int>(m)]; }
+  static bool readsPrec(lumo::Reader& r, int, foreign::Mode& m) {
+    auto i = lumo::readConstructorName(r, names);
+    if (i) m = static_cast<foreign::Mode>(*i);
+    return i.has_value();
+  }
+};
+
+template <>
+struct lumo::Form<foreign::Span> {
+  static void showsPrec(std::string& out, int prec, const foreign::Span& s) {
+    lumo::showConstructor(out, prec, "Span", s.from, s.to);
+  }
+  static bool readsPrec(lumo::Reader& r, int prec, foreign::Span& s) {
+    return lumo::readConstructor(r, prec, "Span", s.from, s.to);
+  }
+};
+
+namespace {
+
+TEST(Read, FormSpecialisationsNestInContainers) {
+  using foreign::Mode;
+  using foreign::Span;
+  const std::vector<std::optional<Mode>> modes{Mode::Auto, std::nullopt, Mode::Off};
+  EXPECT_EQ(lumo::show(modes), "[Just Auto,Nothing,Just Off]");
+  EXPECT_EQ(read<std::vector<std::optional<Mode>>>(lumo::show(modes)), modes);
+  EXPECT_EQ(lumo::show(std::optional<Span>(Span{1, -2})), "Just (Span 1 (-2))");
+  EXPECT_EQ(read<std::optional<Span>>("Just (Span 1 (-2))"), std::optional<Span>(Span{1, -2}));
+  EXPECT_EQ((read<std::pair<Mode, Span>>("((On), Span 0 0)")), std::pair(Mode::On, Span{}));
+  EXPECT_EQ(read<Mode>("on"), std::nullopt);
+  EXPECT_EQ(read<std::optional<Span>>("Just Span 1 2"), std::nullopt);
 }
 
 }  // namespace

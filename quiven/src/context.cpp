@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "string_literal.hpp"
 
 namespace quiven {
 
@@ -38,10 +37,6 @@ M M::enter(std::string ctx) const {
   inner.logContexts.insert(inner.logContexts.begin(), std::move(ctx));
   return M(std::move(inner));
 }
-
-std::string show(Unit) { return "()"; }
-
-std::string show(const std::string& s) { return detail::showStringLiteral(s); }
 
 namespace {
 

@@ -10,7 +10,7 @@ namespace quiven {
 
 void Describe<Program>::showsPrec(std::string& out, int, const Program& p) {
   out += "Program { prgPath =  ";
-  quiven::showsPrec(out, 0, locus::posix::normalise(p.prgPath));
+  lumo::showStringLiteral(out, locus::posix::normalise(p.prgPath));
   out += " , prgFlags = ";
   quiven::showsPrec(out, 0, p.prgFlags);
   out += " }";
@@ -18,45 +18,38 @@ void Describe<Program>::showsPrec(std::string& out, int, const Program& p) {
 
 void Describe<platform::Arch>::showsPrec(std::string& out, int d, const platform::Arch& a) {
   using platform::ArchKind;
-  const bool hasFields = a.kind == ArchKind::ArchPPC_64 || a.kind == ArchKind::ArchARM;
-  if (hasFields && d >= 11) out += '(';
-  quiven::showsPrec(out, 0, a.kind);
-  if (a.kind == ArchKind::ArchPPC_64) {
-    out += ' ';
-    quiven::showsPrec(out, 11, a.ppcAbi);
-  } else if (a.kind == ArchKind::ArchARM) {
-    out += ' ';
-    quiven::showsPrec(out, 11, a.armIsa);
-    out += ' ';
-    quiven::showsPrec(out, 11, a.armExtensions);
-    out += ' ';
-    quiven::showsPrec(out, 11, a.armAbi);
-  }
-  if (hasFields && d >= 11) out += ')';
+  const std::string_view name = Describe<ArchKind>::shape.names[static_cast<std::size_t>(a.kind)];
+  if (a.kind == ArchKind::ArchPPC_64)
+    lumo::showConstructor(out, d, name, a.ppcAbi);
+  else if (a.kind == ArchKind::ArchARM)
+    lumo::showConstructor(out, d, name, a.armIsa, a.armExtensions, a.armAbi);
+  else
+    lumo::showConstructor(out, d, name);
 }
 
-std::optional<platform::Arch> Describe<platform::Arch>::readPrec(Lexer& lx, int d) {
+bool Describe<platform::Arch>::readsPrec(lumo::Reader& r, int d, platform::Arch& out) {
   using platform::Arch;
   using platform::ArchKind;
-  std::optional<ArchKind> kind = quiven::readPrec<ArchKind>(lx, 11);
-  if (!kind) return std::nullopt;
-  if (*kind == ArchKind::ArchPPC_64) {
-    if (d > 10) return std::nullopt;
-    auto abi = quiven::readPrec<platform::PPCABI>(lx, 11);
-    if (!abi) return std::nullopt;
-    return Arch::ppc64(*abi);
-  }
-  if (*kind == ArchKind::ArchARM) {
-    if (d > 10) return std::nullopt;
-    auto isa = quiven::readPrec<platform::ArmISA>(lx, 11);
-    if (!isa) return std::nullopt;
-    auto exts = quiven::readPrec<std::vector<platform::ArmExtension>>(lx, 11);
-    if (!exts) return std::nullopt;
-    auto abi = quiven::readPrec<platform::ArmABI>(lx, 11);
-    if (!abi) return std::nullopt;
-    return Arch::arm(*isa, std::move(*exts), *abi);
-  }
-  return Arch::of(*kind);
+  return lumo::parens(r, d, [&out](lumo::Reader& rd, int p) {
+    ArchKind kind{};
+    if (!quiven::readsPrec(rd, lumo::kAppPrec, kind)) return false;
+    if (kind == ArchKind::ArchPPC_64) {
+      platform::PPCABI abi{};
+      if (p > 10 || !quiven::readsPrec(rd, lumo::kAppPrec, abi)) return false;
+      out = Arch::ppc64(abi);
+    } else if (kind == ArchKind::ArchARM) {
+      platform::ArmISA isa{};
+      std::vector<platform::ArmExtension> exts;
+      platform::ArmABI abi{};
+      if (p > 10 || !quiven::readsPrec(rd, lumo::kAppPrec, isa) || !quiven::readsPrec(rd, lumo::kAppPrec, exts) ||
+          !quiven::readsPrec(rd, lumo::kAppPrec, abi))
+        return false;
+      out = Arch::arm(isa, std::move(exts), abi);
+    } else {
+      out = Arch::of(kind);
+    }
+    return true;
+  });
 }
 
 std::string targetPlatformTriple(const Target& t) {

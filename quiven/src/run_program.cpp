@@ -22,15 +22,6 @@ detail::ProcessOutput run(const M& m, const Program& p, const std::vector<std::s
   return detail::runProcess(p.prgPath, all);
 }
 
-std::string showList(const std::vector<std::string>& names) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i) out += ',';
-    out += show(names[i]);
-  }
-  return out + "]";
-}
-
 }  // namespace
 
 Program programFromOpt(const ProgOpt& opt, std::string defaultPath, std::vector<std::string> defaultFlags) {

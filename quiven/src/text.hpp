@@ -7,7 +7,6 @@
 // | lastLine            | "a\nb\n"         | "b"           |
 // | lastLine            | "a\n\n"          | ""            |
 // | stripSpace          | " \u00a0x y\n"   | "x y"         |
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,11 +16,8 @@ namespace quiven::detail {
 // last line and adds no empty one.
 std::string lastLine(std::string_view text);
 
-// The text without white space at either end: the ASCII spaces and controls
-// \t \n \v \f \r, and the Unicode space separators (U+00A0, U+1680,
-// U+2000..U+200A, U+202F, U+205F, U+3000).
+// The text without white space (lumo::isSpace: the ASCII spaces and controls
+// \t \n \v \f \r, and the Unicode space separators) at either end.
 std::string stripSpace(std::string_view text);
-
-bool isUnicodeSpace(std::uint32_t codePoint);
 
 }  // namespace quiven::detail

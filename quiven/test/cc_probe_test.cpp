@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "cc_steps.hpp"
 #include "fake_tools.hpp"
+#include "probe_log.hpp"
 #include "quiven/cxx_probe.hpp"
 #include "quiven/run_program.hpp"
 
@@ -16,27 +15,15 @@ using platform::Arch;
 using platform::ArchKind;
 using platform::ArchOS;
 using platform::OS;
+using testing_support::linesStarting;
+using testing_support::messages;
+using testing_support::hostLinux;
 using testing_support::Scratch;
 
-const ArchOS hostLinux{Arch::of(ArchKind::ArchX86_64), OS::OSLinux};
 const std::string hostTriple = "x86_64-unknown-linux";
 
 // The titles of the checking lines of a log, in order, with their indentation.
-std::vector<std::string> checkingLines(const std::string& log) {
-  std::vector<std::string> out;
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    const auto start = line.find_first_not_of(' ');
-    if (start != std::string::npos && line.compare(start, 9, "checking ") == 0) out.push_back(line);
-  }
-  return out;
-}
-
-std::vector<std::string> messages(const Errors& es) {
-  std::vector<std::string> out;
-  for (const auto& e : es) out.push_back(e.errorMessage);
-  return out;
-}
+std::vector<std::string> checkingLines(const std::string& log) { return linesStarting(log, "checking "); }
 
 TEST(FindCc, RealGccTakesNoExtraFlags) {
   Scratch s;  // private TMPDIR; PATH still reaches /usr/bin

@@ -18,7 +18,6 @@ using platform::ArchOS;
 using platform::OS;
 using Flags = std::vector<std::string>;
 
-const ArchOS hostLinux{Arch::of(ArchKind::ArchX86_64), OS::OSLinux};
 const Cc gcc{Program{"/usr/bin/gcc", {}}};
 
 TEST(FindCcLink, HostGccPicksLldAndNoAsNeeded) {

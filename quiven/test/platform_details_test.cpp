@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_tools.hpp"
+#include "probe_log.hpp"
 
 namespace quiven {
 namespace {
@@ -12,9 +13,9 @@ using platform::ArchKind;
 using platform::ArchOS;
 using platform::OS;
 using testing_support::ScopedEnvVar;
+using testing_support::hostLinux;
 using testing_support::Scratch;
 
-const ArchOS hostLinux{Arch::of(ArchKind::ArchX86_64), OS::OSLinux};
 const Cc gcc{Program{"/usr/bin/gcc", {}}};
 
 TEST(PlatformDetails, ThisMachineWithGcc) {

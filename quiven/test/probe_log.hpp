@@ -1,9 +1,10 @@
 #pragma once
-// Reading a probe's log in tests.
+// Reading a probe's log in tests, and the host most probes are asked about.
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/arch_os.hpp"
 #include "quiven/context.hpp"
 
 namespace quiven::testing_support {
@@ -24,6 +25,9 @@ inline std::vector<std::string> messages(const Errors& es) {
   for (const auto& e : es) out.push_back(e.errorMessage);
   return out;
 }
+
+// The machine most probes are asked about.
+inline const platform::ArchOS hostLinux{platform::Arch::of(platform::ArchKind::ArchX86_64), platform::OS::OSLinux};
 
 inline bool has(const std::string& log, const std::string& part) { return log.find(part) != std::string::npos; }
 

@@ -168,5 +168,16 @@ TEST(PlatformText, ArchitecturesRoundTrip) {
   EXPECT_TRUE(readsPrec<Arch>(11, "ArchX86"));
 }
 
+TEST(RecordText, NestsInLumoContainersAndRefusesRunawayParentheses) {
+  using platform::OS;
+  const std::pair<std::optional<OS>, std::vector<Nm>> v{OS::OSHaiku, {Nm{cppProg}}};
+  const std::string text = lumo::show(v);
+  EXPECT_EQ(text, "(Just OSHaiku,[" + show(Nm{cppProg}) + "])");
+  EXPECT_EQ((lumo::read<std::pair<std::optional<OS>, std::vector<Nm>>>(text)), v);
+  // Nesting as deep as this is no parse, not a stack exhausted.
+  const std::string deep = std::string(100000, '(') + show(Nm{cppProg}) + std::string(100000, ')');
+  EXPECT_FALSE(read<Nm>(deep));
+}
+
 }  // namespace
 }  // namespace quiven

@@ -138,6 +138,8 @@ TEST(Enumerations, DisplayEqualityOrdering) {
   EXPECT_GT(WhatNextUnknownValue(0), ThreadComplete);
   EXPECT_LT(BlockedOnMVarRead, BlockedOnBlackHole);
   EXPECT_NE(WhatNextUnknownValue(3), ThreadComplete);
+  EXPECT_EQ(tolmer::max(ThreadKilled, ThreadComplete), ThreadComplete);
+  EXPECT_EQ(tolmer::min(BlockedOnSTM, NotBlocked), NotBlocked);
   EXPECT_EQ(WhatNextUnknownValue(3), WhatNextUnknownValue(3));
   EXPECT_EQ(show(ThreadRunOLVEX), "ThreadRunOLVEX");
   EXPECT_EQ(show(PrimType::PDouble), "PDouble");

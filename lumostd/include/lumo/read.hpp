@@ -15,6 +15,9 @@
 //     return lumo::RecordReader(r, prec, "Point").field("x", p.x).field("y", p.y).finish();
 //   }
 //
+// A type whose namespace is not yours gives lumo::Form<T> (lumo/show.hpp) a
+// static `bool readsPrec(lumo::Reader&, int prec, T&)` instead.
+//
 // Every readsPrec gives true and stores the value on success; on failure it
 // gives false and leaves the reader where it was (a record reader may have
 // stored some fields by then: read into a fresh value).
@@ -29,12 +32,14 @@
 //   300                              uint8_t              no parse (out of range)
 //   0x1F, 0o17                       int                  31, 15
 //   "\x41\o102\67\^C\DEL\SO\&H\   \a"  string           "ABC\x03\x7f\x0eHa"
+//   "a<line feed>b"                  string               no parse (a literal ends on its line)
 #include <cstddef>
 #include <cstdint>
 #include <concepts>
 #include <initializer_list>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -90,6 +95,9 @@ class LUMO_API Reader {
 
  private:
   std::optional<std::string_view> plainLexeme(LexemeKind& kind) noexcept;
+  // The next lexeme if it is a plain one of kind want (spelt text, when
+  // given); otherwise nullopt and the position unchanged.
+  std::optional<std::string_view> plainOf(LexemeKind want, std::optional<std::string_view> text) noexcept;
   std::optional<Lexeme> lexAfterSpace();
 
   std::string_view text_;
@@ -157,6 +165,15 @@ bool readsPrec(Reader& r, int prec, T& out) {
     out = static_cast<T>(v);
   }
   return true;
+}
+
+// A type read through its Form specialisation.
+template <class T>
+  requires requires(Reader& r, int prec, T& v) {
+    { Form<T>::readsPrec(r, prec, v) } -> std::same_as<bool>;
+  }
+bool readsPrec(Reader& r, int prec, T& out) {
+  return Form<T>::readsPrec(r, prec, out);
 }
 
 template <class T> bool readsPrec(Reader& r, int prec, std::optional<T>& out);
@@ -286,7 +303,11 @@ class LUMO_API RecordReader {
 // An enumeration value: one of the constructor names, inside any number of
 // parentheses.  Gives the index of the name read.
 [[nodiscard]] LUMO_API std::optional<std::size_t> readConstructorName(
-    Reader& r, std::initializer_list<std::string_view> names);
+    Reader& r, std::span<const std::string_view> names);
+[[nodiscard]] inline std::optional<std::size_t> readConstructorName(
+    Reader& r, std::initializer_list<std::string_view> names) {
+  return readConstructorName(r, std::span<const std::string_view>(names.begin(), names.size()));
+}
 
 // A constructor applied to positional arguments, "Foo a b", each argument
 // read at precedence 11, accepted at precedence 10 or below (any precedence

@@ -12,6 +12,14 @@
 //     lumo::RecordWriter(out, prec, "Point").field("x", p.x).field("y", p.y).finish();
 //   }                                               // Point {x = 1, y = -2}
 //
+// A type whose namespace is not yours (another library's enumeration, say)
+// joins by specialising lumo::Form<T> with a static showsPrec of the same
+// shape (and, for reading, a static readsPrec; see lumo/read.hpp):
+//
+//   template <> struct lumo::Form<other::Colour> {
+//     static void showsPrec(std::string& out, int prec, other::Colour c);
+//   };
+//
 // Precedence rules (prec is the precedence of the surrounding context; 11 is
 // the argument of a constructor):
 //
@@ -57,6 +65,11 @@ struct Addr {
 // that is not atomic is put in parentheses.
 inline constexpr int kAppPrec = 11;
 
+// The display (and reading) of a type that cannot join through its own
+// namespace; left undefined for every type nobody specialises it for.
+template <class T>
+struct Form;
+
 // Literal text, escaped as Lumo writes it, with its quotes.
 LUMO_API void showStringLiteral(std::string& out, std::string_view utf8);
 LUMO_API void showStringLiteral(std::string& out, std::u32string_view codePoints);
@@ -99,6 +112,13 @@ void showsPrec(std::string& out, int prec, T v) {
     detail::showSigned(out, prec, static_cast<long long>(v));
   else
     detail::showUnsigned(out, static_cast<unsigned long long>(v));
+}
+
+// A type displayed through its Form specialisation.
+template <class T>
+  requires requires(std::string& out, int prec, const T& v) { Form<T>::showsPrec(out, prec, v); }
+void showsPrec(std::string& out, int prec, const T& v) {
+  Form<T>::showsPrec(out, prec, v);
 }
 
 // The containers; declared before they are defined so that they nest.

@@ -81,6 +81,7 @@ struct Unit {
   friend bool operator==(Unit, Unit) = default;
   friend auto operator<=>(Unit, Unit) = default;
 };
+inline void showsPrec(std::string& out, int, Unit) { out += "()"; }
 
 // A failure as a value, convertible to every `Result<T>`.  Its list is empty
 // only for `empty()`.
@@ -218,14 +219,6 @@ Result<std::decay_t<T>> pure(T&& x) {
 // Fails with the empty error list and writes nothing.
 inline Failure empty() { return Failure{}; }
 
-// The printed forms used by the found lines of `checking`.  Records and
-// enumerations supply their own `show` (found through their namespace).
-QUIVEN_API std::string show(Unit);
-QUIVEN_API std::string show(const std::string& s);  // a string literal
-template <std::same_as<bool> B>
-std::string show(B b) {
-  return b ? "True" : "False";
-}
 
 namespace detail {
 template <class T>

@@ -52,7 +52,7 @@ struct Describe<platform::OS> {
 template <>
 struct Describe<platform::Arch> {
   QUIVEN_API static void showsPrec(std::string& out, int d, const platform::Arch& a);
-  QUIVEN_API static std::optional<platform::Arch> readPrec(Lexer& lx, int d);
+  QUIVEN_API static bool readsPrec(lumo::Reader& r, int d, platform::Arch& a);
 };
 
 template <>

@@ -52,7 +52,7 @@ struct Describe<Program> {
                                                 field("prgFlags", &Program::prgFlags));
   // "Program { prgPath =  " path " , prgFlags = " flags " }", whatever d.
   QUIVEN_API static void showsPrec(std::string& out, int d, const Program& p);
-  static std::optional<Program> readPrec(Lexer& lx, int d) { return detail::readRecord(lx, d, shape); }
+  static bool readsPrec(lumo::Reader& r, int d, Program& p) { return detail::readRecord(r, d, shape, p); }
 };
 
 }  // namespace quiven

@@ -142,10 +142,13 @@ TOLMER_API void showsPrec(std::string& out, int prec, const IndexTable& r);
 TOLMER_API void showsPrec(std::string& out, int prec, const CostCentreStack& r);
 inline void showsPrec(std::string& out, int prec, const StgTSOProfInfo& r) { record::showRecord(out, prec, r); }
 
-// max gives the second of two equal values, min the first.
+// max gives the second of two equal values, min the first (for the records
+// and enumerations of this library).
 template <class T>
+concept OrderedValue = requires { T::kName; } || requires { T::kAlternatives; };
+template <OrderedValue T>
 const T& max(const T& x, const T& y) { return (x <= y) ? y : x; }
-template <class T>
+template <OrderedValue T>
 const T& min(const T& x, const T& y) { return (x <= y) ? x : y; }
 
 }  // namespace tolmer
