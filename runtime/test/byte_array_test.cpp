@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <thread>
+#include <vector>
 
 #include "runtime/byte_array.hpp"
 
@@ -49,6 +53,103 @@ TEST(ByteArray, StaticBlocksAreNeverCounted) {
   std::memcpy(&w, a.data(), 8);
   EXPECT_EQ(w, 1u);
   EXPECT_EQ(a.size(), 8u);
+}
+
+TEST(ByteArray, EverySizeIsAlignedAndHoldsItsBytes) {
+  for (std::size_t bytes : {1u, 7u, 8u, 15u, 16u, 17u, 31u, 33u, 100u, 4096u, 100000u}) {
+    rt::MutableByteArray m = rt::allocateByteArray(bytes);
+    ASSERT_EQ(m.size(), bytes);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(m.data()) % 16, 0u) << bytes;
+    EXPECT_GE(m.header()->capacity, bytes);
+    std::memset(m.data(), 0xA5, bytes);  // the sanitizers catch a short block
+    rt::ByteArray a = std::move(m).freeze();
+    EXPECT_EQ(a.data()[bytes - 1], std::byte{0xA5});
+  }
+}
+
+TEST(ByteArray, SizesPastTheAddressSpaceThrowBadAlloc) {
+  for (std::size_t bytes : {SIZE_MAX, SIZE_MAX - 8, SIZE_MAX - sizeof(rt::ByteArrayHeader) + 1})
+    EXPECT_THROW((void)rt::allocateByteArray(bytes), std::bad_alloc) << bytes;
+}
+
+TEST(ByteArray, ShrinkThenFreeReleasesTheWholeBlock) {
+  // Shrinking only lowers the size: the block keeps its capacity, and freeing
+  // it later (under the sanitizers: no leak, no mismatched size) is sound.
+  rt::MutableByteArray m = rt::allocateByteArray(64);
+  std::memset(m.data(), 1, 64);
+  m.shrink(0);
+  EXPECT_EQ(m.size(), 0u);
+  EXPECT_EQ(m.header()->capacity, 64u);
+  rt::ByteArray a = std::move(m).freeze();
+  rt::ByteArray b = a;
+  a = rt::ByteArray();
+  b = rt::ByteArray();
+  rt::MutableByteArray dropped = rt::allocateByteArray(32);
+  dropped.shrink(3);  // never frozen: the owner frees it
+}
+
+TEST(ByteArray, ReusedBlocksStartAfresh) {
+  // Blocks of one size freed and allocated again, more of them than any
+  // thread keeps around: each comes back with its own size, flags and count.
+  for (int round = 0; round < 3; ++round) {
+    std::vector<rt::ByteArray> held;
+    for (int i = 0; i < 40; ++i) {
+      rt::MutableByteArray m = i % 2 ? rt::allocatePinnedByteArray(24) : rt::allocateByteArray(20);
+      EXPECT_EQ(m.pinned(), i % 2 == 1);
+      EXPECT_EQ(m.size(), i % 2 ? 24u : 20u);
+      EXPECT_EQ(m.header()->refs.load(), 1u);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(m.data()) % 16, 0u);
+      std::memset(m.data(), i, m.size());
+      if (i % 3 == 0) m.shrink(1);
+      held.push_back(std::move(m).freeze());
+    }
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(held[i].data()[0], std::byte(i));
+  }
+}
+
+TEST(ByteArray, BlocksFreedOnAnotherThread) {
+  std::vector<rt::ByteArray> made;
+  for (std::size_t i = 0; i < 200; ++i) {
+    rt::MutableByteArray m = rt::allocateByteArray(8 * (i % 20 + 1));
+    std::memset(m.data(), int(i), m.size());
+    made.push_back(std::move(m).freeze());
+  }
+  std::vector<rt::ByteArray> kept(made.begin(), made.begin() + 50);  // shared with this thread
+  std::thread([moved = std::move(made)]() mutable { moved.clear(); }).join();
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_EQ(kept[i].header()->refs.load(), 1u);
+    EXPECT_EQ(kept[i].data()[kept[i].size() - 1], std::byte(i));
+  }
+}
+
+TEST(ByteArray, ManyThreadsAllocateShareAndFree) {
+  // Each thread hands half its arrays to the next one, so every block is
+  // released concurrently from two threads and freed on either.
+  constexpr int kThreads = 8, kRounds = 2000;
+  std::vector<std::vector<rt::ByteArray>> shared(kThreads);
+  std::atomic<int> bad{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    rt::MutableByteArray m = rt::allocateByteArray(16);
+    std::memset(m.data(), t, 16);
+    shared[t].assign(kRounds, std::move(m).freeze());
+  }
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      std::vector<rt::ByteArray> mine = std::move(shared[t]);
+      for (int r = 0; r < kRounds; ++r) {
+        rt::MutableByteArray m = rt::allocateByteArray(std::size_t(8 + r % 120));
+        std::memset(m.data(), t, m.size());
+        rt::ByteArray a = std::move(m).freeze();
+        if (a.data()[a.size() - 1] != std::byte(t) || mine[r].data()[15] != std::byte(t)) ++bad;
+        mine[r] = a;  // drops one reference to the shared block
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(bad.load(), 0);
+  // The threads' spare blocks went back to malloc as they ended; this thread
+  // can go on allocating and freeing every size.
+  for (std::size_t bytes = 0; bytes <= 300; ++bytes) rt::ByteArray a = rt::allocateByteArray(bytes).freeze();
 }
 
 }  // namespace
