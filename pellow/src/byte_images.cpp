@@ -43,13 +43,13 @@ Word roomAfter(const char* op, Word offset, Word size) {
 
 // Every bounded export refuses an image larger than its room before writing
 // a byte of it, so a short buffer is never left half written.
-Word writeImage(const char* op, const WordArray& normal, std::byte* p, Word room, Word flag) {
+[[gnu::always_inline]] inline Word writeImage(const char* op, const WordArray& normal, std::byte* p, Word room, Word flag) {
   Word needed = imageSize(normal);
   if (needed > room) imageTooLarge(op, needed, room);
   if (needed == 0) return 0;
   return flag != 0 ? ardeck::bigNatToAddrBE(normal, p) : ardeck::bigNatToAddrLE(normal, p);
 }
-Word writeImage(const char* op, const Integer& normal, std::byte* p, Word room, Word flag) {
+[[gnu::always_inline]] inline Word writeImage(const char* op, const Integer& normal, std::byte* p, Word room, Word flag) {
   Word needed = imageSize(normal);
   if (needed > room) imageTooLarge(op, needed, room);
   if (needed == 0) return 0;
