@@ -343,7 +343,7 @@ HeapRef Heap::weak(HeapRef cfinalizers, HeapRef key, HeapRef value, HeapRef fina
   return object(info(kind::WEAK), {cfinalizers, key, value, finalizer, link.value_or(0)}, ptrs);
 }
 
-HeapRef Heap::tso(const TsoSpec& s) {
+HeapRef Heap::tso(const TsoInit& s) {
   // Words after the info pointer (plain byte offset - 8 = index * 8).
   std::vector<Word> w(16 + (layout_ == HeapLayout::Profiling ? 1 : 0), 0);
   w[0] = s.link;

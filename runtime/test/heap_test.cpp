@@ -103,7 +103,7 @@ TEST(Heap, ByteCodeObjectLayout) {
 }
 
 TEST(Heap, ThreadObjectOffsetsInBothLayouts) {
-  TsoSpec s;
+  TsoInit s;
   s.link = 0x1000; s.globalLink = 0x1008; s.stack = 0x1010; s.trec = 0x1018;
   s.blockedExceptions = 0x1020; s.bq = 0x1028; s.label = 0x1030;
   s.whatNext = 3; s.flags = 0x243; s.whyBlocked = 14; s.threadId = ~Word{0};

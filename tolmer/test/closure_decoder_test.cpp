@@ -44,7 +44,7 @@ TEST_F(Decoding, ConstructorWithPointersAndAWord) {
 TEST_F(Decoding, EveryKindOnBothRoads) {
   rt::HeapRef fn = h.fun(h.funInfo(1, 1, 2, 0, 2), {unit}, {7});
   rt::HeapRef th = h.thunk(h.info(THUNK, 1 | (1ull << 32)), {unit}, {9});
-  rt::TsoSpec ts;
+  rt::TsoInit ts;
   ts.label = unit;
   struct Case { rt::HeapRef ref; std::size_t alternative; std::vector<std::size_t> ptrs; };
   std::vector<Case> cases = {
@@ -98,7 +98,7 @@ TEST_F(Decoding, EveryKindOnBothRoads) {
 }
 
 TEST_F(Decoding, ThreadAndStackObjectsOnlyFromACopy) {
-  rt::TsoSpec s;
+  rt::TsoInit s;
   s.link = unit; s.globalLink = unit; s.stack = unit; s.trec = unit; s.blockedExceptions = unit; s.bq = unit;
   s.whatNext = 2; s.flags = 0x2; s.whyBlocked = 1; s.threadId = (1ull << 63) + 5; s.allocLimit = -9; s.totStackSize = 77;
   rt::HeapRef t = h.tso(s);

@@ -39,8 +39,8 @@ TEST(ThreadEnumerationParsers, EveryValueAndUnknownOnes) {
   EXPECT_EQ(show(parseWhyBlocked(65535)), "WhyBlockedUnknownValue 65535");
 }
 
-rt::TsoSpec spec() {
-  rt::TsoSpec s;
+rt::TsoInit threadInit() {
+  rt::TsoInit s;
   s.whatNext = 4;
   s.flags = 0x243;
   s.whyBlocked = 14;
@@ -68,9 +68,9 @@ TEST(FieldReaders, ThreadAndStackInBothLayouts) {
   bool called = false;
   ProfReader reader = [&](Addr) { called = true; return Opt<CostCentreStack>{}; };
   rt::Heap plain;
-  expectFields(ffi_closures_profiling_disabled::peekTSOFields(reader, rt::untag(plain.tso(spec()))));
+  expectFields(ffi_closures_profiling_disabled::peekTSOFields(reader, rt::untag(plain.tso(threadInit()))));
   rt::Heap prof(rt::HeapLayout::Profiling);
-  expectFields(ffi_closures_profiling_enabled::peekTSOFields(reader, rt::untag(prof.tso(spec()))));
+  expectFields(ffi_closures_profiling_enabled::peekTSOFields(reader, rt::untag(prof.tso(threadInit()))));
   EXPECT_FALSE(called);
 
   rt::HeapRef s = plain.stack(10);

@@ -163,10 +163,10 @@ TEST_F(ProfStructures, LongAndLoopingChainsEnd) {
 TEST_F(ProfStructures, ThreadProfilingPartInBothVariants) {
   rt::Heap prof(rt::HeapLayout::Profiling);
   std::byte* s = ccs(9, cc(1, "main"));
-  rt::TsoSpec spec;
-  spec.cccs = addr(s);
-  rt::HeapRef with = prof.tso(spec);
-  rt::HeapRef without = prof.tso(rt::TsoSpec{});
+  rt::TsoInit init;
+  init.cccs = addr(s);
+  rt::HeapRef with = prof.tso(init);
+  rt::HeapRef without = prof.tso(rt::TsoInit{});
   auto top = [](Addr a) { return pp::peekTopCCS(a); };
   auto p = pp::peekStgTSOProfInfo(top, Addr{reinterpret_cast<std::uintptr_t>(rt::untag(with))});
   ASSERT_TRUE(p && p->cccs);

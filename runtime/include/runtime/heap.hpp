@@ -89,7 +89,7 @@ inline Word standardArgBitmap(Word funType) noexcept {
 }
 
 // The raw fields of a thread object.
-struct TsoSpec {
+struct TsoInit {
   HeapRef link = 0, globalLink = 0, stack = 0, trec = 0, blockedExceptions = 0, bq = 0;
   std::optional<HeapRef> label;
   std::uint16_t whatNext = 1;
@@ -174,7 +174,7 @@ class RT_API Heap {
   // A thread object: 136 bytes (160 in the profiling layout).  Pointers in
   // the order link, global link, stack, trec, blocked exceptions, blocking
   // queue, label.
-  HeapRef tso(const TsoSpec& spec);
+  HeapRef tso(const TsoInit& init);
 
   // Overwrites an evaluated thunk with an indirection to its value.
   void update(HeapRef thunk, HeapRef value);
