@@ -1674,15 +1674,10 @@ void showsPrec(std::string& out, int prec, const GenStgStackClosure<B>& s) { rec
 // "StackWord 7" / "StackBox " and b at precedence 11; in parentheses at 11 or more.
 template <class B>
 void showsPrec(std::string& out, int prec, const GenStackField<B>& f) {
-  if (prec >= 11) out += '(';
-  if (auto* w = f.template get_if<StackWord<B>>()) {
-    out += "StackWord ";
-    showsPrec(out, 11, w->word);
-  } else {
-    out += "StackBox ";
-    showsPrec(out, 11, f.template get_if<StackBox<B>>()->box);
-  }
-  if (prec >= 11) out += ')';
+  if (auto* w = f.template get_if<StackWord<B>>())
+    lumo::showConstructor(out, prec, "StackWord", w->word);
+  else
+    lumo::showConstructor(out, prec, "StackBox", f.template get_if<StackBox<B>>()->box);
 }
 
 // ---- Mapping, folding, traversal ---------------------------------------------

@@ -115,10 +115,7 @@ class Opt {
 template <class T>
 void showsPrec(std::string& out, int prec, const Opt<T>& o) {
   if (!o) { out += "Nothing"; return; }
-  if (prec >= 11) out += '(';
-  out += "Just ";
-  showsPrec(out, 11, *o);
-  if (prec >= 11) out += ')';
+  lumo::showConstructor(out, prec, "Just", *o);
 }
 
 namespace record {
@@ -144,33 +141,23 @@ constexpr void forEachField(F&& f) {
 }
 
 template <class D, class V>
-void showField(std::string& out, const V& v) {
+void showField(lumo::RecordWriter& w, D d, const V& v) {
   constexpr Role r = D::role;
   if constexpr (r == Role::Word64) {
-    showWord64(out, 0, v);
+    w.fieldWith(d.name, [&](std::string& out) { showWord64(out, 0, v); });
   } else if constexpr (r == Role::Int64) {
-    showInt64(out, 0, v);
+    w.fieldWith(d.name, [&](std::string& out) { showInt64(out, 0, v); });
   } else {
-    showsPrec(out, 0, v);
+    w.fieldWith(d.name, [&](std::string& out) { showsPrec(out, 0, v); });
   }
 }
 
 // "Name {f1 = v1, f2 = v2}", in parentheses at precedence 11 or more.
 template <class T>
 void showRecord(std::string& out, int prec, const T& r, std::string_view name = T::kName) {
-  if (prec >= 11) out += '(';
-  out += name;
-  out += " {";
-  bool first = true;
-  forEachField<T>([&](auto d) {
-    if (!first) out += ", ";
-    first = false;
-    out += d.name;
-    out += " = ";
-    showField<decltype(d)>(out, r.*(decltype(d)::member));
-  });
-  out += '}';
-  if (prec >= 11) out += ')';
+  lumo::RecordWriter w(out, prec, name);
+  forEachField<T>([&](auto d) { showField(w, d, r.*(decltype(d)::member)); });
+  w.finish();
 }
 template <class T>
 std::string show(const T& r) {
