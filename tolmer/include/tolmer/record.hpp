@@ -34,6 +34,38 @@
 
 #include "tolmer/show.hpp"
 
+// The members every alternative of a closure sum declares, over its element
+// type B: its name, its rebinding to another element type and its field
+// descriptions, one (member, role) pair per field, the field named after its
+// member.
+//
+//   template <class B>
+//   struct Thunk {
+//     StgInfoTable info;
+//     std::vector<B> payload;
+//     TOLMER_RECORD(Thunk, (info, Plain), (payload, PosList))
+//   };
+#define TOLMER_RECORD(Name, ...)                          \
+  static constexpr std::string_view kName = #Name;        \
+  using element_type = B;                                 \
+  template <class C>                                      \
+  using rebind = Name<C>;                                 \
+  static constexpr auto fields() {                        \
+    using S = Name;                                       \
+    return std::tuple{TOLMER_RECORD_FIELDS_(__VA_ARGS__)}; \
+  }
+
+// A field list of any length, expanded by rescanning (up to 256 fields).
+#define TOLMER_RECORD_FIELDS_(...) __VA_OPT__(TOLMER_EXPAND_(TOLMER_FIELDS_HELPER_(__VA_ARGS__)))
+#define TOLMER_FIELDS_HELPER_(f, ...) TOLMER_FIELD_ f __VA_OPT__(, TOLMER_FIELDS_AGAIN_ TOLMER_PARENS_(__VA_ARGS__))
+#define TOLMER_FIELDS_AGAIN_() TOLMER_FIELDS_HELPER_
+#define TOLMER_PARENS_ ()
+#define TOLMER_FIELD_(member, role) ::tolmer::record::field<&S::member, ::tolmer::record::Role::role>(#member)
+#define TOLMER_EXPAND_(...) TOLMER_EXPAND3_(TOLMER_EXPAND3_(TOLMER_EXPAND3_(TOLMER_EXPAND3_(__VA_ARGS__))))
+#define TOLMER_EXPAND3_(...) TOLMER_EXPAND2_(TOLMER_EXPAND2_(TOLMER_EXPAND2_(TOLMER_EXPAND2_(__VA_ARGS__))))
+#define TOLMER_EXPAND2_(...) TOLMER_EXPAND1_(TOLMER_EXPAND1_(TOLMER_EXPAND1_(TOLMER_EXPAND1_(__VA_ARGS__))))
+#define TOLMER_EXPAND1_(...) __VA_ARGS__
+
 namespace tolmer {
 
 // A present value shared among records (never absent).
