@@ -374,7 +374,6 @@ struct UnknownTypeWordSizedPrimitive {
   TOLMER_RECORD(UnknownTypeWordSizedPrimitive, (wordVal, Plain))
 };
 
-
 template <class B>
 struct StackWord {
   Word word = 0;
@@ -521,7 +520,6 @@ struct RetBCO {
   TOLMER_RECORD(RetBCO, (info_tbl, Plain), (bco, Pos), (bcoArgs, NestedList))
 };
 
-
 template <class B>
 class GenStackFrame
     : public Sum<GenStackFrame, B, UpdateFrame, CatchFrame, CatchStmFrame, CatchRetryFrame, AtomicallyFrame,
@@ -586,370 +584,67 @@ inline GenStackField<Box> stackBox(Box b) { return StackBox<Box>{b}; }
 // Each fails with lumo::RecordFieldError naming the field on an alternative
 // that lacks it.
 
-template <class B>
-const StgInfoTable& info(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const StgInfoTable& {
-    if constexpr (requires { a.info; }) return a.info;
-    else throw lumo::RecordFieldError("info");
-  });
-}
-template <class B>
-const std::vector<B>& ptrArgs(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<B>& {
-    if constexpr (requires { a.ptrArgs; }) return a.ptrArgs;
-    else throw lumo::RecordFieldError("ptrArgs");
-  });
-}
-template <class B>
-const std::vector<Word>& dataArgs(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<Word>& {
-    if constexpr (requires { a.dataArgs; }) return a.dataArgs;
-    else throw lumo::RecordFieldError("dataArgs");
-  });
-}
-template <class B>
-const std::string& pkg(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::string& {
-    if constexpr (requires { a.pkg; }) return a.pkg;
-    else throw lumo::RecordFieldError("pkg");
-  });
-}
-template <class B>
-const std::string& modl(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::string& {
-    if constexpr (requires { a.modl; }) return a.modl;
-    else throw lumo::RecordFieldError("modl");
-  });
-}
-template <class B>
-const std::string& name(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::string& {
-    if constexpr (requires { a.name; }) return a.name;
-    else throw lumo::RecordFieldError("name");
-  });
-}
-template <class B>
-const B& selectee(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.selectee; }) return a.selectee;
-    else throw lumo::RecordFieldError("selectee");
-  });
-}
-template <class B>
-const Word32& arity(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word32& {
-    if constexpr (requires { a.arity; }) return a.arity;
-    else throw lumo::RecordFieldError("arity");
-  });
-}
-template <class B>
-const Word32& n_args(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word32& {
-    if constexpr (requires { a.n_args; }) return a.n_args;
-    else throw lumo::RecordFieldError("n_args");
-  });
-}
-template <class B>
-const B& fun(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.fun; }) return a.fun;
-    else throw lumo::RecordFieldError("fun");
-  });
-}
-template <class B>
-const std::vector<B>& payload(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<B>& {
-    if constexpr (requires { a.payload; }) return a.payload;
-    else throw lumo::RecordFieldError("payload");
-  });
-}
-template <class B>
-const B& indirectee(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.indirectee; }) return a.indirectee;
-    else throw lumo::RecordFieldError("indirectee");
-  });
-}
-template <class B>
-const B& instrs(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.instrs; }) return a.instrs;
-    else throw lumo::RecordFieldError("instrs");
-  });
-}
-template <class B>
-const B& literals(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.literals; }) return a.literals;
-    else throw lumo::RecordFieldError("literals");
-  });
-}
-template <class B>
-const B& bcoptrs(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.bcoptrs; }) return a.bcoptrs;
-    else throw lumo::RecordFieldError("bcoptrs");
-  });
-}
-template <class B>
-const Word32& size(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word32& {
-    if constexpr (requires { a.size; }) return a.size;
-    else throw lumo::RecordFieldError("size");
-  });
-}
-template <class B>
-const std::vector<Word>& bitmap(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<Word>& {
-    if constexpr (requires { a.bitmap; }) return a.bitmap;
-    else throw lumo::RecordFieldError("bitmap");
-  });
-}
-template <class B>
-const Word& bytes(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word& {
-    if constexpr (requires { a.bytes; }) return a.bytes;
-    else throw lumo::RecordFieldError("bytes");
-  });
-}
-template <class B>
-const std::vector<Word>& arrWords(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<Word>& {
-    if constexpr (requires { a.arrWords; }) return a.arrWords;
-    else throw lumo::RecordFieldError("arrWords");
-  });
-}
-template <class B>
-const Word& mccPtrs(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word& {
-    if constexpr (requires { a.mccPtrs; }) return a.mccPtrs;
-    else throw lumo::RecordFieldError("mccPtrs");
-  });
-}
-template <class B>
-const Word& mccSize(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word& {
-    if constexpr (requires { a.mccSize; }) return a.mccSize;
-    else throw lumo::RecordFieldError("mccSize");
-  });
-}
-template <class B>
-const std::vector<B>& mccPayload(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<B>& {
-    if constexpr (requires { a.mccPayload; }) return a.mccPayload;
-    else throw lumo::RecordFieldError("mccPayload");
-  });
-}
-template <class B>
-const B& queueHead(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.queueHead; }) return a.queueHead;
-    else throw lumo::RecordFieldError("queueHead");
-  });
-}
-template <class B>
-const B& queueTail(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.queueTail; }) return a.queueTail;
-    else throw lumo::RecordFieldError("queueTail");
-  });
-}
-template <class B>
-const B& value(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.value; }) return a.value;
-    else throw lumo::RecordFieldError("value");
-  });
-}
-template <class B>
-const B& var(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.var; }) return a.var;
-    else throw lumo::RecordFieldError("var");
-  });
-}
-template <class B>
-const B& link(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.link; }) return a.link;
-    else throw lumo::RecordFieldError("link");
-  });
-}
-template <class B>
-const B& blackHole(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.blackHole; }) return a.blackHole;
-    else throw lumo::RecordFieldError("blackHole");
-  });
-}
-template <class B>
-const B& owner(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.owner; }) return a.owner;
-    else throw lumo::RecordFieldError("owner");
-  });
-}
-template <class B>
-const B& queue(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.queue; }) return a.queue;
-    else throw lumo::RecordFieldError("queue");
-  });
-}
-template <class B>
-const B& cfinalizers(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.cfinalizers; }) return a.cfinalizers;
-    else throw lumo::RecordFieldError("cfinalizers");
-  });
-}
-template <class B>
-const B& key(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.key; }) return a.key;
-    else throw lumo::RecordFieldError("key");
-  });
-}
-template <class B>
-const B& finalizer(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.finalizer; }) return a.finalizer;
-    else throw lumo::RecordFieldError("finalizer");
-  });
-}
-template <class B>
-const std::optional<B>& weakLink(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::optional<B>& {
-    if constexpr (requires { a.weakLink; }) return a.weakLink;
-    else throw lumo::RecordFieldError("weakLink");
-  });
-}
-template <class B>
-const B& global_link(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.global_link; }) return a.global_link;
-    else throw lumo::RecordFieldError("global_link");
-  });
-}
-template <class B>
-const B& tsoStack(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.tsoStack; }) return a.tsoStack;
-    else throw lumo::RecordFieldError("tsoStack");
-  });
-}
-template <class B>
-const B& trec(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.trec; }) return a.trec;
-    else throw lumo::RecordFieldError("trec");
-  });
-}
-template <class B>
-const B& blocked_exceptions(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.blocked_exceptions; }) return a.blocked_exceptions;
-    else throw lumo::RecordFieldError("blocked_exceptions");
-  });
-}
-template <class B>
-const B& bq(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.bq; }) return a.bq;
-    else throw lumo::RecordFieldError("bq");
-  });
-}
-template <class B>
-const std::optional<B>& thread_label(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::optional<B>& {
-    if constexpr (requires { a.thread_label; }) return a.thread_label;
-    else throw lumo::RecordFieldError("thread_label");
-  });
-}
-template <class B>
-const WhatNext& what_next(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const WhatNext& {
-    if constexpr (requires { a.what_next; }) return a.what_next;
-    else throw lumo::RecordFieldError("what_next");
-  });
-}
-template <class B>
-const WhyBlocked& why_blocked(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const WhyBlocked& {
-    if constexpr (requires { a.why_blocked; }) return a.why_blocked;
-    else throw lumo::RecordFieldError("why_blocked");
-  });
-}
-template <class B>
-const std::vector<TsoFlags>& flags(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<TsoFlags>& {
-    if constexpr (requires { a.flags; }) return a.flags;
-    else throw lumo::RecordFieldError("flags");
-  });
-}
-template <class B>
-const Word64& threadId(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word64& {
-    if constexpr (requires { a.threadId; }) return a.threadId;
-    else throw lumo::RecordFieldError("threadId");
-  });
-}
-template <class B>
-const Word32& saved_errno(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word32& {
-    if constexpr (requires { a.saved_errno; }) return a.saved_errno;
-    else throw lumo::RecordFieldError("saved_errno");
-  });
-}
-template <class B>
-const Word32& tso_dirty(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word32& {
-    if constexpr (requires { a.tso_dirty; }) return a.tso_dirty;
-    else throw lumo::RecordFieldError("tso_dirty");
-  });
-}
-template <class B>
-const Int64& alloc_limit(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Int64& {
-    if constexpr (requires { a.alloc_limit; }) return a.alloc_limit;
-    else throw lumo::RecordFieldError("alloc_limit");
-  });
-}
-template <class B>
-const Word32& tot_stack_size(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word32& {
-    if constexpr (requires { a.tot_stack_size; }) return a.tot_stack_size;
-    else throw lumo::RecordFieldError("tot_stack_size");
-  });
-}
-template <class B>
-const std::optional<StgTSOProfInfo>& prof(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::optional<StgTSOProfInfo>& {
-    if constexpr (requires { a.prof; }) return a.prof;
-    else throw lumo::RecordFieldError("prof");
-  });
-}
-template <class B>
-const Word32& stack_size(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word32& {
-    if constexpr (requires { a.stack_size; }) return a.stack_size;
-    else throw lumo::RecordFieldError("stack_size");
-  });
-}
-template <class B>
-const Word8& stack_dirty(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word8& {
-    if constexpr (requires { a.stack_dirty; }) return a.stack_dirty;
-    else throw lumo::RecordFieldError("stack_dirty");
-  });
-}
-template <class B>
-const Word8& stack_marking(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word8& {
-    if constexpr (requires { a.stack_marking; }) return a.stack_marking;
-    else throw lumo::RecordFieldError("stack_marking");
-  });
-}
+#define TOLMER_ACCESSOR(Sum, Type, name)                 \
+  template <class B>                                     \
+  const Type& name(const Sum<B>& c) {                    \
+    return c.visit([](const auto& a) -> const Type& {    \
+      if constexpr (requires { a.name; }) return a.name; \
+      else throw lumo::RecordFieldError(#name);          \
+    });                                                  \
+  }
+
+TOLMER_ACCESSOR(GenClosure, StgInfoTable, info)
+TOLMER_ACCESSOR(GenClosure, std::vector<B>, ptrArgs)
+TOLMER_ACCESSOR(GenClosure, std::vector<Word>, dataArgs)
+TOLMER_ACCESSOR(GenClosure, std::string, pkg)
+TOLMER_ACCESSOR(GenClosure, std::string, modl)
+TOLMER_ACCESSOR(GenClosure, std::string, name)
+TOLMER_ACCESSOR(GenClosure, B, selectee)
+TOLMER_ACCESSOR(GenClosure, Word32, arity)
+TOLMER_ACCESSOR(GenClosure, Word32, n_args)
+TOLMER_ACCESSOR(GenClosure, B, fun)
+TOLMER_ACCESSOR(GenClosure, std::vector<B>, payload)
+TOLMER_ACCESSOR(GenClosure, B, indirectee)
+TOLMER_ACCESSOR(GenClosure, B, instrs)
+TOLMER_ACCESSOR(GenClosure, B, literals)
+TOLMER_ACCESSOR(GenClosure, B, bcoptrs)
+TOLMER_ACCESSOR(GenClosure, Word32, size)
+TOLMER_ACCESSOR(GenClosure, std::vector<Word>, bitmap)
+TOLMER_ACCESSOR(GenClosure, Word, bytes)
+TOLMER_ACCESSOR(GenClosure, std::vector<Word>, arrWords)
+TOLMER_ACCESSOR(GenClosure, Word, mccPtrs)
+TOLMER_ACCESSOR(GenClosure, Word, mccSize)
+TOLMER_ACCESSOR(GenClosure, std::vector<B>, mccPayload)
+TOLMER_ACCESSOR(GenClosure, B, queueHead)
+TOLMER_ACCESSOR(GenClosure, B, queueTail)
+TOLMER_ACCESSOR(GenClosure, B, value)
+TOLMER_ACCESSOR(GenClosure, B, var)
+TOLMER_ACCESSOR(GenClosure, B, link)
+TOLMER_ACCESSOR(GenClosure, B, blackHole)
+TOLMER_ACCESSOR(GenClosure, B, owner)
+TOLMER_ACCESSOR(GenClosure, B, queue)
+TOLMER_ACCESSOR(GenClosure, B, cfinalizers)
+TOLMER_ACCESSOR(GenClosure, B, key)
+TOLMER_ACCESSOR(GenClosure, B, finalizer)
+TOLMER_ACCESSOR(GenClosure, std::optional<B>, weakLink)
+TOLMER_ACCESSOR(GenClosure, B, global_link)
+TOLMER_ACCESSOR(GenClosure, B, tsoStack)
+TOLMER_ACCESSOR(GenClosure, B, trec)
+TOLMER_ACCESSOR(GenClosure, B, blocked_exceptions)
+TOLMER_ACCESSOR(GenClosure, B, bq)
+TOLMER_ACCESSOR(GenClosure, std::optional<B>, thread_label)
+TOLMER_ACCESSOR(GenClosure, WhatNext, what_next)
+TOLMER_ACCESSOR(GenClosure, WhyBlocked, why_blocked)
+TOLMER_ACCESSOR(GenClosure, std::vector<TsoFlags>, flags)
+TOLMER_ACCESSOR(GenClosure, Word64, threadId)
+TOLMER_ACCESSOR(GenClosure, Word32, saved_errno)
+TOLMER_ACCESSOR(GenClosure, Word32, tso_dirty)
+TOLMER_ACCESSOR(GenClosure, Int64, alloc_limit)
+TOLMER_ACCESSOR(GenClosure, Word32, tot_stack_size)
+TOLMER_ACCESSOR(GenClosure, std::optional<StgTSOProfInfo>, prof)
+TOLMER_ACCESSOR(GenClosure, Word32, stack_size)
+TOLMER_ACCESSOR(GenClosure, Word8, stack_dirty)
+TOLMER_ACCESSOR(GenClosure, Word8, stack_marking)
 template <class B>
 PrimType ptipe(const GenClosure<B>& c) {
   return c.visit([](const auto& a) -> PrimType {
@@ -957,184 +652,34 @@ PrimType ptipe(const GenClosure<B>& c) {
     else throw lumo::RecordFieldError("ptipe");
   });
 }
-template <class B>
-const Int& intVal(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Int& {
-    if constexpr (requires { a.intVal; }) return a.intVal;
-    else throw lumo::RecordFieldError("intVal");
-  });
-}
-template <class B>
-const Word& wordVal(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word& {
-    if constexpr (requires { a.wordVal; }) return a.wordVal;
-    else throw lumo::RecordFieldError("wordVal");
-  });
-}
-template <class B>
-const Int64& int64Val(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Int64& {
-    if constexpr (requires { a.int64Val; }) return a.int64Val;
-    else throw lumo::RecordFieldError("int64Val");
-  });
-}
-template <class B>
-const Word64& word64Val(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word64& {
-    if constexpr (requires { a.word64Val; }) return a.word64Val;
-    else throw lumo::RecordFieldError("word64Val");
-  });
-}
-template <class B>
-const Addr& addrVal(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Addr& {
-    if constexpr (requires { a.addrVal; }) return a.addrVal;
-    else throw lumo::RecordFieldError("addrVal");
-  });
-}
-template <class B>
-const float& floatVal(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const float& {
-    if constexpr (requires { a.floatVal; }) return a.floatVal;
-    else throw lumo::RecordFieldError("floatVal");
-  });
-}
-template <class B>
-const double& doubleVal(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const double& {
-    if constexpr (requires { a.doubleVal; }) return a.doubleVal;
-    else throw lumo::RecordFieldError("doubleVal");
-  });
-}
-template <class B>
-const std::vector<B>& hvalues(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<B>& {
-    if constexpr (requires { a.hvalues; }) return a.hvalues;
-    else throw lumo::RecordFieldError("hvalues");
-  });
-}
-template <class B>
-const std::vector<Word>& rawWords(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<Word>& {
-    if constexpr (requires { a.rawWords; }) return a.rawWords;
-    else throw lumo::RecordFieldError("rawWords");
-  });
-}
+TOLMER_ACCESSOR(GenClosure, Int, intVal)
+TOLMER_ACCESSOR(GenClosure, Word, wordVal)
+TOLMER_ACCESSOR(GenClosure, Int64, int64Val)
+TOLMER_ACCESSOR(GenClosure, Word64, word64Val)
+TOLMER_ACCESSOR(GenClosure, Addr, addrVal)
+TOLMER_ACCESSOR(GenClosure, float, floatVal)
+TOLMER_ACCESSOR(GenClosure, double, doubleVal)
+TOLMER_ACCESSOR(GenClosure, std::vector<B>, hvalues)
+TOLMER_ACCESSOR(GenClosure, std::vector<Word>, rawWords)
 
+TOLMER_ACCESSOR(GenStackFrame, StgInfoTable, info_tbl)
+TOLMER_ACCESSOR(GenStackFrame, B, updatee)
+TOLMER_ACCESSOR(GenStackFrame, B, handler)
+TOLMER_ACCESSOR(GenStackFrame, B, catchFrameCode)
+TOLMER_ACCESSOR(GenStackFrame, Word, running_alt_code)
+TOLMER_ACCESSOR(GenStackFrame, B, first_code)
+TOLMER_ACCESSOR(GenStackFrame, B, alt_code)
+TOLMER_ACCESSOR(GenStackFrame, B, atomicallyFrameCode)
+TOLMER_ACCESSOR(GenStackFrame, B, result)
+TOLMER_ACCESSOR(GenStackFrame, Shared<GenStgStackClosure<B>>, nextChunk)
+TOLMER_ACCESSOR(GenStackFrame, std::vector<GenStackField<B>>, stack_payload)
+TOLMER_ACCESSOR(GenStackFrame, Word, retFunSize)
+TOLMER_ACCESSOR(GenStackFrame, B, retFunFun)
+TOLMER_ACCESSOR(GenStackFrame, std::vector<GenStackField<B>>, retFunPayload)
+TOLMER_ACCESSOR(GenStackFrame, B, bco)
+TOLMER_ACCESSOR(GenStackFrame, std::vector<GenStackField<B>>, bcoArgs)
 
-template <class B>
-const StgInfoTable& info_tbl(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const StgInfoTable& {
-    if constexpr (requires { a.info_tbl; }) return a.info_tbl;
-    else throw lumo::RecordFieldError("info_tbl");
-  });
-}
-template <class B>
-const B& updatee(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.updatee; }) return a.updatee;
-    else throw lumo::RecordFieldError("updatee");
-  });
-}
-template <class B>
-const B& handler(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.handler; }) return a.handler;
-    else throw lumo::RecordFieldError("handler");
-  });
-}
-template <class B>
-const B& catchFrameCode(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.catchFrameCode; }) return a.catchFrameCode;
-    else throw lumo::RecordFieldError("catchFrameCode");
-  });
-}
-template <class B>
-const Word& running_alt_code(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const Word& {
-    if constexpr (requires { a.running_alt_code; }) return a.running_alt_code;
-    else throw lumo::RecordFieldError("running_alt_code");
-  });
-}
-template <class B>
-const B& first_code(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.first_code; }) return a.first_code;
-    else throw lumo::RecordFieldError("first_code");
-  });
-}
-template <class B>
-const B& alt_code(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.alt_code; }) return a.alt_code;
-    else throw lumo::RecordFieldError("alt_code");
-  });
-}
-template <class B>
-const B& atomicallyFrameCode(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.atomicallyFrameCode; }) return a.atomicallyFrameCode;
-    else throw lumo::RecordFieldError("atomicallyFrameCode");
-  });
-}
-template <class B>
-const B& result(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.result; }) return a.result;
-    else throw lumo::RecordFieldError("result");
-  });
-}
-template <class B>
-const Shared<GenStgStackClosure<B>>& nextChunk(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const Shared<GenStgStackClosure<B>>& {
-    if constexpr (requires { a.nextChunk; }) return a.nextChunk;
-    else throw lumo::RecordFieldError("nextChunk");
-  });
-}
-template <class B>
-const std::vector<GenStackField<B>>& stack_payload(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<GenStackField<B>>& {
-    if constexpr (requires { a.stack_payload; }) return a.stack_payload;
-    else throw lumo::RecordFieldError("stack_payload");
-  });
-}
-template <class B>
-const Word& retFunSize(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const Word& {
-    if constexpr (requires { a.retFunSize; }) return a.retFunSize;
-    else throw lumo::RecordFieldError("retFunSize");
-  });
-}
-template <class B>
-const B& retFunFun(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.retFunFun; }) return a.retFunFun;
-    else throw lumo::RecordFieldError("retFunFun");
-  });
-}
-template <class B>
-const std::vector<GenStackField<B>>& retFunPayload(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<GenStackField<B>>& {
-    if constexpr (requires { a.retFunPayload; }) return a.retFunPayload;
-    else throw lumo::RecordFieldError("retFunPayload");
-  });
-}
-template <class B>
-const B& bco(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.bco; }) return a.bco;
-    else throw lumo::RecordFieldError("bco");
-  });
-}
-template <class B>
-const std::vector<GenStackField<B>>& bcoArgs(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<GenStackField<B>>& {
-    if constexpr (requires { a.bcoArgs; }) return a.bcoArgs;
-    else throw lumo::RecordFieldError("bcoArgs");
-  });
-}
-
+#undef TOLMER_ACCESSOR
 
 template <class B>
 const Word& word(const GenStackField<B>& f) {
