@@ -7,7 +7,7 @@ source scripts/deps.sh
 olvex_install_deps
 
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(default sanitize)
+[ ${#presets[@]} -gt 0 ] || presets=(default native sanitize)
 jobs=$(nproc)
 for preset in "${presets[@]}"; do
   echo "=== $preset: configure and build"

@@ -679,7 +679,8 @@ Word integerToAddr(const Integer& x, void* addr, Int bigEndian) noexcept {
   return bigNatToAddr(x.magnitude(), addr, bigEndian);
 }
 
-Word integerToMutableByteArray(const Integer& x, rt::MutableByteArray& a, Word offset, Int bigEndian) noexcept {
+Word integerToMutableByteArray(const Integer& x, rt::MutableByteArray& a, Word offset, Int bigEndian) {
+  detail::checkByteRange(a.size(), offset, x.isSmall() ? wordByteCount(absWord(x)) : bigNatByteCount(x.magnitude()));
   return integerToAddr(x, a.data() + offset, bigEndian);
 }
 

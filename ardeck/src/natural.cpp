@@ -308,7 +308,8 @@ Word naturalToAddr(const Natural& n, void* addr, Int bigEndian) noexcept {
   return bigNatToAddr(n.bigNat(), addr, bigEndian);
 }
 
-Word naturalToMutableByteArray(const Natural& n, rt::MutableByteArray& a, Word offset, Int bigEndian) noexcept {
+Word naturalToMutableByteArray(const Natural& n, rt::MutableByteArray& a, Word offset, Int bigEndian) {
+  detail::checkByteRange(a.size(), offset, n.isSmall() ? wordByteCount(n.word()) : bigNatByteCount(n.bigNat()));
   return naturalToAddr(n, a.data() + offset, bigEndian);
 }
 

@@ -9,6 +9,7 @@
 
 #include "ardeck/gmp_wrappers.h"
 #include "mpz_oracle.hpp"
+#include "runtime/byte_array.hpp"
 
 namespace {
 
@@ -357,6 +358,33 @@ TEST_F(GmpWrappersDeathTest, BrokenPreconditionsStopWithTheirMessage) {
   std::int32_t ssn, stn, gn;
   EXPECT_DEATH(pellow_gcdext(s0, &ssn, t0, &stn, g0, &gn, big, 2, big, 0),
                message("0 <= \\*gn && \\*gn <= gn0", 318, "pellow_gcdext"));
+}
+
+// Zero-size operands: the wrappers never look at the limbs of a size-0 operand,
+// so a pointer at stale limbs (or at a block with no bytes) gives the value of zero.
+TEST(GmpWrappers, ZeroSizeOperandsReadNoLimb) {
+  const Word stale[] = {0x7777, 0x9999};
+  rt::MutableByteArray empty = rt::allocateByteArray(0);
+  const Word* nothing = reinterpret_cast<const Word*>(empty.data());
+  for (const Word* z : {stale, nothing}) {
+    EXPECT_EQ(pellow_mpn_get_d(z, 0, 5), 0.0);
+    EXPECT_EQ(pellow_mpn_sizeinbase(z, 0, 10), 1u);
+    unsigned char out[16] = {};
+    EXPECT_EQ(pellow_mpn_export(z, 0, out, 0, 1), 0u);
+    EXPECT_EQ(pellow_test_prime(z, 0, 25), 0);
+    Word r[3] = {};
+    EXPECT_EQ(pellow_next_prime(r, z, 0), 2u);
+    const Word three[] = {3}, seven[] = {7}, big[] = {5, 1};
+    EXPECT_EQ(pellow_powm(r, z, 0, three, 1, big, 2), 0);      // 0^3
+    EXPECT_EQ(pellow_powm(r, three, 1, z, 0, big, 2), 1);      // 3^0
+    EXPECT_EQ(r[0], 1u);
+    EXPECT_EQ(pellow_powm1(z, 0, three, 1, 7), 0u);
+    EXPECT_EQ(pellow_powm1(three, 1, z, 0, 7), 1u);
+    EXPECT_EQ(pellow_invert(r, z, 0, seven, 1), 0);
+    EXPECT_EQ(pellow_invert(r, three, 1, z, 0), 0);
+    pellow_mpn_and_n(r, z, z, 0);
+    pellow_mpn_xor_n(r, z, z, 0);
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 //
 // Names: an operation whose flag-giving form and Bool-giving form both exist
 // has the flag form suffixed Hash (bigNatEqHash gives 0/1, bigNatEq a bool).
+#include <cassert>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -83,7 +84,24 @@ inline Int bigNatToInt(const WordArray& a) noexcept { return static_cast<Int>(bi
 }
 // Most significant first.
 ARDECK_API std::vector<Word> bigNatToWordList(const WordArray& a);
-inline Word bigNatIndex(const WordArray& a, Int i) noexcept { return a[static_cast<std::size_t>(i)]; }
+// Word i.  The interface leaves the bounds to the caller; here an index outside
+// the array is a clear error instead of a read past it.  Callers that keep i
+// below the size themselves may take the bare read, which only debug builds check.
+//
+//   bigNatIndex([3, 4], 1)           -> 4
+//   bigNatIndex([3, 4], 2)           -> throws std::out_of_range (so do -1 and any index into [])
+//   bigNatIndexUnchecked([3, 4], 1)  -> 4; an index outside: assertion in debug builds, else undefined
+namespace detail {
+[[noreturn]] ARDECK_API void throwIndexOutOfRange(Int i, std::size_t size);
+}  // namespace detail
+inline Word bigNatIndex(const WordArray& a, Int i) {
+  if (static_cast<Word>(i) >= a.size()) detail::throwIndexOutOfRange(i, a.size());
+  return a[static_cast<std::size_t>(i)];
+}
+inline Word bigNatIndexUnchecked(const WordArray& a, Int i) noexcept {
+  assert(i >= 0 && static_cast<Word>(i) < a.size());
+  return a[static_cast<std::size_t>(i)];
+}
 
 // ---- Comparison ----
 ARDECK_API Ordering bigNatCompare(const WordArray& a, const WordArray& b) noexcept;
@@ -208,18 +226,27 @@ ARDECK_API double bigNatEncodeDouble(const WordArray& a, Int e) noexcept;
 // ---- Byte images ----
 // The fewest bytes of a (none for zero); the writers give the count written,
 // at most 8 per word.  Readers accept zero bytes at the top and trim them.
+// The byte-array forms stay inside the array: a count (or, for a writer, the
+// image) that does not fit at the offset throws std::out_of_range, touching nothing.
+inline Word bigNatByteCount(const WordArray& a) noexcept {
+  std::size_t n = a.size();
+  return n == 0 ? 0 : 8 * (n - 1) + wordByteCount(a[n - 1]);
+}
 ARDECK_API Word bigNatToAddrLE(const WordArray& a, void* addr) noexcept;
 ARDECK_API Word bigNatToAddrBE(const WordArray& a, void* addr) noexcept;
 inline Word bigNatToAddr(const WordArray& a, void* addr, Int bigEndian) noexcept {
   return bigEndian != 0 ? bigNatToAddrBE(a, addr) : bigNatToAddrLE(a, addr);
 }
-inline Word bigNatToMutableByteArrayLE(const WordArray& a, rt::MutableByteArray& m, Word offset) noexcept {
+inline Word bigNatToMutableByteArrayLE(const WordArray& a, rt::MutableByteArray& m, Word offset) {
+  detail::checkByteRange(m.size(), offset, bigNatByteCount(a));
   return bigNatToAddrLE(a, m.data() + offset);
 }
-inline Word bigNatToMutableByteArrayBE(const WordArray& a, rt::MutableByteArray& m, Word offset) noexcept {
+inline Word bigNatToMutableByteArrayBE(const WordArray& a, rt::MutableByteArray& m, Word offset) {
+  detail::checkByteRange(m.size(), offset, bigNatByteCount(a));
   return bigNatToAddrBE(a, m.data() + offset);
 }
-inline Word bigNatToMutableByteArray(const WordArray& a, rt::MutableByteArray& m, Word offset, Int bigEndian) noexcept {
+inline Word bigNatToMutableByteArray(const WordArray& a, rt::MutableByteArray& m, Word offset, Int bigEndian) {
+  detail::checkByteRange(m.size(), offset, bigNatByteCount(a));
   return bigNatToAddr(a, m.data() + offset, bigEndian);
 }
 ARDECK_API WordArray bigNatFromAddrLE(Word n, const void* addr);
@@ -228,12 +255,15 @@ inline WordArray bigNatFromAddr(Word n, const void* addr, Int bigEndian) {
   return bigEndian != 0 ? bigNatFromAddrBE(n, addr) : bigNatFromAddrLE(n, addr);
 }
 inline WordArray bigNatFromByteArrayLE(Word n, const rt::ByteArray& b, Word offset) {
+  detail::checkByteRange(b.size(), offset, n);
   return bigNatFromAddrLE(n, b.data() + offset);
 }
 inline WordArray bigNatFromByteArrayBE(Word n, const rt::ByteArray& b, Word offset) {
+  detail::checkByteRange(b.size(), offset, n);
   return bigNatFromAddrBE(n, b.data() + offset);
 }
 inline WordArray bigNatFromByteArray(Word n, const rt::ByteArray& b, Word offset, Int bigEndian) {
+  detail::checkByteRange(b.size(), offset, n);
   return bigNatFromAddr(n, b.data() + offset, bigEndian);
 }
 

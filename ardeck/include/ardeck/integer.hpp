@@ -288,8 +288,8 @@ ARDECK_API DecodedInteger integerDecodeDouble(double d);
 
 // ---- Byte images of the magnitude (the sign is never stored) ----
 ARDECK_API Word integerToAddr(const Integer& x, void* addr, Int bigEndian) noexcept;
-ARDECK_API Word integerToMutableByteArray(const Integer& x, rt::MutableByteArray& a, Word offset,
-                                          Int bigEndian) noexcept;
+// Throws std::out_of_range, writing nothing, when the image does not fit at the offset.
+ARDECK_API Word integerToMutableByteArray(const Integer& x, rt::MutableByteArray& a, Word offset, Int bigEndian);
 ARDECK_API Integer integerFromAddr(Word count, const void* addr, Int bigEndian);
 ARDECK_API Integer integerFromByteArray(Word count, const rt::ByteArray& a, Word offset, Int bigEndian);
 

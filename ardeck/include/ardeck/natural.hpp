@@ -198,8 +198,8 @@ ARDECK_API float naturalEncodeFloat(const Natural& n, Int e) noexcept;
 
 // ---- Byte images: the fewest bytes, little-endian for flag 0 ----
 ARDECK_API Word naturalToAddr(const Natural& n, void* addr, Int bigEndian) noexcept;
-ARDECK_API Word naturalToMutableByteArray(const Natural& n, rt::MutableByteArray& a, Word offset,
-                                          Int bigEndian) noexcept;
+// Throws std::out_of_range, writing nothing, when the image does not fit at the offset.
+ARDECK_API Word naturalToMutableByteArray(const Natural& n, rt::MutableByteArray& a, Word offset, Int bigEndian);
 ARDECK_API Natural naturalFromAddr(Word count, const void* addr, Int bigEndian);
 ARDECK_API Natural naturalFromByteArray(Word count, const rt::ByteArray& a, Word offset, Int bigEndian);
 

@@ -20,6 +20,7 @@
 //
 // Flags (the yes-or-no results) are Ints, 0 or 1.
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -151,6 +152,20 @@ inline double intEncodeDouble(Int m, Int e) noexcept { return rt::encodeDoubleFr
 inline double wordEncodeDouble(Word m, Int e) noexcept { return rt::encodeDoubleFromWord(m, e); }
 
 // ---- Byte images of one word ----
+// The byte-array forms read and write only inside the array: a count of bytes
+// at an offset that does not fit throws std::out_of_range, before any byte is
+// read or written (the address forms cannot know their bounds and do not check).
+//
+//   wordFromByteArrayLE(8, 12-byte array, 4)   -> the word of bytes 4..11
+//   wordFromByteArrayLE(8, 12-byte array, 5)   -> throws std::out_of_range
+//   wordToMutableByteArrayBE(0x0102, m, size(m) - 2) -> writes 01 02, gives 2
+namespace detail {
+[[noreturn]] ARDECK_API void throwByteRange(std::size_t size, Word offset, Word count);
+inline void checkByteRange(std::size_t size, Word offset, Word count) {
+  if (offset > size || count > size - offset) throwByteRange(size, offset, count);
+}
+}  // namespace detail
+
 // The fewest bytes of x: none for 0, else 8 - floor(clz(x) / 8).
 inline constexpr Word wordByteCount(Word x) noexcept {
   return x == 0 ? 0 : 8 - static_cast<Word>(std::countl_zero(x)) / 8;
@@ -171,13 +186,16 @@ inline Word wordToAddrBE(Word x, void* addr) noexcept {
 inline Word wordToAddr(Word x, void* addr, Int bigEndian) noexcept {
   return bigEndian != 0 ? wordToAddrBE(x, addr) : wordToAddrLE(x, addr);
 }
-inline Word wordToMutableByteArrayLE(Word x, rt::MutableByteArray& a, Word offset) noexcept {
+inline Word wordToMutableByteArrayLE(Word x, rt::MutableByteArray& a, Word offset) {
+  detail::checkByteRange(a.size(), offset, wordByteCount(x));
   return wordToAddrLE(x, a.data() + offset);
 }
-inline Word wordToMutableByteArrayBE(Word x, rt::MutableByteArray& a, Word offset) noexcept {
+inline Word wordToMutableByteArrayBE(Word x, rt::MutableByteArray& a, Word offset) {
+  detail::checkByteRange(a.size(), offset, wordByteCount(x));
   return wordToAddrBE(x, a.data() + offset);
 }
-inline Word wordToMutableByteArray(Word x, rt::MutableByteArray& a, Word offset, Int bigEndian) noexcept {
+inline Word wordToMutableByteArray(Word x, rt::MutableByteArray& a, Word offset, Int bigEndian) {
+  detail::checkByteRange(a.size(), offset, wordByteCount(x));
   return wordToAddr(x, a.data() + offset, bigEndian);
 }
 
@@ -186,10 +204,12 @@ inline void wordWriteAddrBE(Word x, void* addr) noexcept {
   Word s = __builtin_bswap64(x);
   std::memcpy(addr, &s, 8);
 }
-inline void wordWriteMutableByteArrayLE(Word x, rt::MutableByteArray& a, Word offset) noexcept {
+inline void wordWriteMutableByteArrayLE(Word x, rt::MutableByteArray& a, Word offset) {
+  detail::checkByteRange(a.size(), offset, 8);
   wordWriteAddrLE(x, a.data() + offset);
 }
-inline void wordWriteMutableByteArrayBE(Word x, rt::MutableByteArray& a, Word offset) noexcept {
+inline void wordWriteMutableByteArrayBE(Word x, rt::MutableByteArray& a, Word offset) {
+  detail::checkByteRange(a.size(), offset, 8);
   wordWriteAddrBE(x, a.data() + offset);
 }
 
@@ -219,13 +239,16 @@ inline Word wordFromAddrBE(Word n, const void* addr) noexcept {
 inline Word wordFromAddr(Word n, const void* addr, Int bigEndian) noexcept {
   return bigEndian != 0 ? wordFromAddrBE(n, addr) : wordFromAddrLE(n, addr);
 }
-inline Word wordFromByteArrayLE(Word n, const rt::ByteArray& a, Word offset) noexcept {
+inline Word wordFromByteArrayLE(Word n, const rt::ByteArray& a, Word offset) {
+  detail::checkByteRange(a.size(), offset, n);
   return wordFromAddrLE(n, a.data() + offset);
 }
-inline Word wordFromByteArrayBE(Word n, const rt::ByteArray& a, Word offset) noexcept {
+inline Word wordFromByteArrayBE(Word n, const rt::ByteArray& a, Word offset) {
+  detail::checkByteRange(a.size(), offset, n);
   return wordFromAddrBE(n, a.data() + offset);
 }
-inline Word wordFromByteArray(Word n, const rt::ByteArray& a, Word offset, Int bigEndian) noexcept {
+inline Word wordFromByteArray(Word n, const rt::ByteArray& a, Word offset, Int bigEndian) {
+  detail::checkByteRange(a.size(), offset, n);
   return wordFromAddr(n, a.data() + offset, bigEndian);
 }
 

@@ -9,8 +9,10 @@
 //     m[0] = 5; m[1] = 0; m[2] = 0;
 //   });                                      // r is [5]: the zero top words trimmed
 //
-// A default WordArray is the shared empty array; it still owns one readable
-// zero word past its end, so its data() may be handed to a reader of one word.
+// A default WordArray is the shared empty array.  Zero may also come in an
+// array of the caller's (a block of no bytes, or of fewer than 8, or one shrunk
+// to no words), so nothing here reads a word of an empty array: every reader
+// tests the size first, and GMP sees a zero operand only as a size of 0.
 //
 //   wordArrayCompareMSWords([1,5], [9])  -> LT   (tops 5 and 9; sizes ignored)
 //   wordArrayCompareMSWords([7,5], [5])  -> EQ   (tops equal, then [5] runs out)
@@ -27,7 +29,7 @@
 namespace ardeck {
 
 namespace detail {
-// The shared immortal arrays: [] (with one readable zero word), [1], [2^63], [0, 1].
+// The shared immortal arrays: [], [1], [2^63], [0, 1].
 extern ARDECK_API rt::StaticByteArray<0> zeroArray;
 extern ARDECK_API rt::StaticByteArray<1> oneArray;
 extern ARDECK_API rt::StaticByteArray<1> twoPow63Array;

@@ -367,6 +367,14 @@ void bignat_gcd(MutableWordArray& r, const WordArray& a, const WordArray& b) noe
   std::size_t nu = na, nv = nb;
   if (nu == nv && kernel::cmp_n(u, v, nu) < 0) std::swap(u, v);
   while (nv > 1) {
+    if (nu == 2) {
+      // Two words each: the binary algorithm on 128-bit numbers is quicker.
+      u128 g = gcd_22((static_cast<u128>(u[1]) << 64) | u[0], (static_cast<u128>(v[1]) << 64) | v[0]);
+      r[0] = static_cast<Word>(g);
+      r[1] = static_cast<Word>(g >> 64);
+      r.setSize(r[1] != 0 ? 2 : 1);
+      return;
+    }
     std::size_t bits = 64 * nu - static_cast<std::size_t>(std::countl_zero(u[nu - 1]));
     std::size_t shift = bits > 62 ? bits - 62 : 0;
     Int uh = static_cast<Int>(bitsAt(u, nu, shift)), vh = static_cast<Int>(bitsAt(v, nv, shift));

@@ -245,4 +245,25 @@ inline Word gcd_11(Word x, Word y) noexcept {
   return x << shift;
 }
 
+inline int ctz128(u128 x) noexcept {
+  Word lo = static_cast<Word>(x);
+  return lo != 0 ? std::countr_zero(lo) : 64 + std::countr_zero(static_cast<Word>(x >> 64));
+}
+
+// Binary gcd of two two-word numbers, both non-zero; the word gcd takes over
+// once both fit in one word.
+inline u128 gcd_22(u128 x, u128 y) noexcept {
+  int shift = ctz128(x | y);
+  x >>= ctz128(x);
+  do {
+    y >>= ctz128(y);
+    if (x > y) std::swap(x, y);
+    y -= x;
+    if ((x >> 64) == 0 && (y >> 64) == 0) {
+      return static_cast<u128>(gcd_11(static_cast<Word>(x), static_cast<Word>(y))) << shift;
+    }
+  } while (y != 0);
+  return x << shift;
+}
+
 }  // namespace ardeck::backend::native::kernel
