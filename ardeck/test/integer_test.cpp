@@ -21,8 +21,6 @@ using ardeck::test::ns;
 using ardeck::test::sameRep;
 using ardeck::test::wa;
 
-#define EXPECT_REP(actual, expected) EXPECT_TRUE(sameRep((actual), (expected))) << show(actual)
-
 constexpr Int kMin = INT64_MIN;
 constexpr Int kMax = INT64_MAX;
 

@@ -18,8 +18,6 @@ using ardeck::test::ns;
 using ardeck::test::sameRep;
 using ardeck::test::wa;
 
-#define EXPECT_REP(actual, expected) EXPECT_TRUE(sameRep((actual), (expected))) << show(actual)
-
 TEST(Natural, AdditionAndMultiplicationWiden) {
   EXPECT_REP(naturalAdd(ns(kOnes), ns(1)), nb({0, 1}));
   EXPECT_REP(naturalMul(ns(Word{1} << 32), ns(Word{1} << 32)), nb({0, 1}));
