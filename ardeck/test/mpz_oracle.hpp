@@ -5,6 +5,7 @@
 #include <gmp.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,8 +28,8 @@ class Mpz {
   ~Mpz() { mpz_clear(z_); }
   mpz_ptr get() { return z_; }
   mpz_srcptr get() const { return z_; }
-  std::string str() const {
-    char* s = mpz_get_str(nullptr, 16, z_);
+  std::string str(int base = 16) const {
+    char* s = mpz_get_str(nullptr, base, z_);
     std::string r(s);
     void (*freefn)(void*, size_t);
     mp_get_memory_functions(nullptr, nullptr, &freefn);
@@ -36,6 +37,7 @@ class Mpz {
     return r;
   }
   friend bool operator==(const Mpz& a, const Mpz& b) { return mpz_cmp(a.z_, b.z_) == 0; }
+  friend std::ostream& operator<<(std::ostream& os, const Mpz& a) { return os << "0x" << a.str(); }
 
  private:
   mpz_t z_;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "pellow/internals.hpp"
@@ -37,63 +38,53 @@ struct MpzOf {
 
 void Args(benchmark::internal::Benchmark* b) { b->Arg(1)->Arg(4)->Arg(32); }
 
-// ---- Addition ----
-void BM_plusBigNat(benchmark::State& s) {
+// Two operands of s.range(0) words (the larger first where asked, as a
+// subtraction needs) and one call of `op` on them per iteration.
+template <class Op>
+void bigNatBinary(benchmark::State& s, Op op, bool largerFirst = false) {
   BigNat a = bigNatOf(randomWords(s.range(0), 1)), b = bigNatOf(randomWords(s.range(0), 2));
-  for (auto _ : s) benchmark::DoNotOptimize(plusBigNat(a, b));
+  if (largerFirst && compareBigNat(a, b) == Ordering::LT) std::swap(a, b);
+  for (auto _ : s) benchmark::DoNotOptimize(op(a, b));
 }
-void BM_ardeck_bigNatAdd(benchmark::State& s) {
-  BigNat a = bigNatOf(randomWords(s.range(0), 1)), b = bigNatOf(randomWords(s.range(0), 2));
-  for (auto _ : s) benchmark::DoNotOptimize(ardeck::bigNatAdd(a.unBigNat, b.unBigNat));
-}
-void BM_mpz_add(benchmark::State& s) {
+// The peer's side of the same: a fresh result per iteration, as the
+// interface makes one.
+template <class Op>
+void mpzBinary(benchmark::State& s, Op op) {
   MpzOf a(randomWords(s.range(0), 1)), b(randomWords(s.range(0), 2));
   for (auto _ : s) {
     mpz_t r;
     mpz_init(r);
-    mpz_add(r, a.z, b.z);
+    op(r, a.z, b.z);
     benchmark::DoNotOptimize(r[0]._mp_d);
     mpz_clear(r);
   }
 }
+
+// ---- Addition ----
+void BM_plusBigNat(benchmark::State& s) {
+  bigNatBinary(s, [](const BigNat& a, const BigNat& b) { return plusBigNat(a, b); });
+}
+void BM_ardeck_bigNatAdd(benchmark::State& s) {
+  bigNatBinary(s, [](const BigNat& a, const BigNat& b) { return ardeck::bigNatAdd(a.unBigNat, b.unBigNat); });
+}
+void BM_mpz_add(benchmark::State& s) { mpzBinary(s, mpz_add); }
 BENCHMARK(BM_plusBigNat)->Apply(Args);
 BENCHMARK(BM_ardeck_bigNatAdd)->Apply(Args);
 BENCHMARK(BM_mpz_add)->Apply(Args);
 
 // ---- Subtraction with its underflow test ----
 void BM_minusBigNat(benchmark::State& s) {
-  BigNat a = bigNatOf(randomWords(s.range(0), 1)), b = bigNatOf(randomWords(s.range(0), 2));
-  if (compareBigNat(a, b) == Ordering::LT) std::swap(a, b);
-  for (auto _ : s) benchmark::DoNotOptimize(minusBigNat(a, b));
+  bigNatBinary(s, [](const BigNat& a, const BigNat& b) { return minusBigNat(a, b); }, true);
 }
-void BM_mpz_sub(benchmark::State& s) {
-  MpzOf a(randomWords(s.range(0), 1)), b(randomWords(s.range(0), 2));
-  for (auto _ : s) {
-    mpz_t r;
-    mpz_init(r);
-    mpz_sub(r, a.z, b.z);
-    benchmark::DoNotOptimize(r[0]._mp_d);
-    mpz_clear(r);
-  }
-}
+void BM_mpz_sub(benchmark::State& s) { mpzBinary(s, mpz_sub); }
 BENCHMARK(BM_minusBigNat)->Apply(Args);
 BENCHMARK(BM_mpz_sub)->Apply(Args);
 
 // ---- Multiplication ----
 void BM_timesBigNat(benchmark::State& s) {
-  BigNat a = bigNatOf(randomWords(s.range(0), 1)), b = bigNatOf(randomWords(s.range(0), 2));
-  for (auto _ : s) benchmark::DoNotOptimize(timesBigNat(a, b));
+  bigNatBinary(s, [](const BigNat& a, const BigNat& b) { return timesBigNat(a, b); });
 }
-void BM_mpz_mul(benchmark::State& s) {
-  MpzOf a(randomWords(s.range(0), 1)), b(randomWords(s.range(0), 2));
-  for (auto _ : s) {
-    mpz_t r;
-    mpz_init(r);
-    mpz_mul(r, a.z, b.z);
-    benchmark::DoNotOptimize(r[0]._mp_d);
-    mpz_clear(r);
-  }
-}
+void BM_mpz_mul(benchmark::State& s) { mpzBinary(s, mpz_mul); }
 BENCHMARK(BM_timesBigNat)->Apply(Args);
 BENCHMARK(BM_mpz_mul)->Apply(Args);
 

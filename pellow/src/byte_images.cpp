@@ -41,6 +41,21 @@ Word roomAfter(const char* op, Word offset, Word size) {
   return size - offset;
 }
 
+// Every bounded export refuses an image larger than its room before writing
+// a byte of it, so a short buffer is never left half written.
+[[gnu::always_inline]] inline Word writeImage(const char* op, const WordArray& normal, std::byte* p, Word room, Word flag) {
+  Word needed = imageSize(normal);
+  if (needed > room) imageTooLarge(op, needed, room);
+  if (needed == 0) return 0;
+  return flag != 0 ? ardeck::bigNatToAddrBE(normal, p) : ardeck::bigNatToAddrLE(normal, p);
+}
+[[gnu::always_inline]] inline Word writeImage(const char* op, const Integer& normal, std::byte* p, Word room, Word flag) {
+  Word needed = imageSize(normal);
+  if (needed > room) imageTooLarge(op, needed, room);
+  if (needed == 0) return 0;
+  return ardeck::integerToAddr(normal, p, flag != 0);
+}
+
 }  // namespace
 
 // ---- Raw addresses ----
@@ -66,16 +81,10 @@ Integer importIntegerFromAddr(std::span<const std::byte> bytes, Word flag) {
   return importIntegerFromAddr(bytes.data(), bytes.size(), flag);
 }
 Word exportBigNatToAddr(const BigNat& a, std::span<std::byte> out, Word flag) {
-  NormalArray m(a);
-  Word needed = imageSize(*m);
-  if (needed > out.size()) imageTooLarge("exportBigNatToAddr", needed, out.size());
-  return flag != 0 ? ardeck::bigNatToAddrBE(*m, out.data()) : ardeck::bigNatToAddrLE(*m, out.data());
+  return writeImage("exportBigNatToAddr", *NormalArray(a), out.data(), out.size(), flag);
 }
 Word exportIntegerToAddr(const Integer& i, std::span<std::byte> out, Word flag) {
-  NormalInteger x(i);
-  Word needed = imageSize(*x);
-  if (needed > out.size()) imageTooLarge("exportIntegerToAddr", needed, out.size());
-  return ardeck::integerToAddr(*x, out.data(), flag != 0);
+  return writeImage("exportIntegerToAddr", *NormalInteger(i), out.data(), out.size(), flag);
 }
 
 // ---- Byte arrays ----
@@ -91,20 +100,11 @@ Integer importIntegerFromByteArray(const rt::ByteArray& ba, Word offset, Word n,
 }
 Word exportBigNatToMutableByteArray(const BigNat& a, rt::MutableByteArray& mba, Word offset, Word flag) {
   Word room = roomAfter("exportBigNatToMutableByteArray", offset, mba.size());
-  NormalArray m(a);
-  Word needed = imageSize(*m);
-  if (needed > room) imageTooLarge("exportBigNatToMutableByteArray", needed, room);
-  if (needed == 0) return 0;
-  std::byte* p = mba.data() + offset;
-  return flag != 0 ? ardeck::bigNatToAddrBE(*m, p) : ardeck::bigNatToAddrLE(*m, p);
+  return writeImage("exportBigNatToMutableByteArray", *NormalArray(a), mba.data() + offset, room, flag);
 }
 Word exportIntegerToMutableByteArray(const Integer& i, rt::MutableByteArray& mba, Word offset, Word flag) {
   Word room = roomAfter("exportIntegerToMutableByteArray", offset, mba.size());
-  NormalInteger x(i);
-  Word needed = imageSize(*x);
-  if (needed > room) imageTooLarge("exportIntegerToMutableByteArray", needed, room);
-  if (needed == 0) return 0;
-  return ardeck::integerToAddr(*x, mba.data() + offset, flag != 0);
+  return writeImage("exportIntegerToMutableByteArray", *NormalInteger(i), mba.data() + offset, room, flag);
 }
 
 }  // namespace pellow

@@ -1,6 +1,7 @@
 #pragma once
-// GMP's mpz as the oracle, and builders for the tables: arrays are written
-// least significant word first, as in {0, 1} for 2^64.
+// GMP's mpz as the oracle (Ardeck's test oracle, seen through Pellow's
+// types), and builders for the tables: arrays are written least significant
+// word first, as in {0, 1} for 2^64.
 #include <gmp.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mpz_oracle.hpp"
 #include "pellow/internals.hpp"
 
 namespace pellow::test {
@@ -16,29 +18,7 @@ namespace pellow::test {
 inline constexpr Word kOnes = ~Word{0};
 inline constexpr Word kTop = Word{1} << 63;
 
-class Mpz {
- public:
-  Mpz() { mpz_init(z_); }
-  explicit Mpz(long v) { mpz_init_set_si(z_, v); }
-  Mpz(const Mpz& o) { mpz_init_set(z_, o.z_); }
-  Mpz& operator=(const Mpz& o) {
-    mpz_set(z_, o.z_);
-    return *this;
-  }
-  ~Mpz() { mpz_clear(z_); }
-  mpz_ptr get() { return z_; }
-  mpz_srcptr get() const { return z_; }
-  std::string str(int base = 16) const {
-    std::vector<char> buf(mpz_sizeinbase(z_, base) + 2);
-    mpz_get_str(buf.data(), base, z_);
-    return buf.data();
-  }
-  friend bool operator==(const Mpz& a, const Mpz& b) { return mpz_cmp(a.z_, b.z_) == 0; }
-  friend std::ostream& operator<<(std::ostream& os, const Mpz& a) { return os << "0x" << a.str(); }
-
- private:
-  mpz_t z_;
-};
+using ardeck::test::Mpz;
 
 inline Mpz mpzOfWords(const Word* w, std::size_t n, bool negative = false) {
   Mpz r;
@@ -46,19 +26,10 @@ inline Mpz mpzOfWords(const Word* w, std::size_t n, bool negative = false) {
   if (negative) mpz_neg(r.get(), r.get());
   return r;
 }
-inline Mpz mpz(const BigNat& a) { return mpzOfWords(a.unBigNat.data(), a.unBigNat.size()); }
+inline Mpz mpz(const BigNat& a) { return ardeck::test::toMpz(a.unBigNat); }
 inline Mpz mpz(Word w) { return mpzOfWords(&w, 1); }
-inline Mpz mpz(const Integer& x) {
-  if (x.isSmall()) {
-    Word m = ardeck::wordFromAbsInt(x.smallValue());
-    return mpzOfWords(&m, 1, x.smallValue() < 0);
-  }
-  return mpzOfWords(x.magnitude().data(), x.magnitude().size(), x.form() == Integer::Form::IN);
-}
-inline Mpz mpz(const Natural& n) {
-  if (n.isSmall()) return mpz(n.word());
-  return mpzOfWords(n.bigNat().data(), n.bigNat().size());
-}
+inline Mpz mpz(const Integer& x) { return ardeck::test::toMpz(x); }
+inline Mpz mpz(const Natural& n) { return ardeck::test::toMpz(n); }
 
 // An array with exactly these words, zero top words included.
 inline WordArray rawWords(std::initializer_list<Word> lsFirst) {

@@ -10,33 +10,30 @@ bool operator==(const StgInfoTable& a, const StgInfoTable& b) {
 }
 
 void showsPrec(std::string& out, int prec, const ItblCodes& c) {
-  if (prec >= 11) out += '(';
-  if (const auto* bytes = std::get_if<std::vector<Word8>>(&c)) {
-    out += "Left ";
-    showsPrec(out, 11, *bytes);
-  } else {
-    out += "Right ";
-    showsPrec(out, 11, std::get<std::vector<Word32>>(c));
-  }
-  if (prec >= 11) out += ')';
+  if (const auto* bytes = std::get_if<std::vector<Word8>>(&c))
+    lumo::showConstructor(out, prec, "Left", *bytes);
+  else
+    lumo::showConstructor(out, prec, "Right", std::get<std::vector<Word32>>(c));
 }
 
 void showsPrec(std::string& out, int prec, const StgInfoTable& t) {
-  if (prec >= 11) out += '(';
-  out += "StgInfoTable {entry = ";
-  showsPrec(out, 0, t.entry);
-  out += ", ptrs = ";
-  showsPrec(out, 0, t.ptrs);
-  out += ", nptrs = ";
-  showsPrec(out, 0, t.nptrs);
-  out += ", tipe = ";
-  showsPrec(out, 0, t.tipe.get());
-  out += ", srtlen = ";
-  showsPrec(out, 0, t.srtlen);
-  out += ", code = ";
-  showOptional(out, 0, t.code, [](std::string& o, int p, const ItblCodes& c) { showsPrec(o, p, c); });
-  out += '}';
-  if (prec >= 11) out += ')';
+  lumo::RecordWriter(out, prec, "StgInfoTable")
+      .field("entry", t.entry)
+      .field("ptrs", t.ptrs)
+      .field("nptrs", t.nptrs)
+      .field("tipe", t.tipe.get())
+      .field("srtlen", t.srtlen)
+      .fieldWith("code",
+                 [&](std::string& o) {
+                   // ItblCodes is a standard variant, out of reach of the optional's lookup.
+                   if (!t.code) {
+                     o += "Nothing";
+                     return;
+                   }
+                   o += "Just ";
+                   showsPrec(o, lumo::kAppPrec, *t.code);
+                 })
+      .finish();
 }
 
 StgInfoTableRep from(const StgInfoTable& t) {

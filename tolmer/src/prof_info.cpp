@@ -73,27 +73,22 @@ void showsPrec(std::string& out, int prec, const CostCentre& r) {
   const CostCentre* c = &r;
   if (prec >= 11) out += '(';
   for (;;) {
-    out += "CostCentre {cc_ccID = ";
-    showsPrec(out, 0, c->cc_ccID);
-    out += ", cc_label = ";
-    showsPrec(out, 0, c->cc_label);
-    out += ", cc_module = ";
-    showsPrec(out, 0, c->cc_module);
-    out += ", cc_srcloc = ";
-    showsPrec(out, 0, c->cc_srcloc);
-    out += ", cc_mem_alloc = ";
-    showWord64(out, 0, c->cc_mem_alloc);
-    out += ", cc_time_ticks = ";
-    showsPrec(out, 0, c->cc_time_ticks);
-    out += ", cc_is_caf = ";
-    showsPrec(out, 0, c->cc_is_caf);
-    out += ", cc_link = ";
-    if (!c->cc_link) break;
-    out += "Just (";
+    lumo::RecordWriter w(out, 0, "CostCentre");
+    w.field("cc_ccID", c->cc_ccID)
+        .field("cc_label", c->cc_label)
+        .field("cc_module", c->cc_module)
+        .field("cc_srcloc", c->cc_srcloc)
+        .fieldWith("cc_mem_alloc", [&](std::string& o) { showWord64(o, 0, c->cc_mem_alloc); })
+        .field("cc_time_ticks", c->cc_time_ticks)
+        .field("cc_is_caf", c->cc_is_caf);
+    if (!c->cc_link) {
+      w.fieldWith("cc_link", [](std::string& o) { o += "Nothing"; }).finish();
+      break;
+    }
+    w.fieldWith("cc_link", [](std::string& o) { o += "Just ("; });
     ++open;
     c = &*c->cc_link;
   }
-  out += "Nothing}";
   for (std::size_t i = 0; i < open; ++i) out += ")}";
   if (prec >= 11) out += ')';
 }

@@ -41,6 +41,16 @@ TEST_F(Decoding, ConstructorWithPointersAndAWord) {
                                      "pkg = \"base\", modl = \"OLVEX.Tuple\", name = \"()\"}", 0), 0u);
 }
 
+// Names are decoded text: a bad byte is U+FFFD, and what is not plain ASCII
+// prints as the language's escapes, "\&" keeping a numeric escape apart from
+// a digit after it.
+TEST_F(Decoding, NamesPrintWithTheLanguagesEscapes) {
+  rt::HeapRef c = h.constr(h.conInfo(0, 0, "main:Main.Caf\xc3\xa9" "1\xff\"\x0e" "H", 0), {}, {});
+  EXPECT_EQ(name(decode(c)), "Caf\xc3\xa9" "1\xef\xbf\xbd\"\x0e" "H");
+  std::string text = show(decode(c));
+  EXPECT_NE(text.find("name = \"Caf\\233\\&1\\65533\\\"\\SO\\&H\"}"), std::string::npos) << text;
+}
+
 TEST_F(Decoding, EveryKindOnBothRoads) {
   rt::HeapRef fn = h.fun(h.funInfo(1, 1, 2, 0, 2), {unit}, {7});
   rt::HeapRef th = h.thunk(h.info(THUNK, 1 | (1ull << 32)), {unit}, {9});

@@ -146,51 +146,19 @@ inline const Node* onlyText(const Html& content) {
 inline const HtmlElement* first(const Html& h) { return h.elements().data(); }
 inline const HtmlElement* last(const Html& h) { return h.elements().data() + h.elements().size(); }
 
-void walkCompact(Writer& w, const HtmlElement* begin, const HtmlElement* end) {
-  std::vector<Frame> stack;
-  stack.push_back({begin, end, nullptr, 0});
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next == f.end) {
-      if (f.tag) {
-        w.close(f.tag->text);
-        w.put('>');
-      }
-      stack.pop_back();
-      continue;
-    }
-    lookAhead(f.next, f.end);
-    const Node& n = (f.next++)->node();
-    if (!n.isTag) {
-      w.put(n.text);
-    } else if (n.emptyName && n.content.empty()) {
-      w.open(n, false);
-      w.put(" />");
-    } else if (const Node* t = onlyText(n.content)) {
-      w.open(n, false);
-      w.put('>');
-      w.put(t->text);
-      w.close(n.text);
-      w.put('>');
-    } else {
-      w.open(n, false);
-      w.put('>');
-      stack.push_back({first(n.content), last(n.content), &n, 0});
-    }
-  }
-}
-
-void walkRender(Writer& w, std::int64_t level, const HtmlElement* begin, const HtmlElement* end) {
+// The one walk of all three writers: the style says what each kind of node
+// writes, at the level of the frame it stands in, and which level its content
+// takes.  Styles are inlined into the loop, so each writer keeps a loop of
+// its own; the style is taken by value so that the writer it refers to stays
+// in a register while characters are stored.
+template <class Style>
+void walk(Style style, std::int64_t level, const HtmlElement* begin, const HtmlElement* end) {
   std::vector<Frame> stack;
   stack.push_back({begin, end, nullptr, level});
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.next == f.end) {
-      if (f.tag) {
-        w.close(f.tag->text);
-        w.lineBreak(f.level - 2);
-        w.put('>');
-      }
+      if (f.tag) style.close(*f.tag, f.level);
       stack.pop_back();
       continue;
     }
@@ -198,77 +166,107 @@ void walkRender(Writer& w, std::int64_t level, const HtmlElement* begin, const H
     const Node& n = (f.next++)->node();
     const std::int64_t at = f.level;
     if (!n.isTag) {
-      w.put(n.text);
+      style.text(n, at);
     } else if (n.emptyName && n.content.empty()) {
-      w.open(n, false);
-      w.lineBreak(at);
-      w.put(" />");
+      style.empty(n, at);
     } else if (const Node* t = onlyText(n.content)) {
-      w.open(n, false);
-      w.lineBreak(at);
-      w.put('>');
-      w.put(t->text);
-      w.close(n.text);
-      w.lineBreak(at);
-      w.put('>');
+      style.withText(n, *t, at);
     } else {
-      w.open(n, false);
-      w.lineBreak(at);
-      w.put('>');
-      stack.push_back({first(n.content), last(n.content), &n, at + 2});
+      const std::int64_t inner = style.open(n, at);
+      stack.push_back({first(n.content), last(n.content), &n, inner});
     }
   }
 }
 
+// The compact writer, and the render style that is the compact text with a
+// line break before each ">" of a tag (its content two levels deeper).
+template <bool kLineBreaks>
+struct MarkupStyle {
+  Writer& w;
+
+  void lineBreak(std::int64_t at) {
+    if constexpr (kLineBreaks) w.lineBreak(at);
+  }
+  void close(const Node& tag, std::int64_t level) {
+    w.close(tag.text);
+    lineBreak(level - 2);
+    w.put('>');
+  }
+  void text(const Node& n, std::int64_t) { w.put(n.text); }
+  void empty(const Node& n, std::int64_t at) {
+    w.open(n, false);
+    lineBreak(at);
+    w.put(" />");
+  }
+  void withText(const Node& n, const Node& t, std::int64_t at) {
+    w.open(n, false);
+    lineBreak(at);
+    w.put('>');
+    w.put(t.text);
+    w.close(n.text);
+    lineBreak(at);
+    w.put('>');
+  }
+  std::int64_t open(const Node& n, std::int64_t at) {
+    w.open(n, false);
+    lineBreak(at);
+    w.put('>');
+    return kLineBreaks ? at + 2 : 0;
+  }
+};
+
 // Writes each pretty line into `w` after 3*depth blanks and calls
 // endLine() after it.
 template <class EndLine>
-void walkPretty(Writer& w, EndLine endLine, const HtmlElement* begin, const HtmlElement* end) {
-  std::vector<Frame> stack;
-  stack.push_back({begin, end, nullptr, 0});
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next == f.end) {
-      if (f.tag) {
-        w.fill(static_cast<std::size_t>(3 * (f.level - 1)), ' ');
-        w.put("</");
-        w.putStripped(f.tag->text);
-        w.put('>');
-        endLine();
-      }
-      stack.pop_back();
-      continue;
-    }
-    lookAhead(f.next, f.end);
-    const Node& n = (f.next++)->node();
-    const auto depth = f.level;
-    w.fill(static_cast<std::size_t>(3 * depth), ' ');
-    if (!n.isTag) {
-      w.put(n.text);
-      endLine();
-    } else if (n.emptyName && n.content.empty()) {
-      w.open(n, true);
-      w.put(" />");
-      endLine();
-    } else if (const Node* t = onlyText(n.content)) {
-      w.open(n, true);
-      w.put('>');
-      endLine();
-      w.fill(static_cast<std::size_t>(3 * (depth + 1)), ' ');
-      w.put(t->text);
-      endLine();
-      w.fill(static_cast<std::size_t>(3 * depth), ' ');
-      w.put("</");
-      w.putStripped(n.text);
-      w.put('>');
-      endLine();
-    } else {
-      w.open(n, true);
-      w.put('>');
-      endLine();
-      stack.push_back({first(n.content), last(n.content), &n, depth + 1});
-    }
+struct PrettyStyle {
+  Writer& w;
+  EndLine endLine;
+
+  void indent(std::int64_t depth) { w.fill(static_cast<std::size_t>(3 * depth), ' '); }
+  void endTag(const Node& tag, std::int64_t depth) {
+    indent(depth);
+    w.put("</");
+    w.putStripped(tag.text);
+    w.put('>');
+    endLine();
   }
+  void close(const Node& tag, std::int64_t level) { endTag(tag, level - 1); }
+  void text(const Node& n, std::int64_t depth) {
+    indent(depth);
+    w.put(n.text);
+    endLine();
+  }
+  void empty(const Node& n, std::int64_t depth) {
+    indent(depth);
+    w.open(n, true);
+    w.put(" />");
+    endLine();
+  }
+  void withText(const Node& n, const Node& t, std::int64_t depth) {
+    open(n, depth);
+    text(t, depth + 1);
+    endTag(n, depth);
+  }
+  std::int64_t open(const Node& n, std::int64_t depth) {
+    indent(depth);
+    w.open(n, true);
+    w.put('>');
+    endLine();
+    return depth + 1;
+  }
+};
+
+void walkCompact(Writer& w, const HtmlElement* begin, const HtmlElement* end) {
+  walk(MarkupStyle<false>{w}, 0, begin, end);
+}
+
+void walkRender(Writer& w, std::int64_t level, const HtmlElement* begin, const HtmlElement* end) {
+  walk(MarkupStyle<true>{w}, level, begin, end);
+}
+
+template <class EndLine>
+void walkPretty(Writer& w, EndLine endLine, const HtmlElement* begin, const HtmlElement* end) {
+  walk(PrettyStyle<EndLine>{w, endLine}, 0, begin, end);
 }
 
 void appendOpen(std::string& out, std::string_view name, const std::vector<HtmlAttr>& attrs) {

@@ -78,21 +78,13 @@ struct ConstrClosure {
   std::string pkg;
   std::string modl;
   std::string name;
-  static constexpr std::string_view kName = "ConstrClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = ConstrClosure<C>;
-  static constexpr auto fields() {
-    using S = ConstrClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::ptrArgs, Role::PosList>("ptrArgs"),
-        record::field<&S::dataArgs, Role::Plain>("dataArgs"),
-        record::field<&S::pkg, Role::Plain>("pkg"),
-        record::field<&S::modl, Role::Plain>("modl"),
-        record::field<&S::name, Role::Plain>("name")};
-  }
+  TOLMER_RECORD(ConstrClosure,
+                (info, Plain),
+                (ptrArgs, PosList),
+                (dataArgs, Plain),
+                (pkg, Plain),
+                (modl, Plain),
+                (name, Plain))
 };
 
 template <class B>
@@ -100,18 +92,7 @@ struct FunClosure {
   StgInfoTable info;
   std::vector<B> ptrArgs;
   std::vector<Word> dataArgs;
-  static constexpr std::string_view kName = "FunClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = FunClosure<C>;
-  static constexpr auto fields() {
-    using S = FunClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::ptrArgs, Role::PosList>("ptrArgs"),
-        record::field<&S::dataArgs, Role::Plain>("dataArgs")};
-  }
+  TOLMER_RECORD(FunClosure, (info, Plain), (ptrArgs, PosList), (dataArgs, Plain))
 };
 
 template <class B>
@@ -119,35 +100,14 @@ struct ThunkClosure {
   StgInfoTable info;
   std::vector<B> ptrArgs;
   std::vector<Word> dataArgs;
-  static constexpr std::string_view kName = "ThunkClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = ThunkClosure<C>;
-  static constexpr auto fields() {
-    using S = ThunkClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::ptrArgs, Role::PosList>("ptrArgs"),
-        record::field<&S::dataArgs, Role::Plain>("dataArgs")};
-  }
+  TOLMER_RECORD(ThunkClosure, (info, Plain), (ptrArgs, PosList), (dataArgs, Plain))
 };
 
 template <class B>
 struct SelectorClosure {
   StgInfoTable info;
   B selectee;
-  static constexpr std::string_view kName = "SelectorClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = SelectorClosure<C>;
-  static constexpr auto fields() {
-    using S = SelectorClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::selectee, Role::Pos>("selectee")};
-  }
+  TOLMER_RECORD(SelectorClosure, (info, Plain), (selectee, Pos))
 };
 
 template <class B>
@@ -157,20 +117,7 @@ struct PAPClosure {
   Word32 n_args = 0;
   B fun;
   std::vector<B> payload;
-  static constexpr std::string_view kName = "PAPClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = PAPClosure<C>;
-  static constexpr auto fields() {
-    using S = PAPClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::arity, Role::Plain>("arity"),
-        record::field<&S::n_args, Role::Plain>("n_args"),
-        record::field<&S::fun, Role::Pos>("fun"),
-        record::field<&S::payload, Role::PosList>("payload")};
-  }
+  TOLMER_RECORD(PAPClosure, (info, Plain), (arity, Plain), (n_args, Plain), (fun, Pos), (payload, PosList))
 };
 
 template <class B>
@@ -180,20 +127,7 @@ struct APClosure {
   Word32 n_args = 0;
   B fun;
   std::vector<B> payload;
-  static constexpr std::string_view kName = "APClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = APClosure<C>;
-  static constexpr auto fields() {
-    using S = APClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::arity, Role::Plain>("arity"),
-        record::field<&S::n_args, Role::Plain>("n_args"),
-        record::field<&S::fun, Role::Pos>("fun"),
-        record::field<&S::payload, Role::PosList>("payload")};
-  }
+  TOLMER_RECORD(APClosure, (info, Plain), (arity, Plain), (n_args, Plain), (fun, Pos), (payload, PosList))
 };
 
 template <class B>
@@ -201,35 +135,14 @@ struct APStackClosure {
   StgInfoTable info;
   B fun;
   std::vector<B> payload;
-  static constexpr std::string_view kName = "APStackClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = APStackClosure<C>;
-  static constexpr auto fields() {
-    using S = APStackClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::fun, Role::Pos>("fun"),
-        record::field<&S::payload, Role::PosList>("payload")};
-  }
+  TOLMER_RECORD(APStackClosure, (info, Plain), (fun, Pos), (payload, PosList))
 };
 
 template <class B>
 struct IndClosure {
   StgInfoTable info;
   B indirectee;
-  static constexpr std::string_view kName = "IndClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = IndClosure<C>;
-  static constexpr auto fields() {
-    using S = IndClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::indirectee, Role::Pos>("indirectee")};
-  }
+  TOLMER_RECORD(IndClosure, (info, Plain), (indirectee, Pos))
 };
 
 template <class B>
@@ -241,39 +154,21 @@ struct BCOClosure {
   Word32 arity = 0;
   Word32 size = 0;
   std::vector<Word> bitmap;
-  static constexpr std::string_view kName = "BCOClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = BCOClosure<C>;
-  static constexpr auto fields() {
-    using S = BCOClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::instrs, Role::Pos>("instrs"),
-        record::field<&S::literals, Role::Pos>("literals"),
-        record::field<&S::bcoptrs, Role::Pos>("bcoptrs"),
-        record::field<&S::arity, Role::Plain>("arity"),
-        record::field<&S::size, Role::Plain>("size"),
-        record::field<&S::bitmap, Role::Plain>("bitmap")};
-  }
+  TOLMER_RECORD(BCOClosure,
+                (info, Plain),
+                (instrs, Pos),
+                (literals, Pos),
+                (bcoptrs, Pos),
+                (arity, Plain),
+                (size, Plain),
+                (bitmap, Plain))
 };
 
 template <class B>
 struct BlackholeClosure {
   StgInfoTable info;
   B indirectee;
-  static constexpr std::string_view kName = "BlackholeClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = BlackholeClosure<C>;
-  static constexpr auto fields() {
-    using S = BlackholeClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::indirectee, Role::Pos>("indirectee")};
-  }
+  TOLMER_RECORD(BlackholeClosure, (info, Plain), (indirectee, Pos))
 };
 
 template <class B>
@@ -281,18 +176,7 @@ struct ArrWordsClosure {
   StgInfoTable info;
   Word bytes = 0;
   std::vector<Word> arrWords;
-  static constexpr std::string_view kName = "ArrWordsClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = ArrWordsClosure<C>;
-  static constexpr auto fields() {
-    using S = ArrWordsClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::bytes, Role::Plain>("bytes"),
-        record::field<&S::arrWords, Role::Plain>("arrWords")};
-  }
+  TOLMER_RECORD(ArrWordsClosure, (info, Plain), (bytes, Plain), (arrWords, Plain))
 };
 
 template <class B>
@@ -301,19 +185,7 @@ struct MutArrClosure {
   Word mccPtrs = 0;
   Word mccSize = 0;
   std::vector<B> mccPayload;
-  static constexpr std::string_view kName = "MutArrClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = MutArrClosure<C>;
-  static constexpr auto fields() {
-    using S = MutArrClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::mccPtrs, Role::Plain>("mccPtrs"),
-        record::field<&S::mccSize, Role::Plain>("mccSize"),
-        record::field<&S::mccPayload, Role::PosList>("mccPayload")};
-  }
+  TOLMER_RECORD(MutArrClosure, (info, Plain), (mccPtrs, Plain), (mccSize, Plain), (mccPayload, PosList))
 };
 
 template <class B>
@@ -321,18 +193,7 @@ struct SmallMutArrClosure {
   StgInfoTable info;
   Word mccPtrs = 0;
   std::vector<B> mccPayload;
-  static constexpr std::string_view kName = "SmallMutArrClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = SmallMutArrClosure<C>;
-  static constexpr auto fields() {
-    using S = SmallMutArrClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::mccPtrs, Role::Plain>("mccPtrs"),
-        record::field<&S::mccPayload, Role::PosList>("mccPayload")};
-  }
+  TOLMER_RECORD(SmallMutArrClosure, (info, Plain), (mccPtrs, Plain), (mccPayload, PosList))
 };
 
 template <class B>
@@ -341,19 +202,7 @@ struct MVarClosure {
   B queueHead;
   B queueTail;
   B value;
-  static constexpr std::string_view kName = "MVarClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = MVarClosure<C>;
-  static constexpr auto fields() {
-    using S = MVarClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::queueHead, Role::Pos>("queueHead"),
-        record::field<&S::queueTail, Role::Pos>("queueTail"),
-        record::field<&S::value, Role::Pos>("value")};
-  }
+  TOLMER_RECORD(MVarClosure, (info, Plain), (queueHead, Pos), (queueTail, Pos), (value, Pos))
 };
 
 template <class B>
@@ -362,36 +211,14 @@ struct IOPortClosure {
   B queueHead;
   B queueTail;
   B value;
-  static constexpr std::string_view kName = "IOPortClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = IOPortClosure<C>;
-  static constexpr auto fields() {
-    using S = IOPortClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::queueHead, Role::Pos>("queueHead"),
-        record::field<&S::queueTail, Role::Pos>("queueTail"),
-        record::field<&S::value, Role::Pos>("value")};
-  }
+  TOLMER_RECORD(IOPortClosure, (info, Plain), (queueHead, Pos), (queueTail, Pos), (value, Pos))
 };
 
 template <class B>
 struct MutVarClosure {
   StgInfoTable info;
   B var;
-  static constexpr std::string_view kName = "MutVarClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = MutVarClosure<C>;
-  static constexpr auto fields() {
-    using S = MutVarClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::var, Role::Pos>("var")};
-  }
+  TOLMER_RECORD(MutVarClosure, (info, Plain), (var, Pos))
 };
 
 template <class B>
@@ -401,20 +228,12 @@ struct BlockingQueueClosure {
   B blackHole;
   B owner;
   B queue;
-  static constexpr std::string_view kName = "BlockingQueueClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = BlockingQueueClosure<C>;
-  static constexpr auto fields() {
-    using S = BlockingQueueClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::link, Role::Pos>("link"),
-        record::field<&S::blackHole, Role::Pos>("blackHole"),
-        record::field<&S::owner, Role::Pos>("owner"),
-        record::field<&S::queue, Role::Pos>("queue")};
-  }
+  TOLMER_RECORD(BlockingQueueClosure,
+                (info, Plain),
+                (link, Pos),
+                (blackHole, Pos),
+                (owner, Pos),
+                (queue, Pos))
 };
 
 template <class B>
@@ -425,21 +244,13 @@ struct WeakClosure {
   B value;
   B finalizer;
   std::optional<B> weakLink;
-  static constexpr std::string_view kName = "WeakClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = WeakClosure<C>;
-  static constexpr auto fields() {
-    using S = WeakClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::cfinalizers, Role::Pos>("cfinalizers"),
-        record::field<&S::key, Role::Pos>("key"),
-        record::field<&S::value, Role::Pos>("value"),
-        record::field<&S::finalizer, Role::Pos>("finalizer"),
-        record::field<&S::weakLink, Role::PosOpt>("weakLink")};
-  }
+  TOLMER_RECORD(WeakClosure,
+                (info, Plain),
+                (cfinalizers, Pos),
+                (key, Pos),
+                (value, Pos),
+                (finalizer, Pos),
+                (weakLink, PosOpt))
 };
 
 template <class B>
@@ -461,32 +272,24 @@ struct TSOClosure {
   Int64 alloc_limit = 0;
   Word32 tot_stack_size = 0;
   std::optional<StgTSOProfInfo> prof;
-  static constexpr std::string_view kName = "TSOClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = TSOClosure<C>;
-  static constexpr auto fields() {
-    using S = TSOClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::link, Role::Pos>("link"),
-        record::field<&S::global_link, Role::Pos>("global_link"),
-        record::field<&S::tsoStack, Role::Pos>("tsoStack"),
-        record::field<&S::trec, Role::Pos>("trec"),
-        record::field<&S::blocked_exceptions, Role::Pos>("blocked_exceptions"),
-        record::field<&S::bq, Role::Pos>("bq"),
-        record::field<&S::thread_label, Role::PosOpt>("thread_label"),
-        record::field<&S::what_next, Role::Plain>("what_next"),
-        record::field<&S::why_blocked, Role::Plain>("why_blocked"),
-        record::field<&S::flags, Role::Plain>("flags"),
-        record::field<&S::threadId, Role::Word64>("threadId"),
-        record::field<&S::saved_errno, Role::Plain>("saved_errno"),
-        record::field<&S::tso_dirty, Role::Plain>("tso_dirty"),
-        record::field<&S::alloc_limit, Role::Int64>("alloc_limit"),
-        record::field<&S::tot_stack_size, Role::Plain>("tot_stack_size"),
-        record::field<&S::prof, Role::Plain>("prof")};
-  }
+  TOLMER_RECORD(TSOClosure,
+                (info, Plain),
+                (link, Pos),
+                (global_link, Pos),
+                (tsoStack, Pos),
+                (trec, Pos),
+                (blocked_exceptions, Pos),
+                (bq, Pos),
+                (thread_label, PosOpt),
+                (what_next, Plain),
+                (why_blocked, Plain),
+                (flags, Plain),
+                (threadId, Word64),
+                (saved_errno, Plain),
+                (tso_dirty, Plain),
+                (alloc_limit, Int64),
+                (tot_stack_size, Plain),
+                (prof, Plain))
 };
 
 template <class B>
@@ -495,138 +298,60 @@ struct StackClosure {
   Word32 stack_size = 0;
   Word8 stack_dirty = 0;
   Word8 stack_marking = 0;
-  static constexpr std::string_view kName = "StackClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = StackClosure<C>;
-  static constexpr auto fields() {
-    using S = StackClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::stack_size, Role::Plain>("stack_size"),
-        record::field<&S::stack_dirty, Role::Plain>("stack_dirty"),
-        record::field<&S::stack_marking, Role::Plain>("stack_marking")};
-  }
+  TOLMER_RECORD(StackClosure,
+                (info, Plain),
+                (stack_size, Plain),
+                (stack_dirty, Plain),
+                (stack_marking, Plain))
 };
 
 template <class B>
 struct IntClosure {
   Deferred<PrimType> ptipe;
   Int intVal = 0;
-  static constexpr std::string_view kName = "IntClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = IntClosure<C>;
-  static constexpr auto fields() {
-    using S = IntClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::ptipe, Role::Plain>("ptipe"),
-        record::field<&S::intVal, Role::Plain>("intVal")};
-  }
+  TOLMER_RECORD(IntClosure, (ptipe, Plain), (intVal, Plain))
 };
 
 template <class B>
 struct WordClosure {
   Deferred<PrimType> ptipe;
   Word wordVal = 0;
-  static constexpr std::string_view kName = "WordClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = WordClosure<C>;
-  static constexpr auto fields() {
-    using S = WordClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::ptipe, Role::Plain>("ptipe"),
-        record::field<&S::wordVal, Role::Plain>("wordVal")};
-  }
+  TOLMER_RECORD(WordClosure, (ptipe, Plain), (wordVal, Plain))
 };
 
 template <class B>
 struct Int64Closure {
   Deferred<PrimType> ptipe;
   Int64 int64Val = 0;
-  static constexpr std::string_view kName = "Int64Closure";
-  using element_type = B;
-  template <class C>
-  using rebind = Int64Closure<C>;
-  static constexpr auto fields() {
-    using S = Int64Closure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::ptipe, Role::Plain>("ptipe"),
-        record::field<&S::int64Val, Role::Int64>("int64Val")};
-  }
+  TOLMER_RECORD(Int64Closure, (ptipe, Plain), (int64Val, Int64))
 };
 
 template <class B>
 struct Word64Closure {
   Deferred<PrimType> ptipe;
   Word64 word64Val = 0;
-  static constexpr std::string_view kName = "Word64Closure";
-  using element_type = B;
-  template <class C>
-  using rebind = Word64Closure<C>;
-  static constexpr auto fields() {
-    using S = Word64Closure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::ptipe, Role::Plain>("ptipe"),
-        record::field<&S::word64Val, Role::Word64>("word64Val")};
-  }
+  TOLMER_RECORD(Word64Closure, (ptipe, Plain), (word64Val, Word64))
 };
 
 template <class B>
 struct AddrClosure {
   Deferred<PrimType> ptipe;
   Addr addrVal;
-  static constexpr std::string_view kName = "AddrClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = AddrClosure<C>;
-  static constexpr auto fields() {
-    using S = AddrClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::ptipe, Role::Plain>("ptipe"),
-        record::field<&S::addrVal, Role::Plain>("addrVal")};
-  }
+  TOLMER_RECORD(AddrClosure, (ptipe, Plain), (addrVal, Plain))
 };
 
 template <class B>
 struct FloatClosure {
   Deferred<PrimType> ptipe;
   float floatVal = 0;
-  static constexpr std::string_view kName = "FloatClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = FloatClosure<C>;
-  static constexpr auto fields() {
-    using S = FloatClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::ptipe, Role::Plain>("ptipe"),
-        record::field<&S::floatVal, Role::Plain>("floatVal")};
-  }
+  TOLMER_RECORD(FloatClosure, (ptipe, Plain), (floatVal, Plain))
 };
 
 template <class B>
 struct DoubleClosure {
   Deferred<PrimType> ptipe;
   double doubleVal = 0;
-  static constexpr std::string_view kName = "DoubleClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = DoubleClosure<C>;
-  static constexpr auto fields() {
-    using S = DoubleClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::ptipe, Role::Plain>("ptipe"),
-        record::field<&S::doubleVal, Role::Plain>("doubleVal")};
-  }
+  TOLMER_RECORD(DoubleClosure, (ptipe, Plain), (doubleVal, Plain))
 };
 
 template <class B>
@@ -634,50 +359,20 @@ struct OtherClosure {
   StgInfoTable info;
   std::vector<B> hvalues;
   std::vector<Word> rawWords;
-  static constexpr std::string_view kName = "OtherClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = OtherClosure<C>;
-  static constexpr auto fields() {
-    using S = OtherClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info"),
-        record::field<&S::hvalues, Role::PosList>("hvalues"),
-        record::field<&S::rawWords, Role::Plain>("rawWords")};
-  }
+  TOLMER_RECORD(OtherClosure, (info, Plain), (hvalues, PosList), (rawWords, Plain))
 };
 
 template <class B>
 struct UnsupportedClosure {
   StgInfoTable info;
-  static constexpr std::string_view kName = "UnsupportedClosure";
-  using element_type = B;
-  template <class C>
-  using rebind = UnsupportedClosure<C>;
-  static constexpr auto fields() {
-    using S = UnsupportedClosure;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info, Role::Plain>("info")};
-  }
+  TOLMER_RECORD(UnsupportedClosure, (info, Plain))
 };
 
 template <class B>
 struct UnknownTypeWordSizedPrimitive {
   Word wordVal = 0;
-  static constexpr std::string_view kName = "UnknownTypeWordSizedPrimitive";
-  using element_type = B;
-  template <class C>
-  using rebind = UnknownTypeWordSizedPrimitive<C>;
-  static constexpr auto fields() {
-    using S = UnknownTypeWordSizedPrimitive;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::wordVal, Role::Plain>("wordVal")};
-  }
+  TOLMER_RECORD(UnknownTypeWordSizedPrimitive, (wordVal, Plain))
 };
-
 
 template <class B>
 struct StackWord {
@@ -738,34 +433,14 @@ template <class B>
 struct UpdateFrame {
   StgInfoTable info_tbl;
   B updatee;
-  static constexpr std::string_view kName = "UpdateFrame";
-  using element_type = B;
-  template <class C>
-  using rebind = UpdateFrame<C>;
-  static constexpr auto fields() {
-    using S = UpdateFrame;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info_tbl, Role::Plain>("info_tbl"),
-        record::field<&S::updatee, Role::Pos>("updatee")};
-  }
+  TOLMER_RECORD(UpdateFrame, (info_tbl, Plain), (updatee, Pos))
 };
 
 template <class B>
 struct CatchFrame {
   StgInfoTable info_tbl;
   B handler;
-  static constexpr std::string_view kName = "CatchFrame";
-  using element_type = B;
-  template <class C>
-  using rebind = CatchFrame<C>;
-  static constexpr auto fields() {
-    using S = CatchFrame;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info_tbl, Role::Plain>("info_tbl"),
-        record::field<&S::handler, Role::Pos>("handler")};
-  }
+  TOLMER_RECORD(CatchFrame, (info_tbl, Plain), (handler, Pos))
 };
 
 template <class B>
@@ -773,18 +448,7 @@ struct CatchStmFrame {
   StgInfoTable info_tbl;
   B catchFrameCode;
   B handler;
-  static constexpr std::string_view kName = "CatchStmFrame";
-  using element_type = B;
-  template <class C>
-  using rebind = CatchStmFrame<C>;
-  static constexpr auto fields() {
-    using S = CatchStmFrame;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info_tbl, Role::Plain>("info_tbl"),
-        record::field<&S::catchFrameCode, Role::Pos>("catchFrameCode"),
-        record::field<&S::handler, Role::Pos>("handler")};
-  }
+  TOLMER_RECORD(CatchStmFrame, (info_tbl, Plain), (catchFrameCode, Pos), (handler, Pos))
 };
 
 template <class B>
@@ -793,19 +457,11 @@ struct CatchRetryFrame {
   Word running_alt_code = 0;
   B first_code;
   B alt_code;
-  static constexpr std::string_view kName = "CatchRetryFrame";
-  using element_type = B;
-  template <class C>
-  using rebind = CatchRetryFrame<C>;
-  static constexpr auto fields() {
-    using S = CatchRetryFrame;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info_tbl, Role::Plain>("info_tbl"),
-        record::field<&S::running_alt_code, Role::Plain>("running_alt_code"),
-        record::field<&S::first_code, Role::Pos>("first_code"),
-        record::field<&S::alt_code, Role::Pos>("alt_code")};
-  }
+  TOLMER_RECORD(CatchRetryFrame,
+                (info_tbl, Plain),
+                (running_alt_code, Plain),
+                (first_code, Pos),
+                (alt_code, Pos))
 };
 
 template <class B>
@@ -813,84 +469,34 @@ struct AtomicallyFrame {
   StgInfoTable info_tbl;
   B atomicallyFrameCode;
   B result;
-  static constexpr std::string_view kName = "AtomicallyFrame";
-  using element_type = B;
-  template <class C>
-  using rebind = AtomicallyFrame<C>;
-  static constexpr auto fields() {
-    using S = AtomicallyFrame;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info_tbl, Role::Plain>("info_tbl"),
-        record::field<&S::atomicallyFrameCode, Role::Pos>("atomicallyFrameCode"),
-        record::field<&S::result, Role::Pos>("result")};
-  }
+  TOLMER_RECORD(AtomicallyFrame, (info_tbl, Plain), (atomicallyFrameCode, Pos), (result, Pos))
 };
 
 template <class B>
 struct UnderflowFrame {
   StgInfoTable info_tbl;
   Shared<GenStgStackClosure<B>> nextChunk;
-  static constexpr std::string_view kName = "UnderflowFrame";
-  using element_type = B;
-  template <class C>
-  using rebind = UnderflowFrame<C>;
-  static constexpr auto fields() {
-    using S = UnderflowFrame;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info_tbl, Role::Plain>("info_tbl"),
-        record::field<&S::nextChunk, Role::Nested>("nextChunk")};
-  }
+  TOLMER_RECORD(UnderflowFrame, (info_tbl, Plain), (nextChunk, Nested))
 };
 
 template <class B>
 struct StopFrame {
   StgInfoTable info_tbl;
-  static constexpr std::string_view kName = "StopFrame";
-  using element_type = B;
-  template <class C>
-  using rebind = StopFrame<C>;
-  static constexpr auto fields() {
-    using S = StopFrame;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info_tbl, Role::Plain>("info_tbl")};
-  }
+  TOLMER_RECORD(StopFrame, (info_tbl, Plain))
 };
 
 template <class B>
 struct RetSmall {
   StgInfoTable info_tbl;
   std::vector<GenStackField<B>> stack_payload;
-  static constexpr std::string_view kName = "RetSmall";
-  using element_type = B;
-  template <class C>
-  using rebind = RetSmall<C>;
-  static constexpr auto fields() {
-    using S = RetSmall;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info_tbl, Role::Plain>("info_tbl"),
-        record::field<&S::stack_payload, Role::NestedList>("stack_payload")};
-  }
+  TOLMER_RECORD(RetSmall, (info_tbl, Plain), (stack_payload, NestedList))
 };
 
 template <class B>
 struct RetBig {
   StgInfoTable info_tbl;
   std::vector<GenStackField<B>> stack_payload;
-  static constexpr std::string_view kName = "RetBig";
-  using element_type = B;
-  template <class C>
-  using rebind = RetBig<C>;
-  static constexpr auto fields() {
-    using S = RetBig;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info_tbl, Role::Plain>("info_tbl"),
-        record::field<&S::stack_payload, Role::NestedList>("stack_payload")};
-  }
+  TOLMER_RECORD(RetBig, (info_tbl, Plain), (stack_payload, NestedList))
 };
 
 template <class B>
@@ -899,19 +505,11 @@ struct RetFun {
   Word retFunSize = 0;
   B retFunFun;
   std::vector<GenStackField<B>> retFunPayload;
-  static constexpr std::string_view kName = "RetFun";
-  using element_type = B;
-  template <class C>
-  using rebind = RetFun<C>;
-  static constexpr auto fields() {
-    using S = RetFun;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info_tbl, Role::Plain>("info_tbl"),
-        record::field<&S::retFunSize, Role::Plain>("retFunSize"),
-        record::field<&S::retFunFun, Role::Pos>("retFunFun"),
-        record::field<&S::retFunPayload, Role::NestedList>("retFunPayload")};
-  }
+  TOLMER_RECORD(RetFun,
+                (info_tbl, Plain),
+                (retFunSize, Plain),
+                (retFunFun, Pos),
+                (retFunPayload, NestedList))
 };
 
 template <class B>
@@ -919,20 +517,8 @@ struct RetBCO {
   StgInfoTable info_tbl;
   B bco;
   std::vector<GenStackField<B>> bcoArgs;
-  static constexpr std::string_view kName = "RetBCO";
-  using element_type = B;
-  template <class C>
-  using rebind = RetBCO<C>;
-  static constexpr auto fields() {
-    using S = RetBCO;
-    using record::Role;
-    return std::tuple{
-        record::field<&S::info_tbl, Role::Plain>("info_tbl"),
-        record::field<&S::bco, Role::Pos>("bco"),
-        record::field<&S::bcoArgs, Role::NestedList>("bcoArgs")};
-  }
+  TOLMER_RECORD(RetBCO, (info_tbl, Plain), (bco, Pos), (bcoArgs, NestedList))
 };
-
 
 template <class B>
 class GenStackFrame
@@ -998,370 +584,67 @@ inline GenStackField<Box> stackBox(Box b) { return StackBox<Box>{b}; }
 // Each fails with lumo::RecordFieldError naming the field on an alternative
 // that lacks it.
 
-template <class B>
-const StgInfoTable& info(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const StgInfoTable& {
-    if constexpr (requires { a.info; }) return a.info;
-    else throw lumo::RecordFieldError("info");
-  });
-}
-template <class B>
-const std::vector<B>& ptrArgs(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<B>& {
-    if constexpr (requires { a.ptrArgs; }) return a.ptrArgs;
-    else throw lumo::RecordFieldError("ptrArgs");
-  });
-}
-template <class B>
-const std::vector<Word>& dataArgs(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<Word>& {
-    if constexpr (requires { a.dataArgs; }) return a.dataArgs;
-    else throw lumo::RecordFieldError("dataArgs");
-  });
-}
-template <class B>
-const std::string& pkg(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::string& {
-    if constexpr (requires { a.pkg; }) return a.pkg;
-    else throw lumo::RecordFieldError("pkg");
-  });
-}
-template <class B>
-const std::string& modl(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::string& {
-    if constexpr (requires { a.modl; }) return a.modl;
-    else throw lumo::RecordFieldError("modl");
-  });
-}
-template <class B>
-const std::string& name(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::string& {
-    if constexpr (requires { a.name; }) return a.name;
-    else throw lumo::RecordFieldError("name");
-  });
-}
-template <class B>
-const B& selectee(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.selectee; }) return a.selectee;
-    else throw lumo::RecordFieldError("selectee");
-  });
-}
-template <class B>
-const Word32& arity(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word32& {
-    if constexpr (requires { a.arity; }) return a.arity;
-    else throw lumo::RecordFieldError("arity");
-  });
-}
-template <class B>
-const Word32& n_args(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word32& {
-    if constexpr (requires { a.n_args; }) return a.n_args;
-    else throw lumo::RecordFieldError("n_args");
-  });
-}
-template <class B>
-const B& fun(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.fun; }) return a.fun;
-    else throw lumo::RecordFieldError("fun");
-  });
-}
-template <class B>
-const std::vector<B>& payload(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<B>& {
-    if constexpr (requires { a.payload; }) return a.payload;
-    else throw lumo::RecordFieldError("payload");
-  });
-}
-template <class B>
-const B& indirectee(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.indirectee; }) return a.indirectee;
-    else throw lumo::RecordFieldError("indirectee");
-  });
-}
-template <class B>
-const B& instrs(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.instrs; }) return a.instrs;
-    else throw lumo::RecordFieldError("instrs");
-  });
-}
-template <class B>
-const B& literals(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.literals; }) return a.literals;
-    else throw lumo::RecordFieldError("literals");
-  });
-}
-template <class B>
-const B& bcoptrs(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.bcoptrs; }) return a.bcoptrs;
-    else throw lumo::RecordFieldError("bcoptrs");
-  });
-}
-template <class B>
-const Word32& size(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word32& {
-    if constexpr (requires { a.size; }) return a.size;
-    else throw lumo::RecordFieldError("size");
-  });
-}
-template <class B>
-const std::vector<Word>& bitmap(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<Word>& {
-    if constexpr (requires { a.bitmap; }) return a.bitmap;
-    else throw lumo::RecordFieldError("bitmap");
-  });
-}
-template <class B>
-const Word& bytes(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word& {
-    if constexpr (requires { a.bytes; }) return a.bytes;
-    else throw lumo::RecordFieldError("bytes");
-  });
-}
-template <class B>
-const std::vector<Word>& arrWords(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<Word>& {
-    if constexpr (requires { a.arrWords; }) return a.arrWords;
-    else throw lumo::RecordFieldError("arrWords");
-  });
-}
-template <class B>
-const Word& mccPtrs(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word& {
-    if constexpr (requires { a.mccPtrs; }) return a.mccPtrs;
-    else throw lumo::RecordFieldError("mccPtrs");
-  });
-}
-template <class B>
-const Word& mccSize(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word& {
-    if constexpr (requires { a.mccSize; }) return a.mccSize;
-    else throw lumo::RecordFieldError("mccSize");
-  });
-}
-template <class B>
-const std::vector<B>& mccPayload(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<B>& {
-    if constexpr (requires { a.mccPayload; }) return a.mccPayload;
-    else throw lumo::RecordFieldError("mccPayload");
-  });
-}
-template <class B>
-const B& queueHead(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.queueHead; }) return a.queueHead;
-    else throw lumo::RecordFieldError("queueHead");
-  });
-}
-template <class B>
-const B& queueTail(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.queueTail; }) return a.queueTail;
-    else throw lumo::RecordFieldError("queueTail");
-  });
-}
-template <class B>
-const B& value(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.value; }) return a.value;
-    else throw lumo::RecordFieldError("value");
-  });
-}
-template <class B>
-const B& var(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.var; }) return a.var;
-    else throw lumo::RecordFieldError("var");
-  });
-}
-template <class B>
-const B& link(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.link; }) return a.link;
-    else throw lumo::RecordFieldError("link");
-  });
-}
-template <class B>
-const B& blackHole(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.blackHole; }) return a.blackHole;
-    else throw lumo::RecordFieldError("blackHole");
-  });
-}
-template <class B>
-const B& owner(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.owner; }) return a.owner;
-    else throw lumo::RecordFieldError("owner");
-  });
-}
-template <class B>
-const B& queue(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.queue; }) return a.queue;
-    else throw lumo::RecordFieldError("queue");
-  });
-}
-template <class B>
-const B& cfinalizers(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.cfinalizers; }) return a.cfinalizers;
-    else throw lumo::RecordFieldError("cfinalizers");
-  });
-}
-template <class B>
-const B& key(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.key; }) return a.key;
-    else throw lumo::RecordFieldError("key");
-  });
-}
-template <class B>
-const B& finalizer(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.finalizer; }) return a.finalizer;
-    else throw lumo::RecordFieldError("finalizer");
-  });
-}
-template <class B>
-const std::optional<B>& weakLink(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::optional<B>& {
-    if constexpr (requires { a.weakLink; }) return a.weakLink;
-    else throw lumo::RecordFieldError("weakLink");
-  });
-}
-template <class B>
-const B& global_link(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.global_link; }) return a.global_link;
-    else throw lumo::RecordFieldError("global_link");
-  });
-}
-template <class B>
-const B& tsoStack(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.tsoStack; }) return a.tsoStack;
-    else throw lumo::RecordFieldError("tsoStack");
-  });
-}
-template <class B>
-const B& trec(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.trec; }) return a.trec;
-    else throw lumo::RecordFieldError("trec");
-  });
-}
-template <class B>
-const B& blocked_exceptions(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.blocked_exceptions; }) return a.blocked_exceptions;
-    else throw lumo::RecordFieldError("blocked_exceptions");
-  });
-}
-template <class B>
-const B& bq(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.bq; }) return a.bq;
-    else throw lumo::RecordFieldError("bq");
-  });
-}
-template <class B>
-const std::optional<B>& thread_label(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::optional<B>& {
-    if constexpr (requires { a.thread_label; }) return a.thread_label;
-    else throw lumo::RecordFieldError("thread_label");
-  });
-}
-template <class B>
-const WhatNext& what_next(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const WhatNext& {
-    if constexpr (requires { a.what_next; }) return a.what_next;
-    else throw lumo::RecordFieldError("what_next");
-  });
-}
-template <class B>
-const WhyBlocked& why_blocked(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const WhyBlocked& {
-    if constexpr (requires { a.why_blocked; }) return a.why_blocked;
-    else throw lumo::RecordFieldError("why_blocked");
-  });
-}
-template <class B>
-const std::vector<TsoFlags>& flags(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<TsoFlags>& {
-    if constexpr (requires { a.flags; }) return a.flags;
-    else throw lumo::RecordFieldError("flags");
-  });
-}
-template <class B>
-const Word64& threadId(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word64& {
-    if constexpr (requires { a.threadId; }) return a.threadId;
-    else throw lumo::RecordFieldError("threadId");
-  });
-}
-template <class B>
-const Word32& saved_errno(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word32& {
-    if constexpr (requires { a.saved_errno; }) return a.saved_errno;
-    else throw lumo::RecordFieldError("saved_errno");
-  });
-}
-template <class B>
-const Word32& tso_dirty(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word32& {
-    if constexpr (requires { a.tso_dirty; }) return a.tso_dirty;
-    else throw lumo::RecordFieldError("tso_dirty");
-  });
-}
-template <class B>
-const Int64& alloc_limit(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Int64& {
-    if constexpr (requires { a.alloc_limit; }) return a.alloc_limit;
-    else throw lumo::RecordFieldError("alloc_limit");
-  });
-}
-template <class B>
-const Word32& tot_stack_size(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word32& {
-    if constexpr (requires { a.tot_stack_size; }) return a.tot_stack_size;
-    else throw lumo::RecordFieldError("tot_stack_size");
-  });
-}
-template <class B>
-const std::optional<StgTSOProfInfo>& prof(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::optional<StgTSOProfInfo>& {
-    if constexpr (requires { a.prof; }) return a.prof;
-    else throw lumo::RecordFieldError("prof");
-  });
-}
-template <class B>
-const Word32& stack_size(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word32& {
-    if constexpr (requires { a.stack_size; }) return a.stack_size;
-    else throw lumo::RecordFieldError("stack_size");
-  });
-}
-template <class B>
-const Word8& stack_dirty(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word8& {
-    if constexpr (requires { a.stack_dirty; }) return a.stack_dirty;
-    else throw lumo::RecordFieldError("stack_dirty");
-  });
-}
-template <class B>
-const Word8& stack_marking(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word8& {
-    if constexpr (requires { a.stack_marking; }) return a.stack_marking;
-    else throw lumo::RecordFieldError("stack_marking");
-  });
-}
+#define TOLMER_ACCESSOR(Sum, Type, name)                 \
+  template <class B>                                     \
+  const Type& name(const Sum<B>& c) {                    \
+    return c.visit([](const auto& a) -> const Type& {    \
+      if constexpr (requires { a.name; }) return a.name; \
+      else throw lumo::RecordFieldError(#name);          \
+    });                                                  \
+  }
+
+TOLMER_ACCESSOR(GenClosure, StgInfoTable, info)
+TOLMER_ACCESSOR(GenClosure, std::vector<B>, ptrArgs)
+TOLMER_ACCESSOR(GenClosure, std::vector<Word>, dataArgs)
+TOLMER_ACCESSOR(GenClosure, std::string, pkg)
+TOLMER_ACCESSOR(GenClosure, std::string, modl)
+TOLMER_ACCESSOR(GenClosure, std::string, name)
+TOLMER_ACCESSOR(GenClosure, B, selectee)
+TOLMER_ACCESSOR(GenClosure, Word32, arity)
+TOLMER_ACCESSOR(GenClosure, Word32, n_args)
+TOLMER_ACCESSOR(GenClosure, B, fun)
+TOLMER_ACCESSOR(GenClosure, std::vector<B>, payload)
+TOLMER_ACCESSOR(GenClosure, B, indirectee)
+TOLMER_ACCESSOR(GenClosure, B, instrs)
+TOLMER_ACCESSOR(GenClosure, B, literals)
+TOLMER_ACCESSOR(GenClosure, B, bcoptrs)
+TOLMER_ACCESSOR(GenClosure, Word32, size)
+TOLMER_ACCESSOR(GenClosure, std::vector<Word>, bitmap)
+TOLMER_ACCESSOR(GenClosure, Word, bytes)
+TOLMER_ACCESSOR(GenClosure, std::vector<Word>, arrWords)
+TOLMER_ACCESSOR(GenClosure, Word, mccPtrs)
+TOLMER_ACCESSOR(GenClosure, Word, mccSize)
+TOLMER_ACCESSOR(GenClosure, std::vector<B>, mccPayload)
+TOLMER_ACCESSOR(GenClosure, B, queueHead)
+TOLMER_ACCESSOR(GenClosure, B, queueTail)
+TOLMER_ACCESSOR(GenClosure, B, value)
+TOLMER_ACCESSOR(GenClosure, B, var)
+TOLMER_ACCESSOR(GenClosure, B, link)
+TOLMER_ACCESSOR(GenClosure, B, blackHole)
+TOLMER_ACCESSOR(GenClosure, B, owner)
+TOLMER_ACCESSOR(GenClosure, B, queue)
+TOLMER_ACCESSOR(GenClosure, B, cfinalizers)
+TOLMER_ACCESSOR(GenClosure, B, key)
+TOLMER_ACCESSOR(GenClosure, B, finalizer)
+TOLMER_ACCESSOR(GenClosure, std::optional<B>, weakLink)
+TOLMER_ACCESSOR(GenClosure, B, global_link)
+TOLMER_ACCESSOR(GenClosure, B, tsoStack)
+TOLMER_ACCESSOR(GenClosure, B, trec)
+TOLMER_ACCESSOR(GenClosure, B, blocked_exceptions)
+TOLMER_ACCESSOR(GenClosure, B, bq)
+TOLMER_ACCESSOR(GenClosure, std::optional<B>, thread_label)
+TOLMER_ACCESSOR(GenClosure, WhatNext, what_next)
+TOLMER_ACCESSOR(GenClosure, WhyBlocked, why_blocked)
+TOLMER_ACCESSOR(GenClosure, std::vector<TsoFlags>, flags)
+TOLMER_ACCESSOR(GenClosure, Word64, threadId)
+TOLMER_ACCESSOR(GenClosure, Word32, saved_errno)
+TOLMER_ACCESSOR(GenClosure, Word32, tso_dirty)
+TOLMER_ACCESSOR(GenClosure, Int64, alloc_limit)
+TOLMER_ACCESSOR(GenClosure, Word32, tot_stack_size)
+TOLMER_ACCESSOR(GenClosure, std::optional<StgTSOProfInfo>, prof)
+TOLMER_ACCESSOR(GenClosure, Word32, stack_size)
+TOLMER_ACCESSOR(GenClosure, Word8, stack_dirty)
+TOLMER_ACCESSOR(GenClosure, Word8, stack_marking)
 template <class B>
 PrimType ptipe(const GenClosure<B>& c) {
   return c.visit([](const auto& a) -> PrimType {
@@ -1369,184 +652,34 @@ PrimType ptipe(const GenClosure<B>& c) {
     else throw lumo::RecordFieldError("ptipe");
   });
 }
-template <class B>
-const Int& intVal(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Int& {
-    if constexpr (requires { a.intVal; }) return a.intVal;
-    else throw lumo::RecordFieldError("intVal");
-  });
-}
-template <class B>
-const Word& wordVal(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word& {
-    if constexpr (requires { a.wordVal; }) return a.wordVal;
-    else throw lumo::RecordFieldError("wordVal");
-  });
-}
-template <class B>
-const Int64& int64Val(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Int64& {
-    if constexpr (requires { a.int64Val; }) return a.int64Val;
-    else throw lumo::RecordFieldError("int64Val");
-  });
-}
-template <class B>
-const Word64& word64Val(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Word64& {
-    if constexpr (requires { a.word64Val; }) return a.word64Val;
-    else throw lumo::RecordFieldError("word64Val");
-  });
-}
-template <class B>
-const Addr& addrVal(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const Addr& {
-    if constexpr (requires { a.addrVal; }) return a.addrVal;
-    else throw lumo::RecordFieldError("addrVal");
-  });
-}
-template <class B>
-const float& floatVal(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const float& {
-    if constexpr (requires { a.floatVal; }) return a.floatVal;
-    else throw lumo::RecordFieldError("floatVal");
-  });
-}
-template <class B>
-const double& doubleVal(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const double& {
-    if constexpr (requires { a.doubleVal; }) return a.doubleVal;
-    else throw lumo::RecordFieldError("doubleVal");
-  });
-}
-template <class B>
-const std::vector<B>& hvalues(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<B>& {
-    if constexpr (requires { a.hvalues; }) return a.hvalues;
-    else throw lumo::RecordFieldError("hvalues");
-  });
-}
-template <class B>
-const std::vector<Word>& rawWords(const GenClosure<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<Word>& {
-    if constexpr (requires { a.rawWords; }) return a.rawWords;
-    else throw lumo::RecordFieldError("rawWords");
-  });
-}
+TOLMER_ACCESSOR(GenClosure, Int, intVal)
+TOLMER_ACCESSOR(GenClosure, Word, wordVal)
+TOLMER_ACCESSOR(GenClosure, Int64, int64Val)
+TOLMER_ACCESSOR(GenClosure, Word64, word64Val)
+TOLMER_ACCESSOR(GenClosure, Addr, addrVal)
+TOLMER_ACCESSOR(GenClosure, float, floatVal)
+TOLMER_ACCESSOR(GenClosure, double, doubleVal)
+TOLMER_ACCESSOR(GenClosure, std::vector<B>, hvalues)
+TOLMER_ACCESSOR(GenClosure, std::vector<Word>, rawWords)
 
+TOLMER_ACCESSOR(GenStackFrame, StgInfoTable, info_tbl)
+TOLMER_ACCESSOR(GenStackFrame, B, updatee)
+TOLMER_ACCESSOR(GenStackFrame, B, handler)
+TOLMER_ACCESSOR(GenStackFrame, B, catchFrameCode)
+TOLMER_ACCESSOR(GenStackFrame, Word, running_alt_code)
+TOLMER_ACCESSOR(GenStackFrame, B, first_code)
+TOLMER_ACCESSOR(GenStackFrame, B, alt_code)
+TOLMER_ACCESSOR(GenStackFrame, B, atomicallyFrameCode)
+TOLMER_ACCESSOR(GenStackFrame, B, result)
+TOLMER_ACCESSOR(GenStackFrame, Shared<GenStgStackClosure<B>>, nextChunk)
+TOLMER_ACCESSOR(GenStackFrame, std::vector<GenStackField<B>>, stack_payload)
+TOLMER_ACCESSOR(GenStackFrame, Word, retFunSize)
+TOLMER_ACCESSOR(GenStackFrame, B, retFunFun)
+TOLMER_ACCESSOR(GenStackFrame, std::vector<GenStackField<B>>, retFunPayload)
+TOLMER_ACCESSOR(GenStackFrame, B, bco)
+TOLMER_ACCESSOR(GenStackFrame, std::vector<GenStackField<B>>, bcoArgs)
 
-template <class B>
-const StgInfoTable& info_tbl(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const StgInfoTable& {
-    if constexpr (requires { a.info_tbl; }) return a.info_tbl;
-    else throw lumo::RecordFieldError("info_tbl");
-  });
-}
-template <class B>
-const B& updatee(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.updatee; }) return a.updatee;
-    else throw lumo::RecordFieldError("updatee");
-  });
-}
-template <class B>
-const B& handler(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.handler; }) return a.handler;
-    else throw lumo::RecordFieldError("handler");
-  });
-}
-template <class B>
-const B& catchFrameCode(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.catchFrameCode; }) return a.catchFrameCode;
-    else throw lumo::RecordFieldError("catchFrameCode");
-  });
-}
-template <class B>
-const Word& running_alt_code(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const Word& {
-    if constexpr (requires { a.running_alt_code; }) return a.running_alt_code;
-    else throw lumo::RecordFieldError("running_alt_code");
-  });
-}
-template <class B>
-const B& first_code(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.first_code; }) return a.first_code;
-    else throw lumo::RecordFieldError("first_code");
-  });
-}
-template <class B>
-const B& alt_code(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.alt_code; }) return a.alt_code;
-    else throw lumo::RecordFieldError("alt_code");
-  });
-}
-template <class B>
-const B& atomicallyFrameCode(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.atomicallyFrameCode; }) return a.atomicallyFrameCode;
-    else throw lumo::RecordFieldError("atomicallyFrameCode");
-  });
-}
-template <class B>
-const B& result(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.result; }) return a.result;
-    else throw lumo::RecordFieldError("result");
-  });
-}
-template <class B>
-const Shared<GenStgStackClosure<B>>& nextChunk(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const Shared<GenStgStackClosure<B>>& {
-    if constexpr (requires { a.nextChunk; }) return a.nextChunk;
-    else throw lumo::RecordFieldError("nextChunk");
-  });
-}
-template <class B>
-const std::vector<GenStackField<B>>& stack_payload(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<GenStackField<B>>& {
-    if constexpr (requires { a.stack_payload; }) return a.stack_payload;
-    else throw lumo::RecordFieldError("stack_payload");
-  });
-}
-template <class B>
-const Word& retFunSize(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const Word& {
-    if constexpr (requires { a.retFunSize; }) return a.retFunSize;
-    else throw lumo::RecordFieldError("retFunSize");
-  });
-}
-template <class B>
-const B& retFunFun(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.retFunFun; }) return a.retFunFun;
-    else throw lumo::RecordFieldError("retFunFun");
-  });
-}
-template <class B>
-const std::vector<GenStackField<B>>& retFunPayload(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<GenStackField<B>>& {
-    if constexpr (requires { a.retFunPayload; }) return a.retFunPayload;
-    else throw lumo::RecordFieldError("retFunPayload");
-  });
-}
-template <class B>
-const B& bco(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const B& {
-    if constexpr (requires { a.bco; }) return a.bco;
-    else throw lumo::RecordFieldError("bco");
-  });
-}
-template <class B>
-const std::vector<GenStackField<B>>& bcoArgs(const GenStackFrame<B>& c) {
-  return c.visit([](const auto& a) -> const std::vector<GenStackField<B>>& {
-    if constexpr (requires { a.bcoArgs; }) return a.bcoArgs;
-    else throw lumo::RecordFieldError("bcoArgs");
-  });
-}
-
+#undef TOLMER_ACCESSOR
 
 template <class B>
 const Word& word(const GenStackField<B>& f) {
@@ -1674,15 +807,10 @@ void showsPrec(std::string& out, int prec, const GenStgStackClosure<B>& s) { rec
 // "StackWord 7" / "StackBox " and b at precedence 11; in parentheses at 11 or more.
 template <class B>
 void showsPrec(std::string& out, int prec, const GenStackField<B>& f) {
-  if (prec >= 11) out += '(';
-  if (auto* w = f.template get_if<StackWord<B>>()) {
-    out += "StackWord ";
-    showsPrec(out, 11, w->word);
-  } else {
-    out += "StackBox ";
-    showsPrec(out, 11, f.template get_if<StackBox<B>>()->box);
-  }
-  if (prec >= 11) out += ')';
+  if (auto* w = f.template get_if<StackWord<B>>())
+    lumo::showConstructor(out, prec, "StackWord", w->word);
+  else
+    lumo::showConstructor(out, prec, "StackBox", f.template get_if<StackBox<B>>()->box);
 }
 
 // ---- Mapping, folding, traversal ---------------------------------------------

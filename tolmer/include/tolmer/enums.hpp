@@ -61,11 +61,7 @@ class HeldEnum {
   }
   friend void showsPrec(std::string& out, int prec, const Self& v) {
     if (!v.isUnknownValue()) { out += Self::kNames[v.pos_]; return; }
-    if (prec >= 11) out += '(';
-    out += Self::kNames[N - 1];
-    out += ' ';
-    showsPrec(out, 0, std::uint64_t{v.held()});
-    if (prec >= 11) out += ')';
+    lumo::showConstructor(out, prec, Self::kNames[N - 1], std::uint64_t{v.held()});
   }
   // The generic view: the alternative's position and, for the last one, its field.
   friend std::pair<std::size_t, std::optional<H>> from(const Self& v) {

@@ -34,6 +34,38 @@
 
 #include "tolmer/show.hpp"
 
+// The members every alternative of a closure sum declares, over its element
+// type B: its name, its rebinding to another element type and its field
+// descriptions, one (member, role) pair per field, the field named after its
+// member.
+//
+//   template <class B>
+//   struct Thunk {
+//     StgInfoTable info;
+//     std::vector<B> payload;
+//     TOLMER_RECORD(Thunk, (info, Plain), (payload, PosList))
+//   };
+#define TOLMER_RECORD(Name, ...)                          \
+  static constexpr std::string_view kName = #Name;        \
+  using element_type = B;                                 \
+  template <class C>                                      \
+  using rebind = Name<C>;                                 \
+  static constexpr auto fields() {                        \
+    using S = Name;                                       \
+    return std::tuple{TOLMER_RECORD_FIELDS_(__VA_ARGS__)}; \
+  }
+
+// A field list of any length, expanded by rescanning (up to 256 fields).
+#define TOLMER_RECORD_FIELDS_(...) __VA_OPT__(TOLMER_EXPAND_(TOLMER_FIELDS_HELPER_(__VA_ARGS__)))
+#define TOLMER_FIELDS_HELPER_(f, ...) TOLMER_FIELD_ f __VA_OPT__(, TOLMER_FIELDS_AGAIN_ TOLMER_PARENS_(__VA_ARGS__))
+#define TOLMER_FIELDS_AGAIN_() TOLMER_FIELDS_HELPER_
+#define TOLMER_PARENS_ ()
+#define TOLMER_FIELD_(member, role) ::tolmer::record::field<&S::member, ::tolmer::record::Role::role>(#member)
+#define TOLMER_EXPAND_(...) TOLMER_EXPAND3_(TOLMER_EXPAND3_(TOLMER_EXPAND3_(TOLMER_EXPAND3_(__VA_ARGS__))))
+#define TOLMER_EXPAND3_(...) TOLMER_EXPAND2_(TOLMER_EXPAND2_(TOLMER_EXPAND2_(TOLMER_EXPAND2_(__VA_ARGS__))))
+#define TOLMER_EXPAND2_(...) TOLMER_EXPAND1_(TOLMER_EXPAND1_(TOLMER_EXPAND1_(TOLMER_EXPAND1_(__VA_ARGS__))))
+#define TOLMER_EXPAND1_(...) __VA_ARGS__
+
 namespace tolmer {
 
 // A present value shared among records (never absent).
@@ -115,10 +147,7 @@ class Opt {
 template <class T>
 void showsPrec(std::string& out, int prec, const Opt<T>& o) {
   if (!o) { out += "Nothing"; return; }
-  if (prec >= 11) out += '(';
-  out += "Just ";
-  showsPrec(out, 11, *o);
-  if (prec >= 11) out += ')';
+  lumo::showConstructor(out, prec, "Just", *o);
 }
 
 namespace record {
@@ -144,33 +173,23 @@ constexpr void forEachField(F&& f) {
 }
 
 template <class D, class V>
-void showField(std::string& out, const V& v) {
+void showField(lumo::RecordWriter& w, D d, const V& v) {
   constexpr Role r = D::role;
   if constexpr (r == Role::Word64) {
-    showWord64(out, 0, v);
+    w.fieldWith(d.name, [&](std::string& out) { showWord64(out, 0, v); });
   } else if constexpr (r == Role::Int64) {
-    showInt64(out, 0, v);
+    w.fieldWith(d.name, [&](std::string& out) { showInt64(out, 0, v); });
   } else {
-    showsPrec(out, 0, v);
+    w.fieldWith(d.name, [&](std::string& out) { showsPrec(out, 0, v); });
   }
 }
 
 // "Name {f1 = v1, f2 = v2}", in parentheses at precedence 11 or more.
 template <class T>
 void showRecord(std::string& out, int prec, const T& r, std::string_view name = T::kName) {
-  if (prec >= 11) out += '(';
-  out += name;
-  out += " {";
-  bool first = true;
-  forEachField<T>([&](auto d) {
-    if (!first) out += ", ";
-    first = false;
-    out += d.name;
-    out += " = ";
-    showField<decltype(d)>(out, r.*(decltype(d)::member));
-  });
-  out += '}';
-  if (prec >= 11) out += ')';
+  lumo::RecordWriter w(out, prec, name);
+  forEachField<T>([&](auto d) { showField(w, d, r.*(decltype(d)::member)); });
+  w.finish();
 }
 template <class T>
 std::string show(const T& r) {

@@ -1,15 +1,12 @@
 #pragma once
-// The display of the leaves of Tolmer's records, in the language's syntax, and
-// the deferred values that some fields hold.
+// The leaves of Tolmer's records come from the standard display
+// (lumo/show.hpp); this header brings it into the namespace beside the word
+// types and adds the deferred values that some fields hold.
 //
 //   std::string s;
 //   tolmer::showsPrec(s, 0, std::string("a\"b"));   // "\"a\\\"b\""
 //   tolmer::showsPrec(s, 11, std::int64_t{-5});     // "(-5)"
-//   tolmer::showsPrec(s, 0, 2.5);                   // "2.5"
-//   tolmer::showsPrec(s, 0, 1.0e-2);                // "1.0e-2"
-//
-// Every showsPrec appends to `out`; a negative number is put in parentheses
-// only when the precedence is above 6.
+//   tolmer::showWord64(s, 0, Word64{7});            // "7", through the Integer display
 //
 //   value                 prec 0                 prec 11
 //   std::uint64_t 7       7                      7
@@ -30,6 +27,7 @@
 #include <vector>
 
 #include "ardeck/integer.hpp"
+#include "lumo/show.hpp"
 #include "tolmer/export.hpp"
 
 namespace tolmer {
@@ -43,28 +41,11 @@ using Int = std::int64_t;
 using Int64 = std::int64_t;
 
 // A machine address held as a value (the language's pointer type).
-struct Addr {
-  std::uintptr_t value = 0;
-  friend auto operator<=>(const Addr&, const Addr&) = default;
-};
+using Addr = lumo::Addr;
 
-TOLMER_API void showsPrec(std::string& out, int prec, std::int64_t v);
-TOLMER_API void showsPrec(std::string& out, int prec, std::uint64_t v);
-inline void showsPrec(std::string& out, int, std::uint32_t v) { showsPrec(out, 0, std::uint64_t{v}); }
-inline void showsPrec(std::string& out, int, std::uint16_t v) { showsPrec(out, 0, std::uint64_t{v}); }
-inline void showsPrec(std::string& out, int, std::uint8_t v) { showsPrec(out, 0, std::uint64_t{v}); }
-inline void showsPrec(std::string& out, int, bool v) { out += v ? "True" : "False"; }
-TOLMER_API void showsPrec(std::string& out, int prec, double v);
-TOLMER_API void showsPrec(std::string& out, int prec, float v);
-TOLMER_API void showsPrec(std::string& out, int prec, Addr v);
-// A string literal; `s` holds UTF-8.
-TOLMER_API void showsPrec(std::string& out, int prec, std::string_view s);
-inline void showsPrec(std::string& out, int prec, const std::string& s) {
-  showsPrec(out, prec, std::string_view(s));
-}
-inline void showsPrec(std::string& out, int prec, const char* s) {
-  showsPrec(out, prec, std::string_view(s));
-}
+// Numbers, strings, addresses, Maybe and lists display as everywhere else.
+using lumo::showsPrec;
+using lumo::show;
 
 // Word64 and Int64 fields print through the arbitrary-precision Integer.
 inline void showWord64(std::string& out, int prec, Word64 v) {
@@ -74,50 +55,9 @@ inline void showInt64(std::string& out, int prec, Int64 v) {
   ardeck::showsPrec(out, prec, ardeck::integerFromInt64(v));
 }
 
-// "Nothing", or "Just " and the value at precedence 11 (whole text in
-// parentheses at precedence 11 or more).
-template <class T, class Show>
-void showOptional(std::string& out, int prec, const std::optional<T>& v, Show show) {
-  if (!v) { out += "Nothing"; return; }
-  if (prec >= 11) out += '(';
-  out += "Just ";
-  show(out, 11, *v);
-  if (prec >= 11) out += ')';
-}
-template <class T>
-void showsPrec(std::string& out, int prec, const std::optional<T>& v) {
-  showOptional(out, prec, v, [](std::string& o, int p, const T& x) { showsPrec(o, p, x); });
-}
-
-// "[a,b,c]", every element at precedence 0.
-template <class Range, class Show>
-void showListWith(std::string& out, const Range& r, Show show) {
-  out += '[';
-  bool first = true;
-  for (const auto& x : r) {
-    if (!first) out += ',';
-    first = false;
-    show(out, 0, x);
-  }
-  out += ']';
-}
-template <class T>
-void showsPrec(std::string& out, int, const std::vector<T>& v) {
-  showListWith(out, v, [](std::string& o, int p, const T& x) { showsPrec(o, p, x); });
-}
-
-// The printed form at precedence 0 of anything with a showsPrec.
-template <class T>
-std::string show(const T& v) {
-  std::string s;
-  showsPrec(s, 0, v);
-  return s;
-}
 template <class T>
 std::string showList(const std::vector<T>& v) {
-  std::string s;
-  showsPrec(s, 0, v);
-  return s;
+  return lumo::show(v);
 }
 
 // A value that is either ready or computed when first read.  A computation

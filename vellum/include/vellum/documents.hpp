@@ -19,6 +19,16 @@
 #include "vellum/render.hpp"
 #include "vellum/vocabulary.hpp"
 
+// The three documents differ in their declaration alone: each namespace gets
+// the same showHtml, renderHtml and prettyHtml over its own docType.
+#define VELLUM_DOCUMENT_FUNCTIONS(declaration)                                                     \
+  template <HTML T>                                                                                \
+  [[nodiscard]] std::string showHtml(const T& x) { return showHtmlInternal(declaration, x); }     \
+  template <HTML T>                                                                                \
+  [[nodiscard]] std::string renderHtml(const T& x) { return renderHtmlInternal(declaration, x); } \
+  template <HTML T>                                                                                \
+  [[nodiscard]] std::string prettyHtml(const T& x) { return prettyHtmlInternal(declaration, x); }
+
 namespace vellum::strict {
 using namespace vocabulary;
 
@@ -26,12 +36,7 @@ inline constexpr std::string_view docType =
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
     "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">";
 
-template <HTML T>
-[[nodiscard]] std::string showHtml(const T& x) { return showHtmlInternal(docType, x); }
-template <HTML T>
-[[nodiscard]] std::string renderHtml(const T& x) { return renderHtmlInternal(docType, x); }
-template <HTML T>
-[[nodiscard]] std::string prettyHtml(const T& x) { return prettyHtmlInternal(docType, x); }
+VELLUM_DOCUMENT_FUNCTIONS(docType)
 
 // A Strict document whose root carries the language code as "lang" and
 // "xml:lang" (escaped), in render style.
@@ -49,12 +54,7 @@ inline constexpr std::string_view docType =
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
     "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">";
 
-template <HTML T>
-[[nodiscard]] std::string showHtml(const T& x) { return showHtmlInternal(docType, x); }
-template <HTML T>
-[[nodiscard]] std::string renderHtml(const T& x) { return renderHtmlInternal(docType, x); }
-template <HTML T>
-[[nodiscard]] std::string prettyHtml(const T& x) { return prettyHtmlInternal(docType, x); }
+VELLUM_DOCUMENT_FUNCTIONS(docType)
 }  // namespace vellum::transitional
 
 namespace vellum::frameset {
@@ -64,10 +64,7 @@ inline constexpr std::string_view docType =
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Frameset//EN\" "
     "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-frameset.dtd\">";
 
-template <HTML T>
-[[nodiscard]] std::string showHtml(const T& x) { return showHtmlInternal(docType, x); }
-template <HTML T>
-[[nodiscard]] std::string renderHtml(const T& x) { return renderHtmlInternal(docType, x); }
-template <HTML T>
-[[nodiscard]] std::string prettyHtml(const T& x) { return prettyHtmlInternal(docType, x); }
+VELLUM_DOCUMENT_FUNCTIONS(docType)
 }  // namespace vellum::frameset
+
+#undef VELLUM_DOCUMENT_FUNCTIONS

@@ -42,35 +42,20 @@
 #define VELLUM_DROP(...)
 
 namespace vellum::strict::vocabulary {
-#define VELLUM_AT_strict VELLUM_KEEP
-#define VELLUM_AT_transitional VELLUM_DROP
-#define VELLUM_AT_frameset VELLUM_DROP
-#include "vellum/detail/vocabulary.def"
-#undef VELLUM_AT_strict
-#undef VELLUM_AT_transitional
-#undef VELLUM_AT_frameset
+#define VELLUM_VOCABULARY_LAYER 0
+#include "vellum/detail/vocabulary_layer.inc"
 }  // namespace vellum::strict::vocabulary
 
 namespace vellum::transitional::vocabulary {
 using namespace ::vellum::strict::vocabulary;
-#define VELLUM_AT_strict VELLUM_DROP
-#define VELLUM_AT_transitional VELLUM_KEEP
-#define VELLUM_AT_frameset VELLUM_DROP
-#include "vellum/detail/vocabulary.def"
-#undef VELLUM_AT_strict
-#undef VELLUM_AT_transitional
-#undef VELLUM_AT_frameset
+#define VELLUM_VOCABULARY_LAYER 1
+#include "vellum/detail/vocabulary_layer.inc"
 }  // namespace vellum::transitional::vocabulary
 
 namespace vellum::frameset::vocabulary {
 using namespace ::vellum::transitional::vocabulary;
-#define VELLUM_AT_strict VELLUM_DROP
-#define VELLUM_AT_transitional VELLUM_DROP
-#define VELLUM_AT_frameset VELLUM_KEEP
-#include "vellum/detail/vocabulary.def"
-#undef VELLUM_AT_strict
-#undef VELLUM_AT_transitional
-#undef VELLUM_AT_frameset
+#define VELLUM_VOCABULARY_LAYER 2
+#include "vellum/detail/vocabulary_layer.inc"
 }  // namespace vellum::frameset::vocabulary
 
 #undef VELLUM_ELEMENT
