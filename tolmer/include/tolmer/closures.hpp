@@ -538,17 +538,8 @@ struct GenStgStackClosure {
   StgInfoTable ssc_info;
   Word32 ssc_stack_size = 0;
   std::vector<GenStackFrame<B>> ssc_stack;
-  static constexpr std::string_view kName = "GenStgStackClosure";
   static constexpr std::string_view kModule = "OLVEX.Exts.Heap.Closures";
-  using element_type = B;
-  template <class C>
-  using rebind = GenStgStackClosure<C>;
-  static constexpr auto fields() {
-    using S = GenStgStackClosure;
-    using record::Role;
-    return std::tuple{record::field<&S::ssc_info>("ssc_info"), record::field<&S::ssc_stack_size>("ssc_stack_size"),
-                      record::field<&S::ssc_stack, Role::NestedList>("ssc_stack")};
-  }
+  TOLMER_RECORD(GenStgStackClosure, (ssc_info, Plain), (ssc_stack_size, Plain), (ssc_stack, NestedList))
 };
 
 template <class B>

@@ -45,14 +45,15 @@ struct CostCentre {
 
   static constexpr std::string_view kName = "CostCentre";
   static constexpr std::string_view kModule = "OLVEX.Exts.Heap.ProfInfo.Types";
-  static constexpr auto fields() {
-    using namespace record;
-    return std::tuple{field<&CostCentre::cc_ccID>("cc_ccID"), field<&CostCentre::cc_label>("cc_label"),
-                      field<&CostCentre::cc_module>("cc_module"), field<&CostCentre::cc_srcloc>("cc_srcloc"),
-                      field<&CostCentre::cc_mem_alloc, Role::Word64>("cc_mem_alloc"),
-                      field<&CostCentre::cc_time_ticks>("cc_time_ticks"),
-                      field<&CostCentre::cc_is_caf>("cc_is_caf"), field<&CostCentre::cc_link>("cc_link")};
-  }
+  TOLMER_FIELDS(CostCentre,
+                (cc_ccID, Plain),
+                (cc_label, Plain),
+                (cc_module, Plain),
+                (cc_srcloc, Plain),
+                (cc_mem_alloc, Word64),
+                (cc_time_ticks, Plain),
+                (cc_is_caf, Plain),
+                (cc_link, Plain))
 };
 template <>
 struct ChainLink<CostCentre> {
@@ -68,11 +69,7 @@ struct IndexTable {
 
   static constexpr std::string_view kName = "IndexTable";
   static constexpr std::string_view kModule = "OLVEX.Exts.Heap.ProfInfo.Types";
-  static constexpr auto fields() {
-    using namespace record;
-    return std::tuple{field<&IndexTable::it_cc>("it_cc"), field<&IndexTable::it_ccs>("it_ccs"),
-                      field<&IndexTable::it_next>("it_next"), field<&IndexTable::it_back_edge>("it_back_edge")};
-  }
+  TOLMER_FIELDS(IndexTable, (it_cc, Plain), (it_ccs, Plain), (it_next, Plain), (it_back_edge, Plain))
 };
 template <>
 struct ChainLink<IndexTable> {
@@ -96,18 +93,19 @@ struct CostCentreStack {
 
   static constexpr std::string_view kName = "CostCentreStack";
   static constexpr std::string_view kModule = "OLVEX.Exts.Heap.ProfInfo.Types";
-  static constexpr auto fields() {
-    using namespace record;
-    using S = CostCentreStack;
-    return std::tuple{field<&S::ccs_ccsID>("ccs_ccsID"), field<&S::ccs_cc>("ccs_cc"),
-                      field<&S::ccs_prevStack>("ccs_prevStack"), field<&S::ccs_indexTable>("ccs_indexTable"),
-                      field<&S::ccs_root>("ccs_root"), field<&S::ccs_depth>("ccs_depth"),
-                      field<&S::ccs_scc_count, Role::Word64>("ccs_scc_count"),
-                      field<&S::ccs_selected>("ccs_selected"), field<&S::ccs_time_ticks>("ccs_time_ticks"),
-                      field<&S::ccs_mem_alloc, Role::Word64>("ccs_mem_alloc"),
-                      field<&S::ccs_inherited_alloc, Role::Word64>("ccs_inherited_alloc"),
-                      field<&S::ccs_inherited_ticks>("ccs_inherited_ticks")};
-  }
+  TOLMER_FIELDS(CostCentreStack,
+                (ccs_ccsID, Plain),
+                (ccs_cc, Plain),
+                (ccs_prevStack, Plain),
+                (ccs_indexTable, Plain),
+                (ccs_root, Plain),
+                (ccs_depth, Plain),
+                (ccs_scc_count, Word64),
+                (ccs_selected, Plain),
+                (ccs_time_ticks, Plain),
+                (ccs_mem_alloc, Word64),
+                (ccs_inherited_alloc, Word64),
+                (ccs_inherited_ticks, Plain))
 };
 template <>
 struct ChainLink<CostCentreStack> {
@@ -120,10 +118,7 @@ struct StgTSOProfInfo {
 
   static constexpr std::string_view kName = "StgTSOProfInfo";
   static constexpr std::string_view kModule = "OLVEX.Exts.Heap.ProfInfo.Types";
-  static constexpr auto fields() {
-    using namespace record;
-    return std::tuple{field<&StgTSOProfInfo::cccs>("cccs")};
-  }
+  TOLMER_FIELDS(StgTSOProfInfo, (cccs, Plain))
 };
 
 TOLMER_API bool operator==(const CostCentre& a, const CostCentre& b);

@@ -7,10 +7,7 @@
 //     Int x; Word64 y;
 //     static constexpr std::string_view kName = "Point";
 //     static constexpr std::string_view kModule = "Main";
-//     static constexpr auto fields() {
-//       using namespace tolmer::record;
-//       return std::tuple{field<&Point::x>("x"), field<&Point::y, Role::Word64>("y")};
-//     }
+//     TOLMER_FIELDS(Point, (x, Plain), (y, Word64))   // field descriptions named after the members
 //   };
 //   tolmer::record::show(p);   // "Point {x = 1, y = 2}"
 //
@@ -50,6 +47,10 @@
   using element_type = B;                                 \
   template <class C>                                      \
   using rebind = Name<C>;                                 \
+  TOLMER_FIELDS(Name, __VA_ARGS__)
+
+// The field descriptions alone, for a record that is not over an element type.
+#define TOLMER_FIELDS(Name, ...)                          \
   static constexpr auto fields() {                        \
     using S = Name;                                       \
     return std::tuple{TOLMER_RECORD_FIELDS_(__VA_ARGS__)}; \
