@@ -90,39 +90,31 @@ void mwaAddInplaceArray(MutableWordArray& a, std::size_t k, const WordArray& b) 
   mwaAddInplaceWord(a, k + b.size(), c);
 }
 
-Int mwaSubInplaceWord(MutableWordArray& a, std::size_t i, Word w) noexcept {
-  Word* p = a.data();
-  std::size_t n = a.size();
+namespace {
+// w subtracted at word i of p[0, n), the borrow carried upward while it
+// lasts; false when the borrow runs off the top.
+inline bool subWordAt(Word* p, std::size_t n, std::size_t i, Word w) noexcept {
   while (w != 0) {
-    if (i >= n) return 0;
+    if (i >= n) return false;
     Word x = p[i];
     p[i] = x - w;
     w = x < w;
     ++i;
   }
-  return 1;
+  return true;
 }
 
-namespace {
-// b[j] subtracted at word k + j, from the top word of b down, each borrow
-// carried upward through r while it lasts.
+// b[j] subtracted at word k + j, from the top word of b down.
 Int subInplace(MutableWordArray& r, std::size_t k, const Word* b, std::size_t nb) noexcept {
-  Word* p = r.data();
-  std::size_t n = r.size();
-  for (std::size_t j = nb; j-- > 0;) {
-    Word w = b[j];
-    std::size_t i = k + j;
-    while (w != 0) {
-      if (i >= n) return 0;
-      Word x = p[i];
-      p[i] = x - w;
-      w = x < w;
-      ++i;
-    }
-  }
+  for (std::size_t j = nb; j-- > 0;)
+    if (!subWordAt(r.data(), r.size(), k + j, b[j])) return 0;
   return 1;
 }
 }  // namespace
+
+Int mwaSubInplaceWord(MutableWordArray& a, std::size_t i, Word w) noexcept {
+  return subWordAt(a.data(), a.size(), i, w) ? 1 : 0;
+}
 
 Int mwaSubInplaceArray(MutableWordArray& a, std::size_t k, const WordArray& b) noexcept {
   return subInplace(a, k, b.data(), b.size());

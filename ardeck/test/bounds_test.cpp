@@ -15,9 +15,7 @@
 namespace {
 
 using namespace ardeck;
-using ardeck::test::ip;
-using ardeck::test::wa;
-using ardeck::test::words;
+using namespace ardeck::test;
 
 TEST(Bounds, IndexInsideGivesTheWordOutsideThrows) {
   WordArray a = wa({3, 4});

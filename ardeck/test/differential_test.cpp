@@ -12,9 +12,7 @@
 namespace {
 
 using namespace ardeck;
-using ardeck::test::Gen;
-using ardeck::test::Mpz;
-using ardeck::test::toMpz;
+using namespace ardeck::test;
 
 constexpr int kRounds = 1500;
 

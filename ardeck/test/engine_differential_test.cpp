@@ -20,7 +20,7 @@ namespace {
 using namespace ardeck;
 namespace gmp = ardeck::backend::gmp;
 namespace native = ardeck::backend::native;
-using ardeck::test::Gen;
+using namespace ardeck::test;
 
 constexpr int kRounds = 1200;
 constexpr Word kGarbage = 0xA5A5A5A5DEADBEEFull;

@@ -40,3 +40,7 @@ inline bool sameRep(const Natural& a, const Natural& b) {
 }
 
 }  // namespace ardeck::test
+
+// Same form and words; on a miss the value is shown.
+#define EXPECT_REP(actual, expected) \
+  EXPECT_TRUE(::ardeck::test::sameRep((actual), (expected))) << ::ardeck::show(actual)

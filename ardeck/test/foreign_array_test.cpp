@@ -21,8 +21,7 @@
 namespace {
 
 using namespace ardeck;
-using ardeck::test::wa;
-using ardeck::test::words;
+using namespace ardeck::test;
 
 WordArray noBytes() { return WordArray(rt::allocateByteArray(0).freeze()); }
 

@@ -14,9 +14,7 @@
 namespace {
 
 using ardeck::Word;
-using ardeck::test::Gen;
-using ardeck::test::Mpz;
-using ardeck::test::toMpz;
+using namespace ardeck::test;
 using W = std::vector<Word>;
 
 constexpr Word kOnes = ~Word{0};

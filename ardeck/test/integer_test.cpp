@@ -11,17 +11,7 @@
 namespace {
 
 using namespace ardeck;
-using ardeck::test::in;
-using ardeck::test::ip;
-using ardeck::test::is;
-using ardeck::test::kOnes;
-using ardeck::test::kTop;
-using ardeck::test::nb;
-using ardeck::test::ns;
-using ardeck::test::sameRep;
-using ardeck::test::wa;
-
-#define EXPECT_REP(actual, expected) EXPECT_TRUE(sameRep((actual), (expected))) << show(actual)
+using namespace ardeck::test;
 
 constexpr Int kMin = INT64_MIN;
 constexpr Int kMax = INT64_MAX;

@@ -11,14 +11,7 @@
 namespace {
 
 using namespace ardeck;
-using ardeck::test::kOnes;
-using ardeck::test::kTop;
-using ardeck::test::nb;
-using ardeck::test::ns;
-using ardeck::test::sameRep;
-using ardeck::test::wa;
-
-#define EXPECT_REP(actual, expected) EXPECT_TRUE(sameRep((actual), (expected))) << show(actual)
+using namespace ardeck::test;
 
 TEST(Natural, AdditionAndMultiplicationWiden) {
   EXPECT_REP(naturalAdd(ns(kOnes), ns(1)), nb({0, 1}));

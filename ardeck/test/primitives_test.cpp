@@ -10,10 +10,7 @@
 namespace {
 
 using namespace ardeck;
-using ardeck::test::kOnes;
-using ardeck::test::kTop;
-using ardeck::test::wa;
-using ardeck::test::words;
+using namespace ardeck::test;
 
 TEST(Primitives, WordOperationsAtTheirEdges) {
   EXPECT_EQ(shiftRW(kOnes, 63), 1u);

@@ -54,32 +54,31 @@ inline Word subb(Word a, Word b, unsigned char& c) noexcept {
 #endif
 }
 
-// r = a + b over n words; gives the carry out.  r may be a or b.
-inline Word add_n(Word* r, const Word* a, const Word* b, std::size_t n) noexcept {
+// r = step(a, b) word by word over n words, the carry or borrow threaded
+// through; gives the last one out.  r may be a or b.  Unrolled by four: the
+// flag stays in the carry register across the group.
+template <Word (*Step)(Word, Word, unsigned char&) noexcept>
+inline Word carry_chain_n(Word* r, const Word* a, const Word* b, std::size_t n) noexcept {
   unsigned char c = 0;
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    r[i] = addc(a[i], b[i], c);
-    r[i + 1] = addc(a[i + 1], b[i + 1], c);
-    r[i + 2] = addc(a[i + 2], b[i + 2], c);
-    r[i + 3] = addc(a[i + 3], b[i + 3], c);
+    r[i] = Step(a[i], b[i], c);
+    r[i + 1] = Step(a[i + 1], b[i + 1], c);
+    r[i + 2] = Step(a[i + 2], b[i + 2], c);
+    r[i + 3] = Step(a[i + 3], b[i + 3], c);
   }
-  for (; i < n; ++i) r[i] = addc(a[i], b[i], c);
+  for (; i < n; ++i) r[i] = Step(a[i], b[i], c);
   return c;
+}
+
+// r = a + b over n words; gives the carry out.  r may be a or b.
+inline Word add_n(Word* r, const Word* a, const Word* b, std::size_t n) noexcept {
+  return carry_chain_n<addc>(r, a, b, n);
 }
 
 // r = a - b over n words; gives the borrow out.  r may be a or b.
 inline Word sub_n(Word* r, const Word* a, const Word* b, std::size_t n) noexcept {
-  unsigned char c = 0;
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    r[i] = subb(a[i], b[i], c);
-    r[i + 1] = subb(a[i + 1], b[i + 1], c);
-    r[i + 2] = subb(a[i + 2], b[i + 2], c);
-    r[i + 3] = subb(a[i + 3], b[i + 3], c);
-  }
-  for (; i < n; ++i) r[i] = subb(a[i], b[i], c);
-  return c;
+  return carry_chain_n<subb>(r, a, b, n);
 }
 
 // r = a + c over n words, the untouched tail copied in one block as soon as

@@ -24,8 +24,9 @@ extern void __assert_fail(const char* assertion, const char* file, unsigned int 
     __attribute__((__noreturn__));
 
 #define WRAPPERS_FILE "cbits/gmp_wrappers.c"
-#define CHECK(expr, text, line) \
-  ((expr) ? (void)0 : __assert_fail(text, WRAPPERS_FILE, line, __func__))
+#define CHECK_IN(expr, text, line, func) \
+  ((expr) ? (void)0 : __assert_fail(text, WRAPPERS_FILE, line, func))
+#define CHECK(expr, text, line) CHECK_IN(expr, text, line, __func__)
 
 #define SIZEOF_LMWORD 8
 #define DIV_SCRATCH_STACK_LIMBS 128
@@ -296,25 +297,34 @@ uint64_t pellow_next_prime1(uint64_t limb) {
   return low;
 }
 
-int64_t pellow_powm(uint64_t* rp, const uint64_t* bp, int64_t bn, const uint64_t* ep, int64_t en,
-                    const uint64_t* mp, int64_t mn) {
-  CHECK(!limb_zero_p(mp, mn), "!mp_limb_zero_p(mp,mn)", 632);
-  if (mn == 1 && mp[0] == 1) return 0;
+/* b^e mod m into rp once the modulus is known to be above 1, by the given
+ * GMP power; a zero exponent gives 1.  A zero result is 0 limbs; only a
+ * non-zero one is bounded by the modulus (checked at bound_line of func). */
+static int64_t powm_into(uint64_t* rp, const uint64_t* bp, int64_t bn, const uint64_t* ep, int64_t en,
+                         const uint64_t* mp, int64_t mn,
+                         void (*powm)(mpz_ptr, mpz_srcptr, mpz_srcptr, mpz_srcptr),
+                         unsigned bound_line, const char* func) {
   if (limb_zero_p(ep, en)) {
     rp[0] = 1;
     return 1;
   }
   mpz_t r, b, e, m;
   mpz_init(r);
-  mpz_powm(r, view(b, bp, bn), view(e, ep, en), view(m, mp, mn));
+  powm(r, view(b, bp, bn), view(e, ep, en), view(m, mp, mn));
   mp_size_t rn = r->_mp_size;
-  /* A zero result is 0 limbs; only a non-zero one is bounded by the modulus. */
   if (rn != 0) {
-    CHECK(0 < rn && rn <= mn, "0 < rn && rn <= mn", 655);
+    CHECK_IN(0 < rn && rn <= mn, "0 < rn && rn <= mn", bound_line, func);
     copy_out(rp, r);
   }
   mpz_clear(r);
   return rn;
+}
+
+int64_t pellow_powm(uint64_t* rp, const uint64_t* bp, int64_t bn, const uint64_t* ep, int64_t en,
+                    const uint64_t* mp, int64_t mn) {
+  CHECK(!limb_zero_p(mp, mn), "!mp_limb_zero_p(mp,mn)", 632);
+  if (mn == 1 && mp[0] == 1) return 0;
+  return powm_into(rp, bp, bn, ep, en, mp, mn, mpz_powm, 655, __func__);
 }
 
 uint64_t pellow_powm1(const uint64_t* bp, int64_t bn, const uint64_t* ep, int64_t en, uint64_t m0) {
@@ -340,20 +350,7 @@ int64_t pellow_powm_sec(uint64_t* rp, const uint64_t* bp, int64_t bn, const uint
   CHECK(mp[0] & 1, "mp[0] & 1", 714);
   if (mn == 1 && mp[0] == 1) return 0;
   CHECK(en > 0, "en > 0", 725);
-  if (limb_zero_p(ep, en)) {
-    rp[0] = 1;
-    return 1;
-  }
-  mpz_t r, b, e, m;
-  mpz_init(r);
-  mpz_powm_sec(r, view(b, bp, bn), view(e, ep, en), view(m, mp, mn));
-  mp_size_t rn = r->_mp_size;
-  if (rn != 0) {
-    CHECK(0 < rn && rn <= mn, "0 < rn && rn <= mn", 743);
-    copy_out(rp, r);
-  }
-  mpz_clear(r);
-  return rn;
+  return powm_into(rp, bp, bn, ep, en, mp, mn, mpz_powm_sec, 743, __func__);
 }
 
 int64_t pellow_invert(uint64_t* rp, const uint64_t* xp, int64_t xn, const uint64_t* mp, int64_t mn) {
