@@ -80,9 +80,17 @@ function(olvex_library name)
       list(APPEND patterns "${ns}::")
     endforeach()
     list(JOIN patterns "|" nsregex)
+    # The library's export macro, as its export.hpp defines it.
+    file(GLOB export_header ${CMAKE_CURRENT_SOURCE_DIR}/include/*/export.hpp)
+    set(api_macro "")
+    if(export_header)
+      file(STRINGS ${export_header} api_line REGEX "#define [A-Z_]+_API ")
+      string(REGEX MATCH "[A-Z_]+_API" api_macro "${api_line}")
+    endif()
     add_test(NAME ${name}_exports
              COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-exports.sh $<TARGET_FILE:${name}>
-                     "${nsregex}" "${ARG_C_EXPORTS}")
+                     "${nsregex}" "${ARG_C_EXPORTS}" ${CMAKE_CURRENT_SOURCE_DIR}/include
+                     ${CMAKE_CURRENT_SOURCE_DIR}/src "${api_macro}")
     set_tests_properties(${name}_exports PROPERTIES LABELS ${name})
   endif()
 
@@ -91,8 +99,10 @@ function(olvex_library name)
     if(benches)
       add_executable(${name}_bench ${benches})
       target_include_directories(${name}_bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
-      target_link_libraries(${name}_bench PRIVATE ${name} ${ARG_PRIVATE_DEPS} ${ARG_TEST_DEPS}
-                            benchmark::benchmark_main)
+      # Linked with the object library, as the tests are, so that a benchmark
+      # may time an internal step; the shared library exports only the API.
+      target_link_libraries(${name}_bench PRIVATE ${name}_obj ${ARG_PUBLIC_DEPS} ${ARG_PRIVATE_DEPS}
+                            ${ARG_TEST_DEPS} benchmark::benchmark_main)
     endif()
   endif()
 endfunction()
