@@ -38,7 +38,6 @@ check_block() {
   body="$work/$i.cpp"
   {
     grep -E '^[[:space:]]*#include' "$body" || true
-    echo '#include <iostream>'
     if grep -qE '\bmain[[:space:]]*\(' "$body"; then
       grep -vE '^[[:space:]]*#include' "$body"
     else
