@@ -41,7 +41,12 @@
 // A type that writes its own showsPrec (or ==, <=>, readsPrec) as an
 // ordinary function keeps it: the generated ones are templates, which lose to
 // it.  Such a layout may walk the same description (forEachField, visitFields).
+// The generated functions take exactly the record's type (no conversions),
+// and join through argument-dependent lookup, as lumostd's display asks of
+// every type of its own: call them unqualified (or through lumo::show and
+// lumo::read).
 #include <compare>
+#include <concepts>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -64,25 +69,26 @@
     using LumoRecord_ = Name;                                                                         \
     return ::lumo::detail::makeRecordInfo(#Name, LUMO_FOR_EACH_(LUMO_RECORD_FIELD_, __VA_ARGS__));    \
   }                                                                                                   \
-  template <class LumoSelf_ = Name>                                                                   \
-    requires ::lumo::detail::ShowableRecord<LumoSelf_>                                                \
-  friend void showsPrec(std::string& out, int prec, const Name& v) {                                  \
-    ::lumo::showRecord<LumoSelf_>(out, prec, v);                                                      \
+  template <class LumoSelf_>                                                                          \
+    requires std::same_as<LumoSelf_, Name> && ::lumo::detail::ShowableRecord<LumoSelf_>               \
+  friend void showsPrec(std::string& out, int prec, const LumoSelf_& v) {                             \
+    ::lumo::showRecord(out, prec, v);                                                                 \
   }                                                                                                   \
-  template <class LumoSelf_ = Name>                                                                   \
-    requires ::lumo::detail::ReadableRecord<LumoSelf_>                                                \
-  friend bool readsPrec(::lumo::Reader& r, int prec, Name& v) {                                       \
-    return ::lumo::readRecord<LumoSelf_>(r, prec, v);                                                 \
+  template <class LumoSelf_>                                                                          \
+    requires std::same_as<LumoSelf_, Name> && ::lumo::detail::ReadableRecord<LumoSelf_>               \
+  friend bool readsPrec(::lumo::Reader& r, int prec, LumoSelf_& v) {                                  \
+    return ::lumo::readRecord(r, prec, v);                                                            \
   }                                                                                                   \
-  template <class LumoSelf_ = Name>                                                                   \
-    requires ::lumo::detail::EqualityRecord<LumoSelf_>                                                \
-  friend bool operator==(const Name& a, const Name& b) {                                              \
-    return ::lumo::recordEqual<LumoSelf_>(a, b);                                                      \
+  template <class LumoSelf_>                                                                          \
+    requires std::same_as<LumoSelf_, Name> && ::lumo::detail::EqualityRecord<LumoSelf_>               \
+  friend bool operator==(const LumoSelf_& a, const LumoSelf_& b) {                                    \
+    return ::lumo::recordEqual(a, b);                                                                 \
   }                                                                                                   \
-  template <class LumoSelf_ = Name>                                                                   \
-    requires ::lumo::detail::OrderedRecord<LumoSelf_>                                                 \
-  friend ::lumo::OrderingOf<LumoSelf_> operator<=>(const Name& a, const Name& b) {                    \
-    return ::lumo::recordCompare<LumoSelf_>(a, b);                                                    \
+  template <class LumoSelf_>                                                                          \
+    requires std::same_as<LumoSelf_, Name> && ::lumo::detail::OrderedRecord<LumoSelf_>                \
+  friend typename ::lumo::detail::SelfOrdering<LumoSelf_, Name>::type operator<=>(const LumoSelf_& a,  \
+                                                                                   const LumoSelf_& b) { \
+    return ::lumo::recordCompare(a, b);                                                               \
   }
 
 #define LUMO_RECORD_FIELD_(f) LUMO_CAT_(LUMO_RECORD_FIELD_, LUMO_IS_PAREN_(f))(f)
@@ -260,7 +266,8 @@ template <class D>
 constexpr auto fieldOrdering() {
   using V = FieldType<D>;
   if constexpr (isLink<V>) return std::type_identity<std::strong_ordering>{};
-  else return std::type_identity<std::compare_three_way_result_t<V>>{};
+  else if constexpr (std::three_way_comparable<V>) return std::type_identity<std::compare_three_way_result_t<V>>{};
+  else return std::type_identity<void>{};  // no ordering: the record has none either
 }
 
 template <class T, std::size_t... I>
@@ -302,6 +309,16 @@ struct OrderingOfImpl<T> {
 // The comparison category of T's <=>: the common one of its fields.
 template <class T>
 using OrderingOf = typename detail::OrderingOfImpl<T>::type;
+
+namespace detail {
+// The result of a record's <=>, for the record itself only: deducing the
+// operator for any other argument type fails quietly, before its category
+// is asked for.
+template <class S, class R>
+struct SelfOrdering {};
+template <class R>
+struct SelfOrdering<R, R> : OrderingOfImpl<R> {};
+}  // namespace detail
 
 namespace detail {
 

@@ -10,18 +10,18 @@
 // encoded surrogate (U+D800..U+DFFF), a value above U+10FFFF and a cut-off
 // sequence are malformed.  What a malformed start of the input decodes to:
 //
-//   bytes          Replace                 EscapeBytes             Reject
-//   C0 AF          U+FFFD (1), U+FFFD (1)  U+DCC0 (1), U+DCAF (1)  {0, 0}
-//   ED A0 80       U+FFFD x3, 1 byte each  U+DCED, U+DCA0, U+DC80  {0, 0}
-//   E2 82 41       U+FFFD (2), 'A'         U+DCE2, U+DC82, 'A'     {0, 0}
-//   F4 90 80 80    U+FFFD x4               U+DCF4, U+DC90, ...     {0, 0}
+//   bytes          Replace           ReplaceEachByte   EscapeBytes             Reject
+//   C0 AF          U+FFFD, U+FFFD    U+FFFD, U+FFFD    U+DCC0, U+DCAF          {0, 0}
+//   ED A0 80       U+FFFD x3         U+FFFD x3         U+DCED, U+DCA0, U+DC80  {0, 0}
+//   E2 82 41       U+FFFD (2), 'A'   U+FFFD x2, 'A'    U+DCE2, U+DC82, 'A'     {0, 0}
+//   F4 90 80 80    U+FFFD x4         U+FFFD x4         U+DCF4, U+DC90, ...     {0, 0}
 //
 // Replace gives one U+FFFD per maximal ill-formed subsequence: the longest
 // run of bytes that starts some well-formed sequence (at least one byte), as
-// Unicode recommends.  EscapeBytes gives the escape U+DC00+b for the first
-// byte b alone (b is always 0x80 or more), so that any byte string survives a
-// decode and encode (appendEscaped turns the escape back into b).  Reject
-// gives length 0.
+// Unicode recommends.  ReplaceEachByte and EscapeBytes take the first byte b
+// alone, as U+FFFD or as the escape U+DC00+b (b is always 0x80 or more); with
+// the escapes any byte string survives a decode and encode (appendEscaped
+// turns the escape back into b).  Reject gives length 0.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -36,9 +36,10 @@ inline constexpr char32_t kByteEscapeBase = 0xDC00;
 namespace utf8 {
 
 enum class Malformed : unsigned char {
-  Replace,      // U+FFFD for each maximal ill-formed subsequence
-  EscapeBytes,  // U+DC00+b for each byte b that starts no well-formed sequence
-  Reject,       // no code point: length 0
+  Replace,          // U+FFFD for each maximal ill-formed subsequence
+  ReplaceEachByte,  // U+FFFD for each byte that starts no well-formed sequence
+  EscapeBytes,      // U+DC00+b for each byte b that starts no well-formed sequence
+  Reject,           // no code point: length 0
 };
 
 inline constexpr char32_t kReplacement = 0xFFFD;
@@ -99,6 +100,7 @@ constexpr Scan scan(std::string_view s) noexcept {
   if (r.wellFormed) return {r.codePoint, r.length};
   switch (policy) {
     case Malformed::Replace: return {kReplacement, r.length};
+    case Malformed::ReplaceEachByte: return {kReplacement, 1};
     case Malformed::EscapeBytes: return {kByteEscapeBase + static_cast<unsigned char>(s[0]), 1};
     case Malformed::Reject: break;
   }
