@@ -78,6 +78,21 @@ struct Cell {
   LUMO_RECORD(Cell, id, (next, lumo::ChainLink), flag)
 };
 
+// Two kinds of chain that refer to each other, as a stack and its table.
+struct Table;
+struct Stack {
+  std::int64_t id = 0;
+  lumo::Link<Stack> prev;
+  lumo::Link<Table> table;
+  LUMO_RECORD(Stack, id, (prev, lumo::ChainLink), table)
+};
+struct Table {
+  lumo::Link<Stack> stack;
+  lumo::Link<Table> next;
+  bool backEdge = false;
+  LUMO_RECORD(Table, stack, (next, lumo::ChainLink), backEdge)
+};
+
 }  // namespace shapes
 
 namespace {
@@ -231,6 +246,22 @@ TEST(RecordChain, OrderingDecidesTheFieldsAfterTheLinkFromTheDeepestCell) {
     EXPECT_EQ(c.a <=> c.b, c.order);
     EXPECT_EQ(c.a == c.b, c.order == 0);
   }
+}
+
+TEST(RecordChain, ChainsThatReferToEachOther) {
+  using shapes::Stack;
+  using shapes::Table;
+  const Stack root{1, {}, {}};
+  const Table t{root, Table{{}, {}, true}, false};
+  const Stack top{2, root, t};
+  EXPECT_EQ(lumo::show(top),
+            "Stack {id = 2, prev = Just (Stack {id = 1, prev = Nothing, table = Nothing}), table = Just (Table "
+            "{stack = Just (Stack {id = 1, prev = Nothing, table = Nothing}), next = Just (Table {stack = Nothing, "
+            "next = Nothing, backEdge = True}), backEdge = False})}");
+  Stack other = top;
+  EXPECT_EQ(other, top);
+  other.table = Table{root, Table{{}, {}, false}, false};
+  EXPECT_GT(top, other);  // the deeper table's backEdge decides
 }
 
 // Deep enough that a recursive display, comparison or destructor overflows
