@@ -1,18 +1,50 @@
 #include "interruptible_wait.hpp"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <mutex>
 #include <system_error>
 #include <thread>
-#include <typeinfo>
+#include <unordered_map>
+#include <unordered_set>
+
+#if !defined(__GLIBC__) || !defined(__x86_64__)
+#error "the interruptible wait knows the semaphore layout of glibc on x86-64 only"
+#endif
 
 namespace falkin {
 
 namespace detail {
 
 namespace {
+
+// A process-shared semaphore lives in memory that every process using it maps,
+// so its layout is fixed across processes and C library versions: one 64-bit
+// word with the count in its low half (also the futex word that releases wake)
+// and the number of sleeping waiters in its high half, then an int that tells
+// a process-private semaphore (0) from a shared one.
+constexpr std::uint64_t kOneWaiter = std::uint64_t{1} << 32;
+constexpr std::uint64_t kCountMask = kOneWaiter - 1;
+constexpr int kSharedSemaphore = FUTEX_PRIVATE_FLAG;
+static_assert(sizeof(sem_t) >= 16 && alignof(sem_t) >= std::atomic_ref<std::uint64_t>::required_alignment);
+
+std::atomic_ref<std::uint64_t> semaphoreWord(sem_t* s) {
+  return std::atomic_ref<std::uint64_t>(*reinterpret_cast<std::uint64_t*>(s));
+}
+
+std::uint32_t countFutexFlags(sem_t* s) {
+  int shared = reinterpret_cast<const int*>(s)[2];
+  return FUTEX_32 | ((shared & kSharedSemaphore) != 0 ? 0u : std::uint32_t{FUTEX_PRIVATE_FLAG});
+}
+
+// Cleared once the kernel turns out to lack the two-word wait.
+std::atomic<bool> twoWordWait{true};
 
 timespec monotonicAfter(std::chrono::nanoseconds d) {
   timespec t{};
@@ -38,16 +70,89 @@ void reportEscaped(std::exception_ptr e) noexcept {
   std::fflush(stderr);
 }
 
-bool waitUnlessInterrupted(sem_t* handle, const std::atomic<bool>& interrupted,
+bool pollUnlessInterrupted(sem_t* handle, const std::atomic<std::uint32_t>& interrupted,
                            std::chrono::nanoseconds slice) {
   for (;;) {
-    if (interrupted.load(std::memory_order_acquire)) return false;
+    if (interrupted.load(std::memory_order_acquire) != 0) return false;
     timespec deadline = monotonicAfter(slice);
     if (::sem_clockwait(handle, CLOCK_MONOTONIC, &deadline) == 0) return true;
     int e = errno;
     if (e != ETIMEDOUT && e != EINTR) throw std::system_error(e, std::system_category(), "sem_clockwait");
   }
 }
+
+bool waitUnlessInterrupted(sem_t* handle, const std::atomic<std::uint32_t>& interrupted) {
+  if (interrupted.load(std::memory_order_acquire) != 0) return false;
+  if (!twoWordWait.load(std::memory_order_relaxed)) return pollUnlessInterrupted(handle, interrupted);
+  auto word = semaphoreWord(handle);
+  // Registered as a sleeper, a release that finds the count at 0 wakes one of
+  // us.  Both are changes of the one word, so either the release comes first
+  // and we see its unit below, or it sees us.
+  std::uint64_t d = word.fetch_add(kOneWaiter, std::memory_order_relaxed);
+  futex_waitv on[2] = {
+      {0, reinterpret_cast<std::uintptr_t>(handle), countFutexFlags(handle), 0},
+      {0, reinterpret_cast<std::uintptr_t>(&interrupted), FUTEX_32 | FUTEX_PRIVATE_FLAG, 0},
+  };
+  auto leave = [&] { word.fetch_sub(kOneWaiter, std::memory_order_relaxed); };
+  for (;;) {
+    if ((d & kCountMask) != 0) {
+      // Taking the unit and leaving the sleepers is one change: a wake-up
+      // that came for this unit was ours to use.
+      if (word.compare_exchange_weak(d, d - 1 - kOneWaiter, std::memory_order_acquire,
+                                     std::memory_order_relaxed))
+        return true;
+      continue;
+    }
+    // Leaving with the count at 0 passes no wake-up by: a release made from
+    // now on wakes another sleeper.
+    if (interrupted.load(std::memory_order_acquire) != 0) {
+      leave();
+      return false;
+    }
+    // Sleeps unless the count or the interrupt word has changed already.
+    if (::syscall(SYS_futex_waitv, on, 2, 0, nullptr, CLOCK_MONOTONIC) < 0) {
+      int e = errno;
+      if (e == ENOSYS) {
+        leave();
+        twoWordWait.store(false, std::memory_order_relaxed);
+        return pollUnlessInterrupted(handle, interrupted);
+      }
+      if (e != EAGAIN && e != EINTR) {
+        leave();
+        throw std::system_error(e, std::system_category(), "futex_waitv");
+      }
+    }
+    d = word.load(std::memory_order_relaxed);
+  }
+}
+
+void requestInterrupt(std::atomic<std::uint32_t>& interrupted) noexcept {
+  interrupted.store(1, std::memory_order_release);
+  ::syscall(SYS_futex, &interrupted, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+
+std::uint32_t sleepingWaiters(sem_t* handle) noexcept {
+  return static_cast<std::uint32_t>(semaphoreWord(handle).load(std::memory_order_relaxed) >> 32);
+}
+
+namespace {
+
+// The live waiters by thread, for WaitIds made from a thread id.  A waiter is
+// entered by the call that starts it and removes itself when it ends,
+// whichever of the two comes first; both happen under the lock.
+struct LiveWaiters {
+  std::mutex mutex;
+  std::unordered_map<std::thread::id, std::shared_ptr<Waiter>> byThread;
+  std::unordered_set<const Waiter*> endedFirst;  // ended before being entered
+};
+
+// Never destroyed: detached waiters may still end while the program exits.
+LiveWaiters& liveWaiters() {
+  static LiveWaiters* live = new LiveWaiters;
+  return *live;
+}
+
+}  // namespace
 
 }  // namespace detail
 
@@ -57,21 +162,39 @@ WaitId forkWaitOnSemaphoreInterruptible(const Semaphore& sem, OutcomeHandler k) 
     detail::runWaiter(*waiter, [](detail::Waiter& w) {
       return detail::waitUnlessInterrupted(w.sem.semaphore().get(), w.interruptRequested);
     });
+    detail::LiveWaiters& live = detail::liveWaiters();
+    std::lock_guard lock(live.mutex);
+    auto it = live.byThread.find(std::this_thread::get_id());
+    if (it != live.byThread.end() && it->second == waiter) {
+      live.byThread.erase(it);
+    } else {
+      live.endedFirst.insert(waiter.get());
+    }
   });
   std::thread::id id = t.get_id();
   t.detach();
+  {
+    detail::LiveWaiters& live = detail::liveWaiters();
+    std::lock_guard lock(live.mutex);
+    if (live.endedFirst.erase(waiter.get()) == 0) live.byThread[id] = waiter;
+  }
   return WaitId(id, std::move(waiter));
 }
 
 void interruptWaitOnSemaphore(const WaitId& id) {
-  detail::Waiter* w = id.waiter_.get();
+  std::shared_ptr<detail::Waiter> w = id.waiter_;
+  if (w == nullptr) {
+    detail::LiveWaiters& live = detail::liveWaiters();
+    std::lock_guard lock(live.mutex);
+    auto it = live.byThread.find(id.thread_);
+    if (it != live.byThread.end()) w = it->second;
+  }
   if (w == nullptr) return;
-  w->interruptRequested.store(true, std::memory_order_release);
+  detail::requestInterrupt(w->interruptRequested);
   // A handler that interrupts its own wait finds it settled already; never
   // wait for oneself.
   if (std::this_thread::get_id() == id.thread_) return;
-  std::unique_lock lock(w->mutex);
-  w->settledChanged.wait(lock, [w] { return w->settled; });
+  w->settled.wait(false, std::memory_order_acquire);
 }
 
 }  // namespace falkin
