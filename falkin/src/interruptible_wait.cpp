@@ -12,7 +12,6 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 
 #if !defined(__GLIBC__) || !defined(__x86_64__)
 #error "the interruptible wait knows the semaphore layout of glibc on x86-64 only"
@@ -138,12 +137,12 @@ std::uint32_t sleepingWaiters(sem_t* handle) noexcept {
 namespace {
 
 // The live waiters by thread, for WaitIds made from a thread id.  A waiter is
-// entered by the call that starts it and removes itself when it ends,
-// whichever of the two comes first; both happen under the lock.
+// entered by the call that starts it, under the lock held from before the
+// thread exists, and removes itself under the lock when it ends: so always
+// after it was entered.
 struct LiveWaiters {
   std::mutex mutex;
   std::unordered_map<std::thread::id, std::shared_ptr<Waiter>> byThread;
-  std::unordered_set<const Waiter*> endedFirst;  // ended before being entered
 };
 
 // Never destroyed: detached waiters may still end while the program exits.
@@ -158,26 +157,18 @@ LiveWaiters& liveWaiters() {
 
 WaitId forkWaitOnSemaphoreInterruptible(const Semaphore& sem, OutcomeHandler k) {
   auto waiter = std::make_shared<detail::Waiter>(sem, std::move(k));
-  std::thread t([waiter] {
+  detail::LiveWaiters& live = detail::liveWaiters();
+  std::lock_guard lock(live.mutex);
+  std::thread t([waiter, &live] {
     detail::runWaiter(*waiter, [](detail::Waiter& w) {
       return detail::waitUnlessInterrupted(w.sem.semaphore().get(), w.interruptRequested);
     });
-    detail::LiveWaiters& live = detail::liveWaiters();
     std::lock_guard lock(live.mutex);
-    auto it = live.byThread.find(std::this_thread::get_id());
-    if (it != live.byThread.end() && it->second == waiter) {
-      live.byThread.erase(it);
-    } else {
-      live.endedFirst.insert(waiter.get());
-    }
+    live.byThread.erase(std::this_thread::get_id());
   });
   std::thread::id id = t.get_id();
   t.detach();
-  {
-    detail::LiveWaiters& live = detail::liveWaiters();
-    std::lock_guard lock(live.mutex);
-    if (live.endedFirst.erase(waiter.get()) == 0) live.byThread[id] = waiter;
-  }
+  live.byThread[id] = waiter;
   return WaitId(id, std::move(waiter));
 }
 

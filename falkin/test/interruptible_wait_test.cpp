@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <condition_variable>
 #include <mutex>
@@ -12,6 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <time.h>
 
 #include "falkin/semaphore.hpp"
@@ -349,6 +356,57 @@ TEST(WaiterBody, HandlerFailureGoesToStandardError) {
   ::testing::internal::CaptureStderr();
   detail::runWaiter(w, [](detail::Waiter&) { return true; });
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("unknown type"), std::string::npos);
+}
+
+// A waiter that ends before the call that started it has entered it among the
+// live waiters must not be entered afterwards: the entry would keep the
+// waiter, and with it the semaphore, for good.
+TEST_F(InterruptibleWait, EndedWaitersLetGoOfTheSemaphore) {
+  constexpr int kWaiters = 50;
+  Outcomes outcomes;
+  releaseSemaphore(sem, kWaiters);  // each waiter ends at once
+  for (int i = 0; i < kWaiters; ++i) (void)forkWaitOnSemaphoreInterruptible(sem, outcomes.handler());
+  ASSERT_TRUE(outcomes.awaitCount(kWaiters));
+  for (auto start = std::chrono::steady_clock::now(); sem.semaphore().use_count() > 1;) {
+    ASSERT_LT(std::chrono::steady_clock::now() - start, kPatience)
+        << sem.semaphore().use_count() - 1 << " ended waiters still hold the semaphore";
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
+// Older kernels lack the two-word wait; a process where it fails as it would
+// there still waits, wakes for releases and ends on interrupts.
+void withoutTheTwoWordWait() {
+  ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_futex_waitv, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  if (::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) std::_Exit(2);
+}
+
+[[noreturn]] void waitWithoutTheTwoWordWait() {
+  withoutTheTwoWordWait();
+  Semaphore s = createSemaphore(SemaphoreName(uniqueName()), 0);
+  destroySemaphore(s);  // the handle is all that is needed
+  Outcomes released, interrupted;
+  (void)forkWaitOnSemaphoreInterruptible(s, released.handler());
+  std::this_thread::sleep_for(20ms);
+  releaseSemaphore(s, 1);
+  if (!released.awaitCount(1) || !isBool(released.all()[0], true)) std::_Exit(1);
+  WaitId id = forkWaitOnSemaphoreInterruptible(s, interrupted.handler());
+  std::this_thread::sleep_for(20ms);
+  interruptWaitOnSemaphore(id);
+  bool ok = interrupted.awaitCount(1) && isBool(interrupted.all()[0], false) && getSemaphoreValue(s) == 0;
+  std::_Exit(ok ? 0 : 3);
+}
+
+TEST(InterruptibleWaitDeathTest, FallsBackToTimedSlicesWhereTheKernelCannotWaitOnTwoWords) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(waitWithoutTheTwoWordWait(), ::testing::ExitedWithCode(0), "");
 }
 
 // Both waits: the sleeping one and the timed slices of older kernels.
