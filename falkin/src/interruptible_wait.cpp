@@ -84,9 +84,9 @@ bool waitUnlessInterrupted(sem_t* handle, const std::atomic<std::uint32_t>& inte
   if (interrupted.load(std::memory_order_acquire) != 0) return false;
   if (!twoWordWait.load(std::memory_order_relaxed)) return pollUnlessInterrupted(handle, interrupted);
   auto word = semaphoreWord(handle);
-  // Registered as a sleeper, a release that finds the count at 0 wakes one of
-  // us.  Both are changes of the one word, so either the release comes first
-  // and we see its unit below, or it sees us.
+  // Counted among the sleepers, this waiter may be the one that the next
+  // release wakes.  Both are changes of the one word, so either the release
+  // comes first and its unit shows in `d`, or it sees this waiter counted.
   std::uint64_t d = word.fetch_add(kOneWaiter, std::memory_order_relaxed);
   futex_waitv on[2] = {
       {0, reinterpret_cast<std::uintptr_t>(handle), countFutexFlags(handle), 0},
