@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "falkin/semaphore.hpp"
+#include "interruptible_wait.hpp"
 
 namespace {
 
@@ -195,6 +196,13 @@ BENCHMARK(BM_Falkin_InterruptibleWaitReleased)->UseRealTime();
 
 using Clock = std::chrono::steady_clock;
 
+// Until `n` threads sleep on the semaphore: a waiter that is still starting
+// would measure the thread start, not the interrupt.
+void awaitSleepers(const falkin::Semaphore& s, std::uint32_t n) {
+  while (falkin::detail::sleepingWaiters(s.semaphore().get()) < n)
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
 // The p50, p99 and largest of a run's latencies, in microseconds.
 void reportLatencies(benchmark::State& state, std::vector<double> us, const std::string& what) {
   if (us.empty()) return;
@@ -216,7 +224,8 @@ void BM_Falkin_InterruptLatency(benchmark::State& state) {
     std::promise<Clock::time_point> handled;
     falkin::WaitId id = falkin::forkWaitOnSemaphoreInterruptible(
         s.sem, [&](falkin::WaitOutcome) { handled.set_value(Clock::now()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // let it fall asleep
+    awaitSleepers(s.sem, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // as long as the peer's
     auto start = Clock::now();
     falkin::interruptWaitOnSemaphore(id);
     auto returned = Clock::now();
@@ -270,7 +279,7 @@ void BM_Falkin_IdleWaiters(benchmark::State& state) {
   std::vector<falkin::WaitId> ids;
   for (int i = 0; i < n; ++i)
     ids.push_back(falkin::forkWaitOnSemaphoreInterruptible(s.sem, [&](falkin::WaitOutcome) { ++ended; }));
-  std::this_thread::sleep_for(std::chrono::seconds(1));  // let them all fall asleep
+  awaitSleepers(s.sem, static_cast<std::uint32_t>(n));
   double cpuShare = 0, wakeups = 0;
   for (auto _ : state) {
     auto cpuSeconds = [] {

@@ -23,19 +23,8 @@ namespace detail {
 
 namespace {
 
-// A process-shared semaphore lives in memory that every process using it maps,
-// so its layout is fixed across processes and C library versions: one 64-bit
-// word with the count in its low half (also the futex word that releases wake)
-// and the number of sleeping waiters in its high half, then an int that tells
-// a process-private semaphore (0) from a shared one.
-constexpr std::uint64_t kOneWaiter = std::uint64_t{1} << 32;
 constexpr std::uint64_t kCountMask = kOneWaiter - 1;
 constexpr int kSharedSemaphore = FUTEX_PRIVATE_FLAG;
-static_assert(sizeof(sem_t) >= 16 && alignof(sem_t) >= std::atomic_ref<std::uint64_t>::required_alignment);
-
-std::atomic_ref<std::uint64_t> semaphoreWord(sem_t* s) {
-  return std::atomic_ref<std::uint64_t>(*reinterpret_cast<std::uint64_t*>(s));
-}
 
 std::uint32_t countFutexFlags(sem_t* s) {
   int shared = reinterpret_cast<const int*>(s)[2];
@@ -128,10 +117,6 @@ bool waitUnlessInterrupted(sem_t* handle, const std::atomic<std::uint32_t>& inte
 void requestInterrupt(std::atomic<std::uint32_t>& interrupted) noexcept {
   interrupted.store(1, std::memory_order_release);
   ::syscall(SYS_futex, &interrupted, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
-}
-
-std::uint32_t sleepingWaiters(sem_t* handle) noexcept {
-  return static_cast<std::uint32_t>(semaphoreWord(handle).load(std::memory_order_relaxed) >> 32);
 }
 
 namespace {

@@ -42,9 +42,23 @@ bool pollUnlessInterrupted(sem_t* handle, const std::atomic<std::uint32_t>& inte
 // Sets the interrupt word and wakes the waiter sleeping on it.
 void requestInterrupt(std::atomic<std::uint32_t>& interrupted) noexcept;
 
+// A process-shared semaphore lives in memory that every process using it maps,
+// so its layout is fixed across processes and C library versions: one 64-bit
+// word with the count in its low half (also the futex word that releases wake)
+// and the number of sleeping waiters in its high half, then an int that tells
+// a process-private semaphore (0) from a shared one.
+inline constexpr std::uint64_t kOneWaiter = std::uint64_t{1} << 32;
+static_assert(sizeof(sem_t) >= 16 && alignof(sem_t) >= std::atomic_ref<std::uint64_t>::required_alignment);
+
+inline std::atomic_ref<std::uint64_t> semaphoreWord(sem_t* s) {
+  return std::atomic_ref<std::uint64_t>(*reinterpret_cast<std::uint64_t*>(s));
+}
+
 // The number of threads, of any process, registered as sleeping on `handle`
 // (the C library's waiters and ours).
-std::uint32_t sleepingWaiters(sem_t* handle) noexcept;
+inline std::uint32_t sleepingWaiters(sem_t* handle) noexcept {
+  return static_cast<std::uint32_t>(semaphoreWord(handle).load(std::memory_order_relaxed) / kOneWaiter);
+}
 
 // Writes what escaped a handler to standard error.
 void reportEscaped(std::exception_ptr e) noexcept;
