@@ -114,10 +114,25 @@ bool waitUnlessInterrupted(sem_t* handle, const std::atomic<std::uint32_t>& inte
   }
 }
 
-void requestInterrupt(std::atomic<std::uint32_t>& interrupted) noexcept {
-  interrupted.store(1, std::memory_order_release);
-  ::syscall(SYS_futex, &interrupted, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+namespace {
+
+void setAndWakeAll(std::atomic<std::uint32_t>& word) noexcept {
+  word.store(1, std::memory_order_release);
+  ::syscall(SYS_futex, &word, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
+
+// Sleeps until `word` is non-zero; no spinning, which only delays the thread
+// that is to set it on a busy machine.
+void awaitSet(const std::atomic<std::uint32_t>& word) noexcept {
+  while (word.load(std::memory_order_acquire) == 0)
+    ::syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+void requestInterrupt(std::atomic<std::uint32_t>& interrupted) noexcept { setAndWakeAll(interrupted); }
+
+void settle(Waiter& w) noexcept { setAndWakeAll(w.settled); }
 
 namespace {
 
@@ -170,7 +185,7 @@ void interruptWaitOnSemaphore(const WaitId& id) {
   // A handler that interrupts its own wait finds it settled already; never
   // wait for oneself.
   if (std::this_thread::get_id() == id.thread_) return;
-  w->settled.wait(false, std::memory_order_acquire);
+  detail::awaitSet(w->settled);
 }
 
 }  // namespace falkin

@@ -24,7 +24,7 @@ struct Waiter {
   // Non-zero once an interrupt is asked for; the interrupter wakes the waiter
   // through this word.
   std::atomic<std::uint32_t> interruptRequested{0};
-  std::atomic<bool> settled{false};  // the outcome is decided
+  std::atomic<std::uint32_t> settled{0};  // non-zero once the outcome is decided
 };
 
 // Takes one unit of `handle` (true) unless `interrupted` is seen non-zero
@@ -41,6 +41,9 @@ bool pollUnlessInterrupted(sem_t* handle, const std::atomic<std::uint32_t>& inte
 
 // Sets the interrupt word and wakes the waiter sleeping on it.
 void requestInterrupt(std::atomic<std::uint32_t>& interrupted) noexcept;
+
+// Marks the outcome decided and wakes the interrupters waiting for that.
+void settle(Waiter& w) noexcept;
 
 // A process-shared semaphore lives in memory that every process using it maps,
 // so its layout is fixed across processes and C library versions: one 64-bit
@@ -73,8 +76,7 @@ void runWaiter(Waiter& w, Wait&& wait) noexcept {
   } catch (...) {
     outcome = std::current_exception();
   }
-  w.settled.store(true, std::memory_order_release);
-  w.settled.notify_all();
+  settle(w);
   try {
     w.handler(std::move(outcome));
   } catch (...) {
