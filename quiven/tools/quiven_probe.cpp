@@ -6,16 +6,22 @@
 //
 // Exit status: 0 success, 1 a probe failed (or the description does not
 // read), 2 the operating system failed, 64 a usage error.
+#include <pthread.h>
+#include <signal.h>
 #include <sys/utsname.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "quiven/ar.hpp"
@@ -29,6 +35,7 @@
 #include "quiven/platform_details.hpp"
 #include "quiven/target.hpp"
 #include "quiven/triple.hpp"
+#include "quiven/utils.hpp"
 
 namespace {
 
@@ -47,7 +54,9 @@ const char* const usageText =
     "  --normalise           canonicalise the triple with config.sub (from the working directory)\n"
     "  --llvm-target T       the LLVM target triple (default: the triple)\n"
     "  --target-prefix P     try P<name> before every tool name (cross toolchains)\n"
-    "  --cross               programs built for the target cannot run here\n"
+    "  --cross               programs built for the target cannot run here (the default\n"
+    "                        when the triple's architecture or OS differs from this machine's)\n"
+    "  --no-cross            programs built for the target run here (an emulator, say)\n"
     "  --keep-temp           keep the probes' temporary directories\n"
     "  -q, -v, -vv           log nothing, the checks, or every command (standard error)\n"
     "  -o FILE               write the description to FILE instead of standard output\n"
@@ -60,7 +69,21 @@ const char* const usageText =
     "  --unregisterised      record an unregisterised target\n"
     "  --no-tables-next-to-code\n"
     "  --libffi-adjustors    record adjustors made with libffi\n"
-    "  --windres PATH        record a resource compiler\n";
+    "  --windres PATH        record a resource compiler\n"
+    "\n"
+    "environment:\n"
+    "  CC CXX CPP LD AR NM RANLIB READELF\n"
+    "                        the program for cc, cxx, cpp, ld, ar, nm, ranlib, readelf when\n"
+    "                        no --with-TOOL names one (a program, without flags)\n"
+    "\n"
+    "A cross target needs its own C compiler: one that takes --target=<llvm target>, one\n"
+    "found under --target-prefix, or one named with --with-cc or CC.\n";
+
+// The tools that a variable of the environment may name, as build tools read them.
+const std::pair<const char*, const char*> toolVariables[] = {
+    {"cc", "CC"}, {"cxx", "CXX"}, {"cpp", "CPP"},       {"ld", "LD"},
+    {"ar", "AR"}, {"nm", "NM"},   {"ranlib", "RANLIB"}, {"readelf", "READELF"},
+};
 
 const std::vector<std::string> toolNames = {"cc",  "cxx",        "cpp", "lm-cpp", "cmm-cpp", "js-cpp",
                                             "ld",  "merge-objs", "ar",  "nm",     "ranlib",  "readelf"};
@@ -72,6 +95,8 @@ struct Options {
   std::optional<std::string> llvmTarget;
   bool normalise = false;
   Env env{.verbosity = 1};
+  // --cross or --no-cross: whether programs built for the target run here.
+  std::optional<bool> locallyExecutable;
   bool js = false;
   bool ldSearch = true;
   bool mergeObjs = true;
@@ -101,7 +126,8 @@ Options parseOptions(int argc, char** argv) {
     else if (a == "--llvm-target") o.llvmTarget = value();
     else if (a == "--normalise") o.normalise = true;
     else if (a == "--target-prefix") o.env.targetPrefix = value();
-    else if (a == "--cross") o.env.canLocallyExecute = false;
+    else if (a == "--cross") o.locallyExecutable = false;
+    else if (a == "--no-cross") o.locallyExecutable = true;
     else if (a == "--keep-temp") o.env.keepTemp = true;
     else if (a == "-q") o.env.verbosity = 0;
     else if (a == "-v") o.env.verbosity = 1;
@@ -122,6 +148,11 @@ Options parseOptions(int argc, char** argv) {
       throw UsageError{"unknown option " + a};
     }
   }
+  for (const auto& [tool, variable] : toolVariables) {
+    ProgOpt& opt = o.tools[tool];
+    const char* value = std::getenv(variable);
+    if (!opt.poPath && value && *value) opt.poPath = value;
+  }
   return o;
 }
 
@@ -131,17 +162,65 @@ std::string hostTriple() {
   return std::string(u.machine) + "-unknown-linux";
 }
 
+bool isArmComponent(const std::string& arch) { return arch == "arm" || arch.starts_with("armv"); }
+
+// The architecture kind and OS that a triple names, found without a compiler
+// (an ARM triple's instruction set and ABI need one and are left out here).
+std::optional<std::pair<platform::ArchKind, platform::OS>> tripleKinds(const std::string& triple) {
+  M quiet(Env{});
+  const std::vector<std::string> parts = detail::splitOn(triple);
+  if (parts.size() < 2 || parts.size() > 4) return std::nullopt;
+  const Result<platform::OS> os = detail::parseOs(quiet, parts.size() == 2 ? parts[1] : parts[2]);
+  if (!os) return std::nullopt;
+  if (isArmComponent(parts[0])) return std::pair{platform::ArchKind::ArchARM, *os};
+  const Result<platform::Arch> arch = detail::parseArch(quiet, Cc{}, parts[0]);
+  if (!arch) return std::nullopt;
+  return std::pair{arch->kind, *os};
+}
+
+std::string fileName(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether the C compiler found for a cross target builds for it: it takes the
+// target flag, or its name carries the target prefix, or the user named it
+// (by a name other than the host's own compilers).
+bool buildsForCrossTarget(const Env& env, const ProgOpt& opt, const Cc& cc) {
+  for (const auto& f : cc.ccProgram.prgFlags)
+    if (f.starts_with("--target=")) return true;
+  const std::string name = fileName(cc.ccProgram.prgPath);
+  if (env.targetPrefix && !env.targetPrefix->empty() && name.starts_with(*env.targetPrefix)) return true;
+  return opt.poPath && name != "gcc" && name != "clang" && name != "cc";
+}
+
 // Every probe for the target, in the order their arguments fix.
-Result<Target> probeTarget(M& m, const Options& o) {
+Result<Target> probeTarget(M& m, const Options& o, const std::string& triple, bool crossTarget) {
   const auto& tool = [&](const char* name) -> const ProgOpt& { return o.tools.at(name); };
-  std::string triple = o.triple ? *o.triple : hostTriple();
-  if (o.normalise) triple = normaliseTriple(m, triple);
   const std::string llvmTarget = o.llvmTarget ? *o.llvmTarget : triple;
 
-  QUIVEN_TRY(const Cc basicCc, findBasicCc(m, tool("cc")));
-  QUIVEN_TRY(const ParsedTriple parsed, parseTriple(m, basicCc, triple));
-  const platform::ArchOS& archOs = parsed.archOs;
-  QUIVEN_TRY(const Cc cc, findCc(m, archOs, llvmTarget, tool("cc")));
+  // Only an ARM triple needs the compiler to be parsed; the compiler probe
+  // itself asks no more of the architecture than whether it is JavaScript.
+  std::optional<ParsedTriple> parsed;
+  const std::vector<std::string> parts = detail::splitOn(triple);
+  const bool armTriple = parts.size() >= 2 && parts.size() <= 4 && isArmComponent(parts[0]);
+  if (!armTriple) {
+    QUIVEN_TRY(parsed, parseTriple(m, Cc{}, triple));
+  }
+  const platform::ArchOS probeArchOs =
+      parsed ? parsed->archOs : platform::ArchOS{platform::Arch::of(platform::ArchKind::ArchARM), platform::OS{}};
+  QUIVEN_TRY(const Cc cc, findCc(m, probeArchOs, llvmTarget, tool("cc")));
+  if (crossTarget && !buildsForCrossTarget(m.env(), tool("cc"), cc)) {
+    return m.throwE("The C compiler " + cc.ccProgram.prgPath + " does not build for the cross target " + triple +
+                    ": it does not take --target=" + llvmTarget + " and no target prefix names it.\n" +
+                    "Name the target's tools with --target-prefix PREFIX (as in PREFIXgcc) " +
+                    "or its C compiler with --with-cc PATH.");
+  }
+  // ARM detection asks the compiler exactly as every later probe will use it.
+  if (!parsed) {
+    QUIVEN_TRY(parsed, parseTriple(m, cc, triple));
+  }
+  const platform::ArchOS& archOs = parsed->archOs;
   QUIVEN_TRY(const Cxx cxx, findCxx(m, archOs, llvmTarget, tool("cxx")));
   QUIVEN_TRY(const Cpp cpp, findCpp(m, tool("cpp"), cc));
   QUIVEN_TRY(const LmCpp lmCpp, findLmCpp(m, tool("lm-cpp"), cc));
@@ -156,7 +235,7 @@ Result<Target> probeTarget(M& m, const Options& o) {
       readelfFound ? std::optional<Readelf>(std::move(readelfFound).value()) : std::nullopt;
   QUIVEN_TRY(const CcLink ccLink,
              findCcLink(m, llvmTarget, tool("cc"), tool("ld"), o.ldSearch, archOs, cc, readelf));
-  QUIVEN_TRY(const Ar ar, findAr(m, parsed.vendor, tool("ar")));
+  QUIVEN_TRY(const Ar ar, findAr(m, parsed->vendor, tool("ar")));
   std::optional<Ranlib> ranlib;
   if (Result<Ranlib> r = findRanlib(m, tool("ranlib"))) ranlib = std::move(r).value();
   else if (ar.arNeedsRanlib) return std::move(r).failure();
@@ -173,11 +252,11 @@ Result<Target> probeTarget(M& m, const Options& o) {
   QUIVEN_TRY(const bool nonexecStack, checkGnuNonexecStack(m, archOs, cc));
   std::optional<Program> windres;
   if (o.windres) windres = Program{*o.windres, {}};
-  return Target{archOs,         parsed.vendor, o.env.canLocallyExecute, nonexecStack,     subsections,
-                ident,          wordSize,      endianness,             underscore,       llvmTarget,
-                o.unregisterised, o.tablesNextToCode, o.libffiAdjustors, cc,            cxx,
-                cpp,            lmCpp,         jsCpp,                  cmmCpp,           ccLink,
-                ar,             ranlib,        nm,                     mergeObjs,        windres};
+  return Target{archOs,         parsed->vendor, m.env().canLocallyExecute, nonexecStack,   subsections,
+                ident,          wordSize,       endianness,                underscore,     llvmTarget,
+                o.unregisterised, o.tablesNextToCode, o.libffiAdjustors,   cc,             cxx,
+                cpp,            lmCpp,          jsCpp,                     cmmCpp,         ccLink,
+                ar,             ranlib,         nm,                        mergeObjs,      windres};
 }
 
 void emit(const Options& o, const std::string& text) {
@@ -199,8 +278,15 @@ int run(const Options& o) {
     emit(o, show(*t));
     return 0;
   }
-  M m(o.env);
-  Result<Target> t = probeTarget(m, o);
+  std::string triple = o.triple ? *o.triple : hostTriple();
+  if (o.normalise) triple = normaliseTriple(M(o.env), triple);
+  // A triple of another architecture or OS names a cross target, whose
+  // programs do not run here unless the user says they do.
+  const bool crossTarget = tripleKinds(triple) != tripleKinds(hostTriple());
+  Env env = o.env;
+  env.canLocallyExecute = o.locallyExecutable.value_or(!crossTarget);
+  M m(std::move(env));
+  Result<Target> t = probeTarget(m, o, triple, crossTarget);
   if (!t) {
     for (const Error& e : t.errors()) {
       std::cerr << "quiven-probe: " << e.errorMessage;
@@ -211,6 +297,33 @@ int run(const Options& o) {
   }
   emit(o, show(*t));
   return 0;
+}
+
+// On SIGINT, SIGTERM or SIGHUP the probe's temporary directories are removed
+// and the program then dies of the signal, as if it had caught none.  The
+// signals are blocked in every thread (the tools start with none blocked) and
+// taken by one thread of their own, where the removal is ordinary code.  A
+// signal that was ignored when the program started stays ignored (nohup).
+void removeTempDirectoriesOnSignals(bool keepTemp) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) sigaddset(&set, sig);
+  }
+  if (::pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
+  std::thread([set, keepTemp] {
+    int sig = 0;
+    while (::sigwait(&set, &sig) != 0) {
+    }
+    if (!keepTemp) detail::removeLiveTempDirectories();
+    std::signal(sig, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    ::raise(sig);
+  }).detach();
 }
 
 }  // namespace
@@ -228,6 +341,7 @@ int main(int argc, char** argv) {
     std::cerr << "quiven-probe: " << e.message << "\n" << usageText;
     return exitUsage;
   }
+  removeTempDirectoriesOnSignals(o.env.keepTemp);
   try {
     return run(o);
   } catch (const std::system_error& e) {
