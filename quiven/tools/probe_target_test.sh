@@ -35,7 +35,15 @@ for triple in wasm32-unknown-wasi aarch64-unknown-linux-gnu x86_64-w64-mingw32 a
   done
 done
 
-# The compiler of a target prefix builds for the target; programs built for
+# So is a cross target whose C++ compiler is this machine's.
+rc=$(PATH="$fake:$PATH" status "$probe" -q --triple aarch64-unknown-linux-gnu --target-prefix aarch64-linux-gnu- \
+  -o /dev/null 2>"$work/err")
+[ "$rc" -eq 1 ] && grep -q "C++ compiler .* cross target aarch64-unknown-linux-gnu" "$work/err" &&
+  grep -q -- "--with-cxx" "$work/err" || fail "host C++ compiler taken: $(cat "$work/err")"
+printf '#!/bin/sh\nexec g++ "$@"\n' > "$fake/aarch64-linux-gnu-g++"
+chmod +x "$fake/aarch64-linux-gnu-g++"
+
+# The compilers of a target prefix build for the target; programs built for
 # it do not run here unless the user says so.
 PATH="$fake:$PATH" "$probe" -q --triple aarch64-unknown-linux-gnu --target-prefix aarch64-linux-gnu- \
   -o "$work/prefix.txt" || fail "target prefix refused"
@@ -50,8 +58,8 @@ PATH="$fake:$PATH" "$probe" -q --triple aarch64-unknown-linux-gnu --target-prefi
 [ "$(field tgtLocallyExecutable "$work/host.txt")" = True ] || fail "host triple said not to run here"
 
 # CC names the compiler as --with-cc does, and --with-cc wins over it.
-CC="$fake/aarch64-linux-gnu-gcc" "$probe" -q --triple aarch64-unknown-linux-gnu -o "$work/env.txt" ||
-  fail "CC not taken"
+CC="$fake/aarch64-linux-gnu-gcc" CXX="$fake/aarch64-linux-gnu-g++" "$probe" -q --triple aarch64-unknown-linux-gnu \
+  -o "$work/env.txt" || fail "CC not taken"
 grep -q "tgtCCompiler = .*$fake/aarch64-linux-gnu-gcc" "$work/env.txt" || fail "CC not the compiler"
 rc=$(status env CC="$fake/aarch64-linux-gnu-gcc" "$probe" -q --with-cc "$work/no-such-cc" 2>"$work/err")
 [ "$rc" -eq 1 ] && grep -q "no-such-cc" "$work/err" || fail "--with-cc not above CC"

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -58,7 +59,8 @@ const char* const usageText =
     "                        when the triple's architecture or OS differs from this machine's)\n"
     "  --no-cross            programs built for the target run here (an emulator, say)\n"
     "  --keep-temp           keep the probes' temporary directories\n"
-    "  -q, -v, -vv           log nothing, the checks, or every command (standard error)\n"
+    "  -q, -v, -vv           log nothing, the checks, or also every command and what a\n"
+    "                        failing tool wrote on its standard error (on standard error)\n"
     "  -o FILE               write the description to FILE instead of standard output\n"
     "  --with-TOOL PATH      use PATH for TOOL instead of searching for it\n"
     "  --TOOL-flag FLAG      pass FLAG to TOOL (repeatable; replaces the default flags)\n"
@@ -76,8 +78,9 @@ const char* const usageText =
     "                        the program for cc, cxx, cpp, ld, ar, nm, ranlib, readelf when\n"
     "                        no --with-TOOL names one (a program, without flags)\n"
     "\n"
-    "A cross target needs its own C compiler: one that takes --target=<llvm target>, one\n"
-    "found under --target-prefix, or one named with --with-cc or CC.\n";
+    "A cross target needs its own C and C++ compilers: ones that take --target=<llvm target>,\n"
+    "ones found under --target-prefix, or ones named with --with-cc/--with-cxx or CC/CXX\n"
+    "(the names gcc, clang, cc, g++, clang++ and c++ stand for this machine's own).\n";
 
 // The tools that a variable of the environment may name, as build tools read them.
 const std::pair<const char*, const char*> toolVariables[] = {
@@ -183,15 +186,34 @@ std::string fileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Whether the C compiler found for a cross target builds for it: it takes the
-// target flag, or its name carries the target prefix, or the user named it
-// (by a name other than the host's own compilers).
-bool buildsForCrossTarget(const Env& env, const ProgOpt& opt, const Cc& cc) {
-  for (const auto& f : cc.ccProgram.prgFlags)
-    if (f.starts_with("--target=")) return true;
-  const std::string name = fileName(cc.ccProgram.prgPath);
-  if (env.targetPrefix && !env.targetPrefix->empty() && name.starts_with(*env.targetPrefix)) return true;
-  return opt.poPath && name != "gcc" && name != "clang" && name != "cc";
+// A compiler of a cross target and the names under which this machine's own
+// compilers of that language are found.
+struct CrossCompiler {
+  const char* language;  // "C", "C++"
+  const char* option;    // "--with-cc", "--with-cxx"
+  std::vector<std::string> hostNames;
+};
+const CrossCompiler crossC{"C", "--with-cc", {"gcc", "clang", "cc"}};
+const CrossCompiler crossCxx{"C++", "--with-cxx", {"g++", "clang++", "c++"}};
+
+// A compiler found for a cross target builds for it when it takes the target
+// flag, when its name carries the target prefix, or when the user named it
+// (by a name other than this machine's own compilers).  Otherwise the
+// description would be this machine's, so the probe refuses with the remedy.
+Result<Unit> expectCrossCompiler(const M& m, const CrossCompiler& kind, const ProgOpt& opt, const Program& p,
+                                 const std::string& triple, const std::string& llvmTarget) {
+  for (const auto& f : p.prgFlags)
+    if (f.starts_with("--target=")) return Unit{};
+  const std::string name = fileName(p.prgPath);
+  const auto& prefix = m.env().targetPrefix;
+  if (prefix && !prefix->empty() && name.starts_with(*prefix)) return Unit{};
+  if (opt.poPath && std::find(kind.hostNames.begin(), kind.hostNames.end(), name) == kind.hostNames.end())
+    return Unit{};
+  return m.throwE(std::string("The ") + kind.language + " compiler " + p.prgPath +
+                  " does not build for the cross target " + triple + ": it does not take --target=" + llvmTarget +
+                  " and no target prefix names it.\nName the target's tools with --target-prefix PREFIX " +
+                  "(as in PREFIX" + kind.hostNames.front() + ") or its " + kind.language + " compiler with " +
+                  kind.option + " PATH.");
 }
 
 // Every probe for the target, in the order their arguments fix.
@@ -210,18 +232,14 @@ Result<Target> probeTarget(M& m, const Options& o, const std::string& triple, bo
   const platform::ArchOS probeArchOs =
       parsed ? parsed->archOs : platform::ArchOS{platform::Arch::of(platform::ArchKind::ArchARM), platform::OS{}};
   QUIVEN_TRY(const Cc cc, findCc(m, probeArchOs, llvmTarget, tool("cc")));
-  if (crossTarget && !buildsForCrossTarget(m.env(), tool("cc"), cc)) {
-    return m.throwE("The C compiler " + cc.ccProgram.prgPath + " does not build for the cross target " + triple +
-                    ": it does not take --target=" + llvmTarget + " and no target prefix names it.\n" +
-                    "Name the target's tools with --target-prefix PREFIX (as in PREFIXgcc) " +
-                    "or its C compiler with --with-cc PATH.");
-  }
+  if (crossTarget) QUIVEN_DO(expectCrossCompiler(m, crossC, tool("cc"), cc.ccProgram, triple, llvmTarget));
   // ARM detection asks the compiler exactly as every later probe will use it.
   if (!parsed) {
     QUIVEN_TRY(parsed, parseTriple(m, cc, triple));
   }
   const platform::ArchOS& archOs = parsed->archOs;
   QUIVEN_TRY(const Cxx cxx, findCxx(m, archOs, llvmTarget, tool("cxx")));
+  if (crossTarget) QUIVEN_DO(expectCrossCompiler(m, crossCxx, tool("cxx"), cxx.cxxProgram, triple, llvmTarget));
   QUIVEN_TRY(const Cpp cpp, findCpp(m, tool("cpp"), cc));
   QUIVEN_TRY(const LmCpp lmCpp, findLmCpp(m, tool("lm-cpp"), cc));
   QUIVEN_TRY(const CmmCpp cmmCpp, findCmmCpp(m, tool("cmm-cpp"), cc));
