@@ -68,6 +68,10 @@ for v in CXX CPP LD AR NM RANLIB READELF; do
   grep -q "no-such-$v" "$work/log" || fail "$v not read"
 done
 
+# A triple that names no known target is refused before any tool is looked for.
+rc=$(PATH=/nonexistent status "$probe" -q --triple i686-pc-linux-gnu 2>"$work/err")
+[ "$rc" -eq 1 ] && grep -qx "quiven-probe: Unknown architecture i686" "$work/err" || fail "i686: $(cat "$work/err")"
+
 # "checking for C compiler..." once per run.
 "$probe" -o /dev/null 2>"$work/log"
 [ "$(grep -cx 'checking for C compiler\.\.\.' "$work/log")" -eq 1 ] || fail "C compiler checked more than once"

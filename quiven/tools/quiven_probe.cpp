@@ -165,7 +165,11 @@ std::string hostTriple() {
   return std::string(u.machine) + "-unknown-linux";
 }
 
-bool isArmComponent(const std::string& arch) { return arch == "arm" || arch.starts_with("armv"); }
+// A triple whose architecture the compiler's answers decide (the components
+// from detail::splitOn).
+bool isArmTriple(const std::vector<std::string>& parts) {
+  return parts.size() >= 2 && parts.size() <= 4 && (parts[0] == "arm" || parts[0].starts_with("armv"));
+}
 
 // The architecture kind and OS that a triple names, found without a compiler
 // (an ARM triple's instruction set and ABI need one and are left out here).
@@ -175,7 +179,7 @@ std::optional<std::pair<platform::ArchKind, platform::OS>> tripleKinds(const std
   if (parts.size() < 2 || parts.size() > 4) return std::nullopt;
   const Result<platform::OS> os = detail::parseOs(quiet, parts.size() == 2 ? parts[1] : parts[2]);
   if (!os) return std::nullopt;
-  if (isArmComponent(parts[0])) return std::pair{platform::ArchKind::ArchARM, *os};
+  if (isArmTriple(parts)) return std::pair{platform::ArchKind::ArchARM, *os};
   const Result<platform::Arch> arch = detail::parseArch(quiet, Cc{}, parts[0]);
   if (!arch) return std::nullopt;
   return std::pair{arch->kind, *os};
@@ -221,12 +225,12 @@ Result<Target> probeTarget(M& m, const Options& o, const std::string& triple, bo
   const auto& tool = [&](const char* name) -> const ProgOpt& { return o.tools.at(name); };
   const std::string llvmTarget = o.llvmTarget ? *o.llvmTarget : triple;
 
-  // Only an ARM triple needs the compiler to be parsed; the compiler probe
-  // itself asks no more of the architecture than whether it is JavaScript.
+  // Only an ARM triple is parsed with the compiler's help, so any other is
+  // parsed (or refused) before a compiler is looked for, with none.  The
+  // compiler probe asks no more of the architecture than whether it is
+  // JavaScript.
   std::optional<ParsedTriple> parsed;
-  const std::vector<std::string> parts = detail::splitOn(triple);
-  const bool armTriple = parts.size() >= 2 && parts.size() <= 4 && isArmComponent(parts[0]);
-  if (!armTriple) {
+  if (!isArmTriple(detail::splitOn(triple))) {
     QUIVEN_TRY(parsed, parseTriple(m, Cc{}, triple));
   }
   const platform::ArchOS probeArchOs =
