@@ -160,7 +160,7 @@ TEST(Show, StringLiteralsReadBackUnchanged) {
   }
   EXPECT_EQ(lumo::show(std::string("\xed\xa0")), "\"\\56557\\56480\"");  // cut off
   EXPECT_EQ(lumo::show(std::string("\xed\xb2\x80")), "\"\\56557\\56498\\56448\"");  // U+DC80 is a byte's
-  for (const std::string bytes : {"\xed\xa0\x80", "\xed\xb2\x80", "\xed\xbf\xbf!"})
+  for (const std::string bytes : {"\xed\xa0\x80", "\xed\xb2\x80", "\xed\xbf\xbf!", "\xed\xa0\x41", "\xed\x9f\x41"})
     EXPECT_EQ(lumo::read<std::string>(lumo::show(bytes)), bytes);
   EXPECT_EQ(lumo::show(std::u32string(U"\u00e9" U"2")), "\"\\233\\&2\"");
   std::string out = "keep:";

@@ -84,13 +84,8 @@ void removeLiveTempDirectories() noexcept {
   // any more.
   dirs.mutex.lock();
   for (const std::string& dir : dirs.paths) {
-    // A tool still running may be writing into the directory; a few tries
-    // outlast it.
     std::error_code ec;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      std::filesystem::remove_all(dir, ec);
-      if (!ec) break;
-    }
+    std::filesystem::remove_all(dir, ec);
   }
 }
 

@@ -35,6 +35,10 @@ for triple in wasm32-unknown-wasi aarch64-unknown-linux-gnu x86_64-w64-mingw32 a
   done
 done
 
+# An empty target prefix names no cross compiler.
+rc=$(status "$probe" -q --triple aarch64-unknown-linux-gnu --target-prefix "" -o /dev/null 2>"$work/err")
+[ "$rc" -eq 1 ] && grep -q "cross target aarch64-unknown-linux-gnu" "$work/err" || fail "empty prefix: exit $rc"
+
 # So is a cross target whose C++ compiler is this machine's.
 rc=$(PATH="$fake:$PATH" status "$probe" -q --triple aarch64-unknown-linux-gnu --target-prefix aarch64-linux-gnu- \
   -o /dev/null 2>"$work/err")
@@ -117,6 +121,18 @@ for sig in INT TERM HUP; do
   [ -z "$(ls "$TMPDIR")" ] || fail "SIG$sig left $(ls "$TMPDIR")"
 done
 set +m
+# A signal ignored when the probe starts (nohup) stays ignored.
+rm -f "$work/slowcc.pid"
+(trap '' HUP; exec "$probe" -q --with-cc "$fake/slowcc" -o /dev/null 2>/dev/null) &
+pid=$!
+for _ in $(seq 100); do [ -s "$work/slowcc.pid" ] && break; sleep 0.1; done
+kill -HUP "$pid"
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "an ignored SIGHUP ended the probe"
+kill -TERM "$pid"
+set +e; wait "$pid"; rc=$?; set -e
+kill "$(cat "$work/slowcc.pid")" 2>/dev/null || true
+[ "$rc" -eq 143 ] && [ -z "$(ls "$TMPDIR")" ] || fail "after an ignored SIGHUP: exit $rc, left '$(ls "$TMPDIR")'"
 # With --keep-temp the directories stay.
 rm -f "$work/slowcc.pid"
 "$probe" -q --keep-temp --with-cc "$fake/slowcc" -o /dev/null 2>/dev/null &
