@@ -319,6 +319,69 @@ TEST(EngineDifferential, IntegerLevel) {
   }
 }
 
+// ---- Operands past the thresholds of the faster algorithms ----
+
+// n words of one shape: random, all ones, a power of two, 2^(64n-1) plus a
+// small value, or random words with runs of zeros and of all-ones words.
+WordArray shaped(Gen& g, std::size_t n, int shape) {
+  return withNewWordArray(n, [&](MutableWordArray& m) {
+    for (std::size_t i = 0; i < n; ++i) {
+      switch (shape) {
+        case 1: m[i] = ~Word{0}; break;
+        case 2: m[i] = 0; break;
+        case 3: m[i] = i == 0 ? g.raw() % 5 : 0; break;
+        case 4: m[i] = (i / 7) % 3 == 0 ? 0 : (i / 5) % 2 == 0 ? ~Word{0} : g.raw(); break;
+        default: m[i] = g.raw(); break;
+      }
+    }
+    if (shape == 2 || shape == 3) m[n - 1] = Word{1} << (g.raw() % 64);
+    if (m[n - 1] == 0) m[n - 1] = 1;
+  });
+}
+
+// The sizes of the large cases: balanced and unbalanced, up to a few hundred words.
+const std::pair<std::size_t, std::size_t> kLargeSizes[] = {
+    {40, 40}, {97, 96}, {130, 3}, {200, 199}, {260, 130}, {300, 45}, {333, 333}, {420, 210}};
+
+TEST(EngineDifferential, LargeGcdAndCofactors) {
+  Gen g(71);
+  int round = 0;
+  for (auto [na, nb] : kLargeSizes) {
+    for (int shape = 0; shape < 5; ++shape, ++round) {
+      WordArray a = shaped(g, na, shape), b = shaped(g, nb, (shape + round) % 5);
+      if (round % 3 == 0) {
+        // A common factor of several words, so that the gcd is large too.
+        WordArray f = shaped(g, 1 + nb / 3, 0);
+        a = bigNatMul(a, f);
+        b = bigNatMul(b, f);
+      }
+      if (a.size() < b.size()) std::swap(a, b);
+      EXPECT_ENGINES_AGREE(b.size(), bignat_gcd(r, a, b)) << na << " " << nb << " shape " << shape;
+      if (bigNatCompare(a, b) == Ordering::EQ) continue;
+      Integer x = round % 2 ? integerFromBigNatNeg(a) : integerFromBigNat(a);
+      Integer y = round % 4 < 2 ? integerFromBigNat(b) : integerFromBigNatNeg(b);
+      for (int order = 0; order < 2; ++order) {
+        Integer g1, s1, t1, g2, s2, t2;
+        gmp::integer_gcde(x, y, g1, s1, t1);
+        native::integer_gcde(x, y, g2, s2, t2);
+        EXPECT_EQ(show(g1), show(g2)) << na << " " << nb << " shape " << shape;
+        EXPECT_EQ(show(s1), show(s2)) << na << " " << nb << " shape " << shape;
+        EXPECT_EQ(show(t1), show(t2)) << na << " " << nb << " shape " << shape;
+        EXPECT_TRUE(integerCheck(s2) && integerCheck(t2) && integerCheck(g2));
+        std::swap(x, y);
+      }
+    }
+  }
+  // Consecutive Fibonacci numbers: every quotient 1, the longest run of steps.
+  WordArray f0 = bigNatFromWord(1), f1 = bigNatFromWord(1);
+  for (int i = 0; i < 12000; ++i) f0 = std::exchange(f1, bigNatAdd(f0, f1));
+  Integer g1, s1, t1, g2, s2, t2;
+  gmp::integer_gcde(integerFromBigNat(f1), integerFromBigNatNeg(f0), g1, s1, t1);
+  native::integer_gcde(integerFromBigNat(f1), integerFromBigNatNeg(f0), g2, s2, t2);
+  EXPECT_EQ(show(s1), show(s2));
+  EXPECT_EQ(show(t1), show(t2));
+}
+
 // ---- The portable engine's own cases ----
 
 TEST(NativeEngine, Name) {

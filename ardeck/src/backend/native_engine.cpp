@@ -11,6 +11,7 @@
 #include "backend/engine.hpp"
 #include "bignat_internal.hpp"
 #include "backend/native_division.hpp"
+#include "backend/native_gcd.hpp"
 #include "backend/native_kernels.hpp"
 
 namespace ardeck::backend::native {
@@ -328,101 +329,25 @@ void bignat_quot_word(MutableWordArray& q, const WordArray& a, Word w) noexcept 
 
 Word bignat_rem_word(const WordArray& a, Word w) noexcept { return divrem_1(nullptr, a.data(), a.size(), w); }
 
-namespace {
-
-// The 62 bits of x (n words) from bit position `shift` upward; x has no bits
-// above shift + 62.
-inline Word bitsAt(const Word* x, std::size_t n, std::size_t shift) noexcept {
-  std::size_t k = shift / 64;
-  unsigned b = static_cast<unsigned>(shift % 64);
-  if (k >= n) return 0;
-  Word lo = x[k] >> b;
-  if (b != 0 && k + 1 < n) lo |= x[k + 1] << (64 - b);
-  return lo & ((Word{1} << 62) - 1);
+void EuclidWords::addProduct(std::size_t nq) noexcept {
+  std::size_t n = std::max(nsu_, nq + nsv_);
+  std::memset(su_ + nsu_, 0, (n + 1 - nsu_) * 8);
+  if (nq == 1) {
+    Word c = addmul_1(su_, sv_, nsv_, q_[0]);
+    (void)add_1(su_ + nsv_, su_ + nsv_, n + 1 - nsv_, c);
+  } else {
+    mulWords(prod_, q_, nq, sv_, nsv_);
+    Word c = add_n(su_, su_, prod_, nq + nsv_);
+    (void)add_1(su_ + nq + nsv_, su_ + nq + nsv_, n + 1 - nq - nsv_, c);
+  }
+  nsu_ = normSize(su_, n + 1);
 }
-
-// x * p - y * q over n words (y has ny <= n words) into r, which needs n + 1
-// words; the caller knows the result is not negative.  Gives its size.
-std::size_t combine(Word* r, const Word* x, Word p, const Word* y, std::size_t ny, Word q, std::size_t n) noexcept {
-  r[n] = mul_1(r, x, n, p);
-  Word borrow = submul_1(r, y, ny, q);
-  (void)sub_1(r + ny, r + ny, n + 1 - ny, borrow);
-  return normSize(r, n + 1);
-}
-
-}  // namespace
 
 void bignat_gcd(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
-  std::size_t na = a.size(), nb = b.size();
-  // u >= v: the pair of Lehmer's algorithm, which runs Euclid's algorithm on
-  // the leading 62 bits and applies the collected steps to the whole numbers
-  // at once, falling back to one division when the leading bits cannot decide.
-  Scratch space(3 * (na + 1) + (na + 1 + nb));
-  Word* u = space.get();
-  Word* v = u + na + 1;
-  Word* t = v + na + 1;
-  Word* work = t + na + 1;
-  std::memcpy(u, a.data(), na * 8);
-  std::memcpy(v, b.data(), nb * 8);
-  std::size_t nu = na, nv = nb;
-  if (nu == nv && kernel::cmp_n(u, v, nu) < 0) std::swap(u, v);
-  while (nv > 1) {
-    if (nu == 2) {
-      // Two words each: the binary algorithm on 128-bit numbers is quicker.
-      u128 g = gcd_22((static_cast<u128>(u[1]) << 64) | u[0], (static_cast<u128>(v[1]) << 64) | v[0]);
-      r[0] = static_cast<Word>(g);
-      r[1] = static_cast<Word>(g >> 64);
-      r.setSize(r[1] != 0 ? 2 : 1);
-      return;
-    }
-    std::size_t bits = 64 * nu - static_cast<std::size_t>(std::countl_zero(u[nu - 1]));
-    std::size_t shift = bits > 62 ? bits - 62 : 0;
-    Int uh = static_cast<Int>(bitsAt(u, nu, shift)), vh = static_cast<Int>(bitsAt(v, nv, shift));
-    Int A = 1, B = 0, C = 0, D = 1;
-    for (;;) {
-      Int den1 = vh + C, den2 = vh + D, num1 = uh + A, num2 = uh + B;
-      if (den1 <= 0 || den2 <= 0 || num1 < 0 || num2 < 0) break;
-      Int q = num1 / den1;
-      if (q != num2 / den2) break;
-      Int T = A - q * C;
-      A = C;
-      C = T;
-      T = B - q * D;
-      B = D;
-      D = T;
-      T = uh - q * vh;
-      uh = vh;
-      vh = T;
-    }
-    if (B == 0) {
-      // One step of Euclid on the whole numbers.
-      std::size_t nr = divrem(nullptr, t, u, nu, v, nv, work);
-      std::swap(u, v);
-      std::swap(v, t);
-      nu = nv;
-      nv = nr;
-      continue;
-    }
-    // (u, v) = (A u + B v, C u + D v): the cofactors of each pair have
-    // opposite signs (or one is 0), and both results are not negative.
-    std::memset(v + nv, 0, (nu - nv) * 8);
-    Word* w = work;
-    std::size_t nt = B <= 0 ? combine(t, u, static_cast<Word>(A), v, nu, static_cast<Word>(-B), nu)
-                            : combine(t, v, static_cast<Word>(B), u, nu, static_cast<Word>(-A), nu);
-    std::size_t nw = D <= 0 ? combine(w, u, static_cast<Word>(C), v, nu, static_cast<Word>(-D), nu)
-                            : combine(w, v, static_cast<Word>(D), u, nu, static_cast<Word>(-C), nu);
-    std::memcpy(u, t, nt * 8);
-    std::memcpy(v, w, nw * 8);
-    nu = nt;
-    nv = nw;
-  }
-  if (nv == 0) {
-    std::memcpy(r.data(), u, nu * 8);
-    r.setSize(nu);
-    return;
-  }
-  r[0] = gcd_11(v[0], divrem_1(nullptr, u, nu, v[0]));
-  r.setSize(1);
+  EuclidWords e(a.data(), a.size(), b.data(), b.size(), false);
+  e.run();
+  std::memcpy(r.data(), e.u(), e.nu() * 8);
+  r.setSize(e.nu());
 }
 
 Word bignat_gcd_word(const WordArray& a, Word w) {
@@ -525,75 +450,63 @@ void bignat_powmod(MutableWordArray& r, const WordArray& b, const WordArray& e, 
 // |a| and |b|, the remainders of even index with a's sign and of odd index
 // with b's.  Its cofactors are then sign(a) S and sign(b) T, where S and T are
 // the cofactors of the unsigned algorithm on the magnitudes, whose signs
-// alternate: S of index k is (-1)^k |S|.  So the word loop below tracks the
-// magnitudes only, and T comes from a S + b T = g at the end.
+// alternate: S of index k is (-1)^k |S|.  So the word loop tracks the
+// magnitude of S only, and T comes from a S + b T = g at the end.
 void integer_gcde(const Integer& a, const Integer& b, Integer& g, Integer& x, Integer& y) {
   SignMagnitude sa = integerToBigNatSign(a), sb = integerToBigNatSign(b);
   const WordArray& A = sa.magnitude;
   const WordArray& B = sb.magnitude;
-  std::size_t n = std::max(A.size(), B.size());
-  // Remainders: prev, cur and the next; cofactor magnitudes likewise, with
-  // room for the product of a quotient and a cofactor.
-  std::vector<Word> space(3 * n + 3 * (n + 1) + (2 * n + 2) + (n + 1) + (2 * n + 1));
-  Word* gp = space.data();
-  Word* gc = gp + n;
-  Word* gn = gc + n;
-  Word* sp = gn + n;
-  Word* sc = sp + n + 1;
-  Word* sn = sc + n + 1;
-  Word* prod = sn + n + 1;
-  Word* q = prod + 2 * n + 2;
-  Word* work = q + n + 1;
-  std::memcpy(gp, A.data(), A.size() * 8);
-  std::memcpy(gc, B.data(), B.size() * 8);
-  std::size_t ngp = A.size(), ngc = B.size(), nsp = 1, nsc = 0;
-  sp[0] = 1;
-  std::size_t index = 0;  // of the remainder in gp
-  while (ngc != 0) {
-    std::size_t nq, ngn;
-    if (ngp < ngc || (ngp == ngc && cmp_n(gp, gc, ngp) < 0)) {
-      nq = 0;  // the quotient is 0, the remainder gp itself
-      std::memcpy(gn, gp, ngp * 8);
-      ngn = ngp;
-    } else {
-      ngn = divrem(q, gn, gp, ngp, gc, ngc, work);
-      nq = normSize(q, ngp - ngc + 1);
-    }
-    // |S next| = |S prev| + q |S cur|.
-    std::memcpy(sn, sp, nsp * 8);
-    std::size_t nsn = nsp;
-    if (nq != 0 && nsc != 0) {
-      mulWords(prod, q, nq, sc, nsc);
-      std::size_t np = normSize(prod, nq + nsc);
-      if (np > nsn) {
-        std::memset(sn + nsn, 0, (np - nsn) * 8);
-        nsn = np;
-      }
-      Word c = add_n(sn, sn, prod, np);
-      c = add_1(sn + np, sn + np, nsn - np, c);
-      if (c != 0) sn[nsn++] = c;
-    }
-    std::swap(gp, gc);
-    std::swap(gc, gn);
-    std::swap(sp, sc);
-    std::swap(sc, sn);
-    ngp = ngc;
-    ngc = ngn;
-    nsp = nsc;
-    nsc = nsn;
-    ++index;
-  }
+  // Euclid's algorithm wants the longer first; with b first, S is T's place.
+  bool swapped = A.size() < B.size();
+  const WordArray& L = swapped ? B : A;
+  const WordArray& R = swapped ? A : B;
+  EuclidWords e(L.data(), L.size(), R.data(), R.size(), true);
+  e.run();
   auto fromWords = [](const Word* w, std::size_t k) {
     return withNewWordArray(k, [&](MutableWordArray& m) { std::memcpy(m.data(), w, k * 8); });
   };
-  Integer G = integerFromBigNat(fromWords(gp, ngp));
-  Integer S = integerFromBigNat(fromWords(sp, nsp));
-  if ((index % 2 == 1) != (sa.sign != 0)) S = integerNegate(S);  // sign(a) (-1)^index |S|
-  // b y = g - a x, exactly.
-  Integer Y = integerQuot(integerSub(G, integerMul(a, S)), b);
+  const WordArray& F = swapped ? B : A;       // first's magnitude
+  const WordArray& Sec = swapped ? A : B;     // second's
+  bool firstNegative = swapped ? sb.sign != 0 : sa.sign != 0;
+  bool secondNegative = swapped ? sa.sign != 0 : sb.sign != 0;
+  // S = sign(first) (-1)^index |S|, so first * S has the sign (-1)^index.
+  bool odd = e.index() % 2 == 1;
+  bool sNegative = odd != firstNegative;
+  // second * T = g - first * S exactly; N = |g - first * S|, from P = |first * S|.
+  std::size_t ns = e.ns(), ng = e.nu(), nf = F.size();
+  std::size_t np = ns == 0 ? 0 : nf + ns;
+  std::size_t nn = std::max(np, ng) + 1;
+  Scratch space(np + nn + (nn + 1 + Sec.size()));
+  Word* P = space.get();
+  Word* N = P + np;
+  Word* work = N + nn;
+  if (np != 0) mulWords(P, F.data(), nf, e.s(), ns);
+  np = normSize(P, np);
+  std::memset(N, 0, nn * 8);
+  // P and g over nn words, the shorter padded with zeros.
+  auto combineInto = [&](const Word* x, std::size_t nx, const Word* y, std::size_t ny, bool add) {
+    std::memcpy(N, x, nx * 8);
+    Word c = add ? add_n(N, N, y, ny) : sub_n(N, N, y, ny);
+    (void)(add ? add_1(N + ny, N + ny, nn - ny, c) : sub_1(N + ny, N + ny, nn - ny, c));
+  };
+  bool nNegative = !odd && (np > ng || (np == ng && cmp_n(P, e.u(), np) > 0));
+  if (odd) combineInto(P, np, e.u(), ng, true);  // g + P
+  else if (nNegative) combineInto(P, np, e.u(), ng, false);
+  else combineInto(e.u(), ng, P, np, false);
+  std::size_t nN = normSize(N, nn);
+  WordArray tMag;
+  if (nN >= Sec.size()) {
+    tMag = withNewWordArray(nN - Sec.size() + 1, [&](MutableWordArray& m) {
+      (void)divrem(m.data(), nullptr, N, nN, Sec.data(), Sec.size(), work);
+      mwaTrimZeroes(m);
+    });
+  }
+  Integer G = integerFromBigNat(fromWords(e.u(), ng));
+  Integer S = integerFromBigNatSign(sNegative, fromWords(e.s(), ns));
+  Integer T = integerFromBigNatSign(nNegative != secondNegative, tMag);
   g = std::move(G);
-  x = std::move(S);
-  y = std::move(Y);
+  x = swapped ? std::move(T) : std::move(S);
+  y = swapped ? std::move(S) : std::move(T);
 }
 
 std::optional<Natural> integer_recip_mod(const Integer& x, const Natural& m) {
