@@ -343,6 +343,47 @@ WordArray shaped(Gen& g, std::size_t n, int shape) {
 const std::pair<std::size_t, std::size_t> kLargeSizes[] = {
     {40, 40}, {97, 96}, {130, 3}, {200, 199}, {260, 130}, {300, 45}, {333, 333}, {420, 210}};
 
+// Both engines' quotient and remainder of a by b, then quot and rem alone.
+void expectDivisionAgrees(const WordArray& a, const WordArray& b) {
+  std::size_t na = a.size(), nb = b.size();
+  std::vector<Word> gq, gr, nq, nr;
+  gq = run(na - nb + 1, [&](MutableWordArray& q) { gr = run(nb, [&](MutableWordArray& r) { gmp::bignat_quotrem(q, r, a, b); }); });
+  nq = run(na - nb + 1, [&](MutableWordArray& q) { nr = run(nb, [&](MutableWordArray& r) { native::bignat_quotrem(q, r, a, b); }); });
+  EXPECT_EQ(gq, nq) << na << " by " << nb;
+  EXPECT_EQ(gr, nr) << na << " by " << nb;
+  EXPECT_ENGINES_AGREE(na - nb + 1, bignat_quot(r, a, b)) << na << " by " << nb;
+  EXPECT_ENGINES_AGREE(nb, bignat_rem(r, a, b)) << na << " by " << nb;
+}
+
+TEST(EngineDifferential, LargeProductsAndDivisions) {
+  Gen g(72);
+  int round = 0;
+  for (auto [na, nb] : kLargeSizes) {
+    for (int shape = 0; shape < 5; ++shape, ++round) {
+      WordArray a = shaped(g, na, shape), b = shaped(g, nb, (shape + round) % 5);
+      EXPECT_ENGINES_AGREE(na + nb, bignat_mul(r, a, b)) << na << "x" << nb << " shape " << shape;
+      EXPECT_ENGINES_AGREE(2 * na, bignat_mul(r, a, a)) << na << " squared, shape " << shape;
+      // A dividend of every quotient shape: all-ones quotient words (the
+      // estimates' upper limit, where the dividend's top words equal the
+      // divisor's), powers of two, and a remainder of b - 1 or 0.
+      WordArray q = shaped(g, 1 + (na + round) % (2 * nb + 3), round % 5);
+      WordArray rem = round % 3 == 0 ? bigNatSubWordUnsafe(b, 1) : round % 3 == 1 ? WordArray() : shaped(g, nb - 1 + (nb == 1), 0);
+      if (bigNatCompare(rem, b) != Ordering::LT) rem = WordArray();
+      WordArray x = bigNatAdd(bigNatMul(b, q), rem);
+      expectDivisionAgrees(x, b);
+      if (na >= nb) expectDivisionAgrees(a, b);
+    }
+  }
+  // b B^k - 1: every quotient word all ones, every partial remainder's top
+  // words equal to the divisor's, and the largest remainder, b - 1.
+  for (auto [nb, k] : {std::pair<std::size_t, std::size_t>{96, 104}, {130, 260}, {64, 64}, {200, 7}}) {
+    for (int shape : {0, 4}) {
+      WordArray b = shaped(g, nb, shape);
+      expectDivisionAgrees(bigNatSubWordUnsafe(bigNatShiftL(b, 64 * k), 1), b);
+    }
+  }
+}
+
 TEST(EngineDifferential, LargeGcdAndCofactors) {
   Gen g(71);
   int round = 0;

@@ -110,6 +110,8 @@ void karatsuba(Word* r, const Word* a, const Word* b, std::size_t n, Word* scrat
   (void)add_1(r + h + 2 * hi + 1, r + h + 2 * hi + 1, h - 1, c);
 }
 
+}  // namespace
+
 void mulWords(Word* r, const Word* a, std::size_t na, const Word* b, std::size_t nb) noexcept {
   if (na < nb) {
     std::swap(a, b);
@@ -137,6 +139,8 @@ void mulWords(Word* r, const Word* a, std::size_t na, const Word* b, std::size_t
     if (c != 0) (void)add_1(r + off + nc + nb, r + off + nc + nb, na + nb - off - nc - nb, c);
   }
 }
+
+namespace {
 
 // x * y mod m for words x, y below m, through the reciprocal of m << s.
 struct WordModulus {
