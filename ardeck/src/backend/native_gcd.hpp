@@ -1,6 +1,6 @@
 #pragma once
 // Euclid's algorithm on word arrays by Lehmer's method: Euclid's steps run on
-// the leading 62 bits of the pair, collected into a 2x2 matrix, and the matrix
+// the leading 124 bits of the pair, collected into a 2x2 matrix, and the matrix
 // is applied to the whole numbers in one pass; when the leading bits cannot
 // decide even the first quotient, one full division stands in.  The quotients
 // are exactly those of Euclid's algorithm on the whole numbers, so the
@@ -20,19 +20,19 @@ using kernel::u128;
 
 namespace kernel {
 
-// The 62 bits of x (n words) from bit position `shift` upward; x has no bits
-// above shift + 62.
-inline Word bitsAt(const Word* x, std::size_t n, std::size_t shift) noexcept {
+// The 124 bits of x (n words) from bit position `shift` upward; x has no bits
+// above shift + 124.
+inline u128 bitsAt(const Word* x, std::size_t n, std::size_t shift) noexcept {
   std::size_t k = shift / 64;
   unsigned b = static_cast<unsigned>(shift % 64);
-  if (k >= n) return 0;
-  Word lo = x[k] >> b;
-  if (b != 0 && k + 1 < n) lo |= x[k + 1] << (64 - b);
-  return lo & ((Word{1} << 62) - 1);
+  auto at = [&](std::size_t i) { return i < n ? x[i] : Word{0}; };
+  u128 v = ((static_cast<u128>(at(k + 1)) << 64) | at(k)) >> b;
+  if (b != 0) v |= static_cast<u128>(at(k + 2)) << (128 - b);
+  return v & ((static_cast<u128>(1) << 124) - 1);
 }
 
 // (x, y) = (a x - b y, d y - c x) over n words, in place, when both results
-// are known to be non-negative and below x's range (a, b, c, d below 2^63).
+// are known to be non-negative and below x's range (a, b, c, d at most 2^62).
 inline void applyMatrix(Word* x, Word* y, std::size_t n, Word a, Word b, Word c, Word d) noexcept {
   // Each 128-bit signed sum of two products below 2^126 and a carry in
   // [-2^63, 2^63) fits; the carry is its arithmetic high word.
@@ -50,7 +50,7 @@ inline void applyMatrix(Word* x, Word* y, std::size_t n, Word a, Word b, Word c,
 }
 
 // (x, y) = (a x + b y, c x + d y) over n words, in place; the carries out go
-// into x[n] and y[n] (a, b, c, d below 2^62).
+// into x[n] and y[n] (a, b, c, d at most 2^62).
 inline void applyMatrixAdd(Word* x, Word* y, std::size_t n, Word a, Word b, Word c, Word d) noexcept {
   Word c1 = 0, c2 = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -76,28 +76,49 @@ struct LehmerMatrix {
   std::size_t steps = 0;
 };
 
+// x / y for 0 <= x < 2^124, 0 < y: most quotients are small, and a
+// 128-bit division is slow.
+inline u128 smallQuotient(u128 x, u128 y) noexcept {
+  if (x < y) return 0;
+  if ((x >> 64) == 0) return static_cast<Word>(x) / static_cast<Word>(y);
+  if (x < 8 * y) {
+    u128 q = 0;
+    while (x >= y) {
+      x -= y;
+      ++q;
+    }
+    return q;
+  }
+  return x / y;
+}
+
 // Euclid's steps on the leading bits uh >= vh of the pair while they are
-// certainly the whole pair's (Collins' test on both ends of the interval).
-inline LehmerMatrix lehmerSteps(Int uh, Int vh) noexcept {
-  Int A = 1, B = 0, C = 0, D = 1;
+// certainly the whole pair's (Collins' test on both ends of the interval the
+// low bits leave), and while the matrix entries stay at most 2^62.
+inline LehmerMatrix lehmerSteps(u128 uhu, u128 vhu) noexcept {
+  using i128 = __int128;
+  constexpr i128 kLimit = static_cast<i128>(1) << 62;
+  i128 uh = static_cast<i128>(uhu), vh = static_cast<i128>(vhu);
+  i128 A = 1, B = 0, C = 0, D = 1;
   std::size_t steps = 0;
   for (;;) {
-    Int den1 = vh + C, den2 = vh + D, num1 = uh + A, num2 = uh + B;
+    i128 den1 = vh + C, den2 = vh + D, num1 = uh + A, num2 = uh + B;
     if (den1 <= 0 || den2 <= 0 || num1 < 0 || num2 < 0) break;
-    Int q = num1 / den1;
-    if (q != num2 / den2) break;
-    Int T = A - q * C;
+    u128 q = smallQuotient(static_cast<u128>(num1), static_cast<u128>(den1));
+    if (q > static_cast<u128>(kLimit) || q != smallQuotient(static_cast<u128>(num2), static_cast<u128>(den2))) break;
+    i128 qi = static_cast<i128>(q);
+    i128 Cn = A - qi * C, Dn = B - qi * D;
+    if (Cn > kLimit || Cn < -kLimit || Dn > kLimit || Dn < -kLimit) break;
     A = C;
-    C = T;
-    T = B - q * D;
+    C = Cn;
     B = D;
-    D = T;
-    T = uh - q * vh;
+    D = Dn;
+    i128 T = uh - qi * vh;
     uh = vh;
     vh = T;
     ++steps;
   }
-  auto mag = [](Int x) { return static_cast<Word>(x < 0 ? -x : x); };
+  auto mag = [](i128 x) { return static_cast<Word>(x < 0 ? -x : x); };
   return {mag(A), mag(B), mag(C), mag(D), steps};
 }
 
@@ -144,9 +165,8 @@ class EuclidWords {
         return;
       }
       std::size_t bits = 64 * nu_ - static_cast<std::size_t>(std::countl_zero(u_[nu_ - 1]));
-      std::size_t shift = bits > 62 ? bits - 62 : 0;
-      LehmerMatrix m = lehmerSteps(static_cast<Int>(kernel::bitsAt(u_, nu_, shift)),
-                                   static_cast<Int>(kernel::bitsAt(v_, nv_, shift)));
+      std::size_t shift = bits > 124 ? bits - 124 : 0;
+      LehmerMatrix m = lehmerSteps(kernel::bitsAt(u_, nu_, shift), kernel::bitsAt(v_, nv_, shift));
       if (m.steps == 0) {
         divisionStep();
         continue;
