@@ -110,6 +110,158 @@ void karatsuba(Word* r, const Word* a, const Word* b, std::size_t n, Word* scrat
   (void)add_1(r + h + 2 * hi + 1, r + h + 2 * hi + 1, h - 1, c);
 }
 
+// From this many words on, balanced products split in thirds (Toom-3).
+constexpr std::size_t kToom3 = 200;
+
+void mulBalanced(Word* r, const Word* a, const Word* b, std::size_t n, Word* scratch) noexcept;
+
+// Two's complement values of L words: negation, halving and exact division by 3.
+inline void negate(Word* x, std::size_t L) noexcept {
+  for (std::size_t i = 0; i < L; ++i) x[i] = ~x[i];
+  (void)add_1(x, x, L, 1);
+}
+
+inline void halve(Word* x, std::size_t L) noexcept {
+  Word sign = x[L - 1] & (Word{1} << 63);
+  (void)rshift(x, x, L, 1);
+  x[L - 1] |= sign;
+}
+
+// x = x / 3 for an x that 3 divides: each quotient word from the word less
+// the borrow, times the inverse of 3 modulo 2^64.
+inline void divideBy3(Word* x, std::size_t L) noexcept {
+  constexpr Word kInverse3 = 0xAAAAAAAAAAAAAAABull;
+  Word c = 0;
+  for (std::size_t i = 0; i < L; ++i) {
+    Word xi = x[i];
+    Word t = xi - c;
+    Word borrow = xi < c;
+    Word q = t * kInverse3;
+    x[i] = q;
+    c = static_cast<Word>((static_cast<u128>(q) * 3) >> 64) + borrow;
+  }
+}
+
+// r (2n words) = a * b for n-word operands (b == a squares), from the
+// products of the thirds' polynomials at 0, 1, -1, -2 and infinity.
+void toom3(Word* r, const Word* a, const Word* b, std::size_t n) noexcept {
+  const bool square = a == b;
+  const std::size_t k = (n + 2) / 3, n2 = n - 2 * k;  // a = a0 + a1 B^k + a2 B^2k
+  const std::size_t e = k + 1;                         // an evaluation's words
+  const std::size_t L = 2 * k + 3;                     // an interpolation value's words
+  Scratch space(4 * e + 3 * L + karatsubaScratch(e) + 2 * e);
+  Word* a1v = space.get();  // a(1), then b(1)
+  Word* am1 = a1v + 2 * e;  // |a(-1)|, |b(-1)|
+  Word* p1 = am1 + 2 * e;
+  Word* pm1 = p1 + L;
+  Word* pm2 = pm1 + L;
+  Word* next = pm2 + L;
+  // The evaluations of x at 1, -1 (magnitude and sign) and -2.
+  auto evaluate = [&](const Word* x, Word* at1, Word* atm1, Word* atm2) {
+    // s = x0 + x2 over e words.
+    Word* s = atm2;
+    std::memcpy(s, x, k * 8);
+    s[k] = 0;
+    (void)add_1(s + n2, s + n2, e - n2, add_n(s, s, x + 2 * k, n2));
+    std::memcpy(at1, s, e * 8);
+    (void)add_1(at1 + k, at1 + k, 1, add_n(at1, at1, x + k, k));
+    bool neg1;
+    if (s[k] != 0 || cmp_n(s, x + k, k) >= 0) {
+      Word bw = sub_n(atm1, s, x + k, k);
+      atm1[k] = s[k] - bw;
+      neg1 = false;
+    } else {
+      (void)sub_n(atm1, x + k, s, k);
+      atm1[k] = 0;
+      neg1 = true;
+    }
+    return neg1;
+  };
+  // x(-2) = x0 - 2 x1 + 4 x2 = 2 (x(-1) + x2) - x0 with signs, computed as
+  // u = x0 + 4 x2 and w = 2 x1, magnitude |u - w|.
+  auto evaluateM2 = [&](const Word* x, Word* out) {
+    Scratch uw(2 * e);
+    Word* u = uw.get();
+    Word* w = u + e;
+    std::memcpy(u, x, k * 8);
+    u[k] = 0;
+    Word* four = w;  // 4 x2 over n2 + 1 words, briefly in w
+    four[n2] = lshift(four, x + 2 * k, n2, 2);
+    (void)add_1(u + n2 + 1, u + n2 + 1, e - n2 - 1, add_n(u, u, four, n2 + 1));
+    w[k] = lshift(w, x + k, k, 1);
+    return absDiff(out, u, w, e);
+  };
+  // Evaluations of a into a1v, am1 and the spare tail of next; of b the same.
+  Word* am2 = next;
+  Word* bm2 = next + e;
+  Word* sub = next + 2 * e;
+  bool negA1 = evaluate(a, a1v, am1, sub);
+  bool negA2 = evaluateM2(a, am2);
+  bool negB1 = negA1, negB2 = negA2;
+  const Word* b1v = a1v;
+  const Word* bm1 = am1;
+  const Word* bm2v = am2;
+  if (!square) {
+    negB1 = evaluate(b, a1v + e, am1 + e, sub);
+    negB2 = evaluateM2(b, bm2);
+    b1v = a1v + e;
+    bm1 = am1 + e;
+    bm2v = bm2;
+  }
+  // The three middle products, each over L words, negative ones negated.
+  auto product = [&](Word* p, const Word* x, const Word* y, bool negative) {
+    mulBalanced(p, x, y, e, sub);
+    p[2 * e] = 0;
+    if (negative) negate(p, L);
+  };
+  product(p1, a1v, b1v, false);
+  product(pm1, am1, bm1, negA1 != negB1);
+  product(pm2, am2, bm2v, negA2 != negB2);
+  // The outer products straight into r: a0 b0 at 0, a2 b2 at 4k.
+  mulBalanced(r, a, b, k, sub);
+  if (n2 > 0) mulBalanced(r + 4 * k, a + 2 * k, b + 2 * k, n2, sub);
+  // Interpolation, in two's complement over L words:
+  //   r3 = (p(-2) - p(1)) / 3, r1 = (p(1) - p(-1)) / 2, r2 = p(-1) - p(0),
+  //   r3 = (r2 - r3) / 2 + 2 p(inf), r2 = r2 + r1 - p(inf), r1 = r1 - r3.
+  Word* r0 = sub;  // p(0) and p(inf) widened to L words
+  Word* r4 = sub + L;
+  std::memset(r0, 0, L * 8);
+  std::memcpy(r0, r, 2 * k * 8);
+  std::memset(r4, 0, L * 8);
+  std::memcpy(r4, r + 4 * k, 2 * n2 * 8);
+  Word* r3 = pm2;
+  (void)sub_n(r3, pm2, p1, L);
+  divideBy3(r3, L);
+  Word* r1 = p1;
+  (void)sub_n(r1, p1, pm1, L);
+  halve(r1, L);
+  Word* r2 = pm1;
+  (void)sub_n(r2, pm1, r0, L);
+  (void)sub_n(r3, r2, r3, L);
+  halve(r3, L);
+  (void)add_n(r3, r3, r4, L);
+  (void)add_n(r3, r3, r4, L);
+  (void)add_n(r2, r2, r1, L);
+  (void)sub_n(r2, r2, r4, L);
+  (void)sub_n(r1, r1, r3, L);
+  // r = r0 + r1 B^k + r2 B^2k + r3 B^3k + r4 B^4k: the coefficients are
+  // products' sums, not negative, and the whole fits in 2n words.
+  std::memset(r + 2 * k, 0, 2 * k * 8);
+  auto addAt = [&](const Word* x, std::size_t off) {
+    std::size_t len = std::min(L, 2 * n - off);
+    Word c = add_n(r + off, r + off, x, len);
+    (void)add_1(r + off + len, r + off + len, 2 * n - off - len, c);
+  };
+  addAt(r1, k);
+  addAt(r2, 2 * k);
+  addAt(r3, 3 * k);
+}
+
+void mulBalanced(Word* r, const Word* a, const Word* b, std::size_t n, Word* scratch) noexcept {
+  if (n >= kToom3) toom3(r, a, b, n);
+  else karatsuba(r, a, b, n, scratch);
+}
+
 }  // namespace
 
 void mulWords(Word* r, const Word* a, std::size_t na, const Word* b, std::size_t nb) noexcept {
@@ -124,16 +276,16 @@ void mulWords(Word* r, const Word* a, std::size_t na, const Word* b, std::size_t
   }
   Scratch scratch(karatsubaScratch(nb) + 2 * nb);
   if (na == nb) {
-    karatsuba(r, a, b, nb, scratch.get());
+    mulBalanced(r, a, b, nb, scratch.get());
     return;
   }
   // Slices of a, nb words each, times b, added into r.
   Word* tmp = scratch.get() + karatsubaScratch(nb);
-  karatsuba(r, a, b, nb, scratch.get());
+  mulBalanced(r, a, b, nb, scratch.get());
   std::memset(r + 2 * nb, 0, (na - nb) * 8);
   for (std::size_t off = nb; off < na; off += nb) {
     std::size_t nc = std::min(nb, na - off);
-    if (nc == nb) karatsuba(tmp, a + off, b, nb, scratch.get());
+    if (nc == nb) mulBalanced(tmp, a + off, b, nb, scratch.get());
     else mulWords(tmp, b, nb, a + off, nc);
     Word c = add_n(r + off, r + off, tmp, nc + nb);
     if (c != 0) (void)add_1(r + off + nc + nb, r + off + nc + nb, na + nb - off - nc - nb, c);
