@@ -120,6 +120,18 @@ TEST(EngineDifferential, ProductsThatSplit) {
   }
 }
 
+// Both engines' quotient and remainder of a by b, then quot and rem alone.
+void expectDivisionAgrees(const WordArray& a, const WordArray& b) {
+  std::size_t na = a.size(), nb = b.size();
+  std::vector<Word> gq, gr, nq, nr;
+  gq = run(na - nb + 1, [&](MutableWordArray& q) { gr = run(nb, [&](MutableWordArray& r) { gmp::bignat_quotrem(q, r, a, b); }); });
+  nq = run(na - nb + 1, [&](MutableWordArray& q) { nr = run(nb, [&](MutableWordArray& r) { native::bignat_quotrem(q, r, a, b); }); });
+  EXPECT_EQ(gq, nq) << na << " by " << nb;
+  EXPECT_EQ(gr, nr) << na << " by " << nb;
+  EXPECT_ENGINES_AGREE(na - nb + 1, bignat_quot(r, a, b)) << na << " by " << nb;
+  EXPECT_ENGINES_AGREE(nb, bignat_rem(r, a, b)) << na << " by " << nb;
+}
+
 TEST(EngineDifferential, Division) {
   Gen g(62);
   for (int round = 0; round < kRounds; ++round) {
@@ -137,13 +149,7 @@ TEST(EngineDifferential, Division) {
       EXPECT_EQ(gmp::bignat_rem_word(a, w), native::bignat_rem_word(a, w));
     }
     if (nb == 0 || na < nb) continue;
-    std::vector<Word> gq, gr, nq, nr;
-    gq = run(na - nb + 1, [&](MutableWordArray& q) { gr = run(nb, [&](MutableWordArray& r) { gmp::bignat_quotrem(q, r, a, b); }); });
-    nq = run(na - nb + 1, [&](MutableWordArray& q) { nr = run(nb, [&](MutableWordArray& r) { native::bignat_quotrem(q, r, a, b); }); });
-    EXPECT_EQ(gq, nq);
-    EXPECT_EQ(gr, nr);
-    EXPECT_ENGINES_AGREE(na - nb + 1, bignat_quot(r, a, b));
-    EXPECT_ENGINES_AGREE(nb, bignat_rem(r, a, b));
+    expectDivisionAgrees(a, b);
   }
 }
 
@@ -342,18 +348,6 @@ WordArray shaped(Gen& g, std::size_t n, int shape) {
 // The sizes of the large cases: balanced and unbalanced, up to a few hundred words.
 const std::pair<std::size_t, std::size_t> kLargeSizes[] = {
     {40, 40}, {97, 96}, {130, 3}, {200, 199}, {260, 130}, {300, 45}, {333, 333}, {420, 210}};
-
-// Both engines' quotient and remainder of a by b, then quot and rem alone.
-void expectDivisionAgrees(const WordArray& a, const WordArray& b) {
-  std::size_t na = a.size(), nb = b.size();
-  std::vector<Word> gq, gr, nq, nr;
-  gq = run(na - nb + 1, [&](MutableWordArray& q) { gr = run(nb, [&](MutableWordArray& r) { gmp::bignat_quotrem(q, r, a, b); }); });
-  nq = run(na - nb + 1, [&](MutableWordArray& q) { nr = run(nb, [&](MutableWordArray& r) { native::bignat_quotrem(q, r, a, b); }); });
-  EXPECT_EQ(gq, nq) << na << " by " << nb;
-  EXPECT_EQ(gr, nr) << na << " by " << nb;
-  EXPECT_ENGINES_AGREE(na - nb + 1, bignat_quot(r, a, b)) << na << " by " << nb;
-  EXPECT_ENGINES_AGREE(nb, bignat_rem(r, a, b)) << na << " by " << nb;
-}
 
 TEST(EngineDifferential, LargeProductsAndDivisions) {
   Gen g(72);
