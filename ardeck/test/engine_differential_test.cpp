@@ -5,6 +5,7 @@
 // leaves a word unwritten shows.  Then the portable engine's own edge cases.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -61,6 +62,24 @@ std::pair<WordArray, WordArray> ordered(Gen& g) {
 WordArray ofSize(Gen& g, std::size_t n) {
   return withNewWordArray(n, [&](MutableWordArray& m) {
     for (std::size_t i = 0; i < n; ++i) m[i] = g.word();
+    if (m[n - 1] == 0) m[n - 1] = 1;
+  });
+}
+
+// n words of one shape: random, all ones, a power of two, 2^(64n-1) plus a
+// small value, or random words with runs of zeros and of all-ones words.
+WordArray shaped(Gen& g, std::size_t n, int shape) {
+  return withNewWordArray(n, [&](MutableWordArray& m) {
+    for (std::size_t i = 0; i < n; ++i) {
+      switch (shape) {
+        case 1: m[i] = ~Word{0}; break;
+        case 2: m[i] = 0; break;
+        case 3: m[i] = i == 0 ? g.raw() % 5 : 0; break;
+        case 4: m[i] = (i / 7) % 3 == 0 ? 0 : (i / 5) % 2 == 0 ? ~Word{0} : g.raw(); break;
+        default: m[i] = g.raw(); break;
+      }
+    }
+    if (shape == 2 || shape == 3) m[n - 1] = Word{1} << (g.raw() % 64);
     if (m[n - 1] == 0) m[n - 1] = 1;
   });
 }
@@ -275,6 +294,26 @@ TEST(EngineDifferential, DoublesDifferOnlyInTheLowBits) {
   }
 }
 
+TEST(NativeEngine, DoublesAreTheWordByWordSum) {
+  // The sum of the encoder's words, in the engine's order: at the edges of
+  // the exponents where every term is a normal, finite Double, and past them.
+  auto reference = [](const WordArray& a, Int e) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) sum = rt::encodeDoubleFromWord(a[i], e + 64 * static_cast<Int>(i)) + sum;
+    return sum;
+  };
+  Gen g(73);
+  for (int round = 0; round < 400; ++round) {
+    std::size_t n = round % 17;
+    WordArray a = n == 0 ? WordArray() : shaped(g, n, round % 5);
+    Int top = 960 - 64 * static_cast<Int>(n);
+    for (Int e : {Int{0}, Int{-960}, Int{-961}, Int{-1080}, top, top + 1, top + 70, Int{-5}, Int{77}}) {
+      EXPECT_EQ(std::bit_cast<Word>(native::bignat_encode_double(a, e)), std::bit_cast<Word>(reference(a, e)))
+          << n << " words, e = " << e;
+    }
+  }
+}
+
 // The extended Euclidean algorithm as the interface states it, on the number
 // types: the portable engine's word loop must give the same cofactors.
 void gcdeReference(const Integer& a, const Integer& b, Integer& g, Integer& x, Integer& y) {
@@ -326,24 +365,6 @@ TEST(EngineDifferential, IntegerLevel) {
 }
 
 // ---- Operands past the thresholds of the faster algorithms ----
-
-// n words of one shape: random, all ones, a power of two, 2^(64n-1) plus a
-// small value, or random words with runs of zeros and of all-ones words.
-WordArray shaped(Gen& g, std::size_t n, int shape) {
-  return withNewWordArray(n, [&](MutableWordArray& m) {
-    for (std::size_t i = 0; i < n; ++i) {
-      switch (shape) {
-        case 1: m[i] = ~Word{0}; break;
-        case 2: m[i] = 0; break;
-        case 3: m[i] = i == 0 ? g.raw() % 5 : 0; break;
-        case 4: m[i] = (i / 7) % 3 == 0 ? 0 : (i / 5) % 2 == 0 ? ~Word{0} : g.raw(); break;
-        default: m[i] = g.raw(); break;
-      }
-    }
-    if (shape == 2 || shape == 3) m[n - 1] = Word{1} << (g.raw() % 64);
-    if (m[n - 1] == 0) m[n - 1] = 1;
-  });
-}
 
 // The sizes of the large cases: balanced and unbalanced, up to a few hundred words.
 const std::pair<std::size_t, std::size_t> kLargeSizes[] = {

@@ -28,13 +28,20 @@ inline void topWord(MutableWordArray& r, std::size_t n, Word carry) noexcept {
 
 // r (na + nb words) = a * b by rows, a zero word of b skipping its row.
 void mulBasecase(Word* r, const Word* a, std::size_t na, const Word* b, std::size_t nb) noexcept {
-  std::memset(r, 0, (na + nb) * 8);
   std::size_t za = 0, zb = 0;
   while (za < na && a[za] == 0) ++za;
   while (zb < nb && b[zb] == 0) ++zb;
-  if (za == na || zb == nb) return;
-  for (std::size_t j = zb; j < nb; ++j) {
+  if (za == na || zb == nb) {
+    std::memset(r, 0, (na + nb) * 8);
+    return;
+  }
+  // The first row is written rather than added, so only the words below it
+  // are cleared; a skipped row clears the one word the rows below leave.
+  std::memset(r, 0, (za + zb) * 8);
+  r[na + zb] = mul_1(r + zb + za, a + za, na - za, b[zb]);
+  for (std::size_t j = zb + 1; j < nb; ++j) {
     if (b[j] != 0) r[na + j] = addmul_1(r + j + za, a + za, na - za, b[j]);
+    else r[na + j] = 0;
   }
 }
 
@@ -516,6 +523,18 @@ Word bignat_gcd_word(const WordArray& a, Word w) {
 Word bignat_gcd_word_word(Word x, Word y) noexcept { return gcd_11(x, y); }
 
 double bignat_encode_double(const WordArray& a, Int e) noexcept {
+  std::size_t na = a.size();
+  if (e >= -960 && na <= 15 && e <= 960 - 64 * static_cast<Int>(na)) {
+    // Every term is then a normal, finite Double: the encoding of a word is
+    // its conversion times a power of two, exactly, as the encoder's own.
+    double scale = std::bit_cast<double>(static_cast<Word>(e + 1023) << 52);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < na; ++i) {
+      sum = static_cast<double>(a[i]) * scale + sum;
+      scale *= 0x1p64;
+    }
+    return sum;
+  }
   double sum = 0.0;
   for (std::size_t i = 0; i < a.size(); ++i) {
     // The exponent saturates instead of wrapping; the encoder clamps it anyway.
