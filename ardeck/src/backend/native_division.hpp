@@ -80,7 +80,7 @@ inline void div_qr_basecase(Word* q, Word* u, std::size_t nu, const Word* d, std
 // From this many divisor words on, division works by halves of the
 // quotient, each found from the top half of the divisor and corrected with a
 // product by the bottom half, so that its cost follows the multiplication's.
-constexpr std::size_t kDivideHalves = 60;
+constexpr std::size_t kDivideHalves = 40;
 
 void div_qr_halves(Word* q, Word* u, const Word* d, std::size_t n) noexcept;
 
