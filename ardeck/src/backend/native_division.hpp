@@ -2,7 +2,10 @@
 // Long division of the portable engine: a divisor shifted until its top bit is
 // set, each quotient word estimated from the dividend's top two words by the
 // divisor's top word, refined with the divisor's second word, and corrected by
-// at most one add-back.  Scratch stays on the native stack for small sizes.
+// at most one add-back.  Long divisors split the quotient in halves instead,
+// each estimated from the divisor's top half and corrected by at most two
+// add-backs, so that division costs a few multiplications.  Scratch stays on
+// the native stack for small sizes.
 #include <algorithm>
 #include <memory>
 

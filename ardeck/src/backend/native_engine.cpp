@@ -633,15 +633,13 @@ void integer_gcde(const Integer& a, const Integer& b, Integer& g, Integer& x, In
   const WordArray& B = sb.magnitude;
   // Euclid's algorithm wants the longer first; with b first, S is T's place.
   bool swapped = A.size() < B.size();
-  const WordArray& L = swapped ? B : A;
-  const WordArray& R = swapped ? A : B;
-  EuclidWords e(L.data(), L.size(), R.data(), R.size(), true);
+  const WordArray& F = swapped ? B : A;  // the first operand's magnitude
+  const WordArray& Sec = swapped ? A : B;
+  EuclidWords e(F.data(), F.size(), Sec.data(), Sec.size(), true);
   e.run();
   auto fromWords = [](const Word* w, std::size_t k) {
     return withNewWordArray(k, [&](MutableWordArray& m) { std::memcpy(m.data(), w, k * 8); });
   };
-  const WordArray& F = swapped ? B : A;       // first's magnitude
-  const WordArray& Sec = swapped ? A : B;     // second's
   bool firstNegative = swapped ? sb.sign != 0 : sa.sign != 0;
   bool secondNegative = swapped ? sa.sign != 0 : sb.sign != 0;
   // S = sign(first) (-1)^index |S|, so first * S has the sign (-1)^index.
