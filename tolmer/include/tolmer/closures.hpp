@@ -408,6 +408,9 @@ class Sum {
   template <class A>
     requires(std::is_constructible_v<Variant, A &&>)
   Sum(A&& a) : v_(std::forward<A>(a)) {}  // NOLINT: an alternative converts implicitly
+  // The alternative A built in place from its fields.
+  template <class A, class... Args>
+  explicit Sum(std::in_place_type_t<A> t, Args&&... fields) : v_(t, std::forward<Args>(fields)...) {}
 
   const Variant& variant() const noexcept { return v_; }
   std::size_t index() const noexcept { return v_.index(); }
