@@ -73,10 +73,11 @@ std::vector<Word> bitmapWords(const std::vector<bool>& bits) {
 }
 
 // Whether p is the start of an object: its two hidden words and its info
-// pointer lie in a heap, and the first hidden word is the mark.
+// pointer lie in a heap (an address below 16 wraps to one that lies in
+// none), and the first hidden word is the mark.
 bool isObject(const std::byte* p) {
   auto a = reinterpret_cast<std::uintptr_t>(p);
-  return a >= 16 && inHeap(a - 16, 24) && get64(p - 16) == kObjectMark;
+  return inHeap(a - 16, 24) && get64(p - 16) == kObjectMark;
 }
 
 }  // namespace
