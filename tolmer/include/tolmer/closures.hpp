@@ -669,14 +669,7 @@ class SegmentList {
 
 template <class T>
 void showsPrec(std::string& out, int, const SegmentList<T>& v) {
-  out += '[';
-  bool first = true;
-  for (const auto& x : v) {
-    if (!first) out += ',';
-    first = false;
-    showsPrec(out, 0, x);
-  }
-  out += ']';
+  lumo::showListOf(out, v);
 }
 
 template <class B>
