@@ -40,6 +40,22 @@ class HtmlTree {
     Html open;
     std::vector<HtmlTree> children;
     Html close;
+    // A tree a million deep is not freed by a destructor per level: the
+    // children that die with this node are taken apart here.
+    ~Rep() {
+      std::vector<std::shared_ptr<const Rep>> pending;
+      const auto takeApart = [&pending](std::vector<HtmlTree>& trees) {
+        for (HtmlTree& t : trees) {
+          if (t.rep_ && t.rep_.use_count() == 1 && !t.rep_->children.empty()) pending.push_back(std::move(t.rep_));
+        }
+      };
+      takeApart(children);
+      while (!pending.empty()) {
+        std::shared_ptr<const Rep> r = std::move(pending.back());
+        pending.pop_back();
+        takeApart(const_cast<Rep&>(*r).children);
+      }
+    }
   };
   explicit HtmlTree(std::shared_ptr<const Rep> r) : rep_(std::move(r)) {}
   std::shared_ptr<const Rep> rep_;
