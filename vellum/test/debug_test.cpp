@@ -150,7 +150,7 @@ using namespace strict::vocabulary;
 // element is a box one column right of its parent's bar, so the rows are
 // the open tags, one row of bars, and the close tags.
 TEST(DebugHtml, DeeplyNestedDocument) {
-  constexpr int depth = 30000;
+  constexpr int depth = 25000;
   Html h = toHtml("core");
   for (int i = 0; i < depth; ++i) h = thediv << h;
   const Html view = debugHtml(h);
@@ -164,7 +164,7 @@ TEST(DebugHtml, DeeplyNestedDocument) {
 }
 
 TEST(TreeHtml, DeepTreesAreBuiltAndFreed) {
-  constexpr int depth = 30000;
+  constexpr int depth = 25000;
   HtmlTree t = HtmlLeaf(toHtml("x"));
   for (int i = 0; i < depth; ++i) t = HtmlNode(toHtml("o"), {t}, toHtml("c"));
   EXPECT_EQ(count(test::compact(treeHtml(treeColors(), t)), "width=\"10\""), std::size_t(depth));

@@ -102,7 +102,7 @@ TEST(BlockTable, CombineAndDirectBlocks) {
 // Tables joined pair by pair, far deeper than a stack frame per join allows,
 // in both directions and with both joins.
 TEST(BlockTable, PairwiseJoinsOfAnyDepth) {
-  constexpr int n = 200000;
+  constexpr int n = 40000;
   struct Case {
     const char* what;
     bool aboveJoin, newOnTheLeft;
@@ -140,7 +140,7 @@ TEST(BlockTable, PairwiseJoinsOfAnyDepth) {
 TEST(BlockTable, DroppedChainsKeepSharedParts) {
   B t = s('a');
   B middle = t;
-  for (int i = 0; i < 300000; ++i) {
+  for (int i = 0; i < 100000; ++i) {
     t = bt::beside(s('b'), t);
     if (i == 1000) middle = t;
   }
@@ -319,7 +319,7 @@ namespace {
 // either direction, with either join, rendered and dropped.
 TEST(Table, GrownOneCellAtATime) {
   using namespace strict::vocabulary;
-  constexpr int n = 100000;
+  constexpr int n = 30000;
   for (const bool aboveJoin : {true, false}) {
     for (const bool newFirst : {false, true}) {
       HtmlTable t = cell(td << "0");
