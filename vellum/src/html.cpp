@@ -104,7 +104,7 @@ Node::~Node() {
       if (b.refs.load(std::memory_order_acquire) != 1) continue;  // someone else keeps them
       // Every element of the buffer dies with it, also those beyond the view.
       for (std::uint32_t i = b.front.load(std::memory_order_relaxed); i < b.back.load(std::memory_order_relaxed); ++i) {
-        takeApart(b.slots[i]);
+        takeApart(b.slots()[i]);
       }
     } else {
       takeApart(h.one_);
@@ -112,14 +112,18 @@ Node::~Node() {
   }
 }
 
-Block::Block(std::uint32_t cap, std::uint32_t at)
-    : front(at), back(at), capacity(cap), slots(static_cast<HtmlElement*>(::operator new(sizeof(HtmlElement) * cap))) {}
+Block* Block::make(std::uint32_t cap, std::uint32_t at) {
+  void* p = ::operator new(sizeof(Block) + sizeof(HtmlElement) * std::size_t(cap));
+  return new (p) Block(cap, at);
+}
 
-Block::~Block() {
-  for (std::uint32_t i = front.load(std::memory_order_relaxed), e = back.load(std::memory_order_relaxed); i < e; ++i) {
-    slots[i].~HtmlElement();
+void Block::destroy(Block* b) noexcept {
+  HtmlElement* s = b->slots();
+  for (std::uint32_t i = b->front.load(std::memory_order_relaxed), e = b->back.load(std::memory_order_relaxed); i < e; ++i) {
+    s[i].~HtmlElement();
   }
-  ::operator delete(slots);
+  b->~Block();
+  ::operator delete(static_cast<void*>(b));
 }
 
 const std::vector<HtmlAttr>& Node::attrs() const noexcept {
@@ -132,7 +136,7 @@ void release(const Node* n) noexcept {
 }
 
 void release(Block* b) noexcept {
-  if (b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete b;
+  if (b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) Block::destroy(b);
 }
 
 }  // namespace detail
@@ -179,7 +183,7 @@ std::uint32_t checkedLength(std::size_t n) {
 
 // Copies the elements into the claimed slots from `at` on.
 void fill(detail::Block& b, std::uint32_t at, std::span<const HtmlElement> items) {
-  for (const HtmlElement& e : items) new (b.slots + at++) HtmlElement(e);
+  for (const HtmlElement& e : items) new (b.slots() + at++) HtmlElement(e);
 }
 
 // Claims n slots of room just before `begin` (just after `end`), if no other
@@ -200,8 +204,8 @@ Html::Html(std::vector<HtmlElement> elements) {
     one_ = std::move(elements.front());
   } else if (!elements.empty()) {
     const std::uint32_t n = checkedLength(elements.size());
-    many_ = new detail::Block(n, 0);
-    for (std::uint32_t i = 0; i < n; ++i) new (many_->slots + i) HtmlElement(std::move(elements[i]));
+    many_ = detail::Block::make(n, 0);
+    for (std::uint32_t i = 0; i < n; ++i) new (many_->slots() + i) HtmlElement(std::move(elements[i]));
     many_->back.store(n, std::memory_order_relaxed);
     begin_ = 0;
     end_ = n;
@@ -243,7 +247,7 @@ Html Html::join(const Html& a, const Html& b) {
   const std::uint32_t cap = checkedLength(2 * std::size_t(n) + 6);
   const std::uint32_t at = la <= lb ? cap - n : 0;
   Html out;
-  out.many_ = new detail::Block(cap, at);
+  out.many_ = detail::Block::make(cap, at);
   fill(*out.many_, at, left);
   fill(*out.many_, at + la, right);
   out.many_->back.store(at + n, std::memory_order_relaxed);

@@ -185,20 +185,24 @@ struct VELLUM_API Node {
   const std::vector<HtmlAttr>& attrs() const noexcept;
 };
 
-// Shared storage of sequences of two or more elements: slots [front, back)
-// hold elements, the rest is room that a join may claim.
+// Shared storage of sequences of two or more elements, with its slots
+// directly after it (one allocation, no pointer to follow): slots
+// [front, back) hold elements, the rest is room that a join may claim.
 struct VELLUM_API Block {
   std::atomic<std::uint32_t> refs{1};
   std::atomic<std::uint32_t> front;
   std::atomic<std::uint32_t> back;
   std::uint32_t capacity;
-  HtmlElement* slots;
 
-  Block(std::uint32_t capacity, std::uint32_t at);
-  Block(const Block&) = delete;
-  Block& operator=(const Block&) = delete;
-  ~Block();
+  static Block* make(std::uint32_t capacity, std::uint32_t at);
+  static void destroy(Block* b) noexcept;
+  HtmlElement* slots() noexcept { return reinterpret_cast<HtmlElement*>(this + 1); }
+  const HtmlElement* slots() const noexcept { return reinterpret_cast<const HtmlElement*>(this + 1); }
+
+ private:
+  Block(std::uint32_t cap, std::uint32_t at) : front(at), back(at), capacity(cap) {}
 };
+static_assert(sizeof(Block) % alignof(HtmlElement) == 0);
 
 struct HtmlAccess {
   // The node of a one-element sequence, held inline; null otherwise.
@@ -220,7 +224,7 @@ inline Html::Html(const Html& o) noexcept : one_(o.one_), many_(o.many_), begin_
   if (many_) many_->refs.fetch_add(1, std::memory_order_relaxed);
 }
 inline std::span<const HtmlElement> Html::elements() const noexcept {
-  if (many_) return {many_->slots + begin_, std::size_t(end_ - begin_)};
+  if (many_) return {many_->slots() + begin_, std::size_t(end_ - begin_)};
   if (one_.node_) return {&one_, 1};
   return {};
 }
