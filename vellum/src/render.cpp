@@ -1,6 +1,7 @@
 #include "vellum/render.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -17,6 +18,26 @@ bool isValidHtmlITag(std::string_view name) noexcept {
 }
 
 namespace {
+
+// The line breaks of the levels below 64, which every document but the
+// deepest uses.
+constexpr std::int64_t kShortBreaks = 64;
+struct ShortBreak {
+  char bytes[16];
+  std::uint8_t size;
+};
+constexpr auto shortBreaks = [] {
+  std::array<ShortBreak, kShortBreaks> out{};
+  for (std::int64_t level = 0; level < kShortBreaks; ++level) {
+    ShortBreak& b = out[level];
+    std::size_t i = 0;
+    b.bytes[i++] = '\n';
+    for (std::int64_t t = 0; t < level / 8; ++t) b.bytes[i++] = '\t';
+    for (std::int64_t k = 0; k < level % 8; ++k) b.bytes[i++] = ' ';
+    b.size = static_cast<std::uint8_t>(i);
+  }
+  return out;
+}();
 
 // Appends to a string through a raw cursor into a small buffer of its own,
 // which goes to the string whenever it fills: the small pieces of a tag are
@@ -63,6 +84,14 @@ class Writer {
     len_ = static_cast<std::size_t>(p - buf_);
   }
   void lineBreak(std::int64_t level) {
+    if (level < kShortBreaks) {
+      // One fixed-size copy of the prepared text, of which the line break is
+      // a prefix.
+      const auto& text = shortBreaks[level];
+      std::memcpy(room(sizeof text.bytes), text.bytes, sizeof text.bytes);
+      len_ += text.size;
+      return;
+    }
     const auto tabs = static_cast<std::size_t>(level / 8), blanks = static_cast<std::size_t>(level % 8);
     char* p = room(1 + tabs + blanks);
     *p++ = '\n';

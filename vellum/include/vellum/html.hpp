@@ -478,7 +478,7 @@ Html mkHtml(const T& x) {
 // ---- combining -------------------------------------------------------------
 
 // Repeats a value n times; n below 1 is the error call
-// "stimes: positive multiplier expected".  A sequence holds fewer than 2^32
+// "stimes: positive multiplier expected".  A sequence holds fewer than 2^31
 // elements; a longer one is std::length_error.
 [[nodiscard]] VELLUM_API Html stimes(std::int64_t n, const Html& h);
 
