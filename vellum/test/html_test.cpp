@@ -210,21 +210,23 @@ TEST(Model, SharedBetweenThreads) {
 std::uint32_t owners(const HtmlElement& e) { return e.node().refs.load(); }
 
 TEST(Model, DeepTreesAreDestroyedWithoutRecursion) {
-  const HtmlElement core = HtmlString("core");
-  Html h = Html(core);
-  Html middle;
-  // Deep enough that a destructor per level would overflow the stack.
-  for (int i = 0; i < 300000; ++i) {
-    h = tag("div", std::move(h)) + toHtml("x");
-    if (i == 1000) middle = h;
-  }
-  EXPECT_EQ(owners(core), 2u);  // the test and the innermost level
-  h = noHtml;
-  // The levels above the shared one are gone; it and those below it stay.
-  EXPECT_EQ(owners(core), 2u);
-  EXPECT_EQ(showHtmlFragment(middle).size(), 1001 * std::string("<div></div>x").size() + 4);
-  middle = noHtml;
-  EXPECT_EQ(owners(core), 1u);
+  test::onSmallStack([] {
+    const HtmlElement core = HtmlString("core");
+    Html h = Html(core);
+    Html middle;
+    // Deep enough that a destructor per level would overflow the stack.
+    for (int i = 0; i < 50000; ++i) {
+      h = tag("div", std::move(h)) + toHtml("x");
+      if (i == 1000) middle = h;
+    }
+    EXPECT_EQ(owners(core), 2u);  // the test and the innermost level
+    h = noHtml;
+    // The levels above the shared one are gone; it and those below it stay.
+    EXPECT_EQ(owners(core), 2u);
+    EXPECT_EQ(showHtmlFragment(middle).size(), 1001 * std::string("<div></div>x").size() + 4);
+    middle = noHtml;
+    EXPECT_EQ(owners(core), 1u);
+  });
 }
 
 TEST(Combinators, PrependingAndAppendingShareTheLongerList) {

@@ -102,51 +102,55 @@ TEST(BlockTable, CombineAndDirectBlocks) {
 // Tables joined pair by pair, far deeper than a stack frame per join allows,
 // in both directions and with both joins.
 TEST(BlockTable, PairwiseJoinsOfAnyDepth) {
-  constexpr int n = 40000;
-  struct Case {
-    const char* what;
-    bool aboveJoin, newOnTheLeft;
-  } cases[] = {{"t / c", true, false}, {"c / t", true, true}, {"t | c", false, false}, {"c | t", false, true}};
-  for (const auto& c : cases) {
-    B t = s(0);
-    for (int i = 1; i < n; ++i) {
-      const B next = s(static_cast<char32_t>(i));
-      t = c.aboveJoin ? (c.newOnTheLeft ? bt::above(next, t) : bt::above(t, next))
-                      : (c.newOnTheLeft ? bt::beside(next, t) : bt::beside(t, next));
+  test::onSmallStack([] {
+    constexpr int n = 20000;
+    struct Case {
+      const char* what;
+      bool aboveJoin, newOnTheLeft;
+    } cases[] = {{"t / c", true, false}, {"c / t", true, true}, {"t | c", false, false}, {"c | t", false, true}};
+    for (const auto& c : cases) {
+      B t = s(0);
+      for (int i = 1; i < n; ++i) {
+        const B next = s(static_cast<char32_t>(i));
+        t = c.aboveJoin ? (c.newOnTheLeft ? bt::above(next, t) : bt::above(t, next))
+                        : (c.newOnTheLeft ? bt::beside(next, t) : bt::beside(t, next));
+      }
+      const bt::Rows<char32_t> m = getMatrix(t);
+      ASSERT_EQ(m.size(), c.aboveJoin ? std::size_t(n) : 1u) << c.what;
+      ASSERT_EQ(m.front().size(), c.aboveJoin ? 1u : std::size_t(n)) << c.what;
+      const char32_t first = c.newOnTheLeft ? n - 1 : 0, last = c.newOnTheLeft ? 0 : n - 1;
+      EXPECT_EQ(m.front().front().first, first) << c.what;
+      EXPECT_EQ(m.back().back().first, last) << c.what;
+      for (const auto& row : m) {
+        for (const auto& placed : row) ASSERT_EQ(placed.second, (bt::Span{1, 1})) << c.what;
+      }
     }
-    const bt::Rows<char32_t> m = getMatrix(t);
-    ASSERT_EQ(m.size(), c.aboveJoin ? std::size_t(n) : 1u) << c.what;
-    ASSERT_EQ(m.front().size(), c.aboveJoin ? 1u : std::size_t(n)) << c.what;
-    const char32_t first = c.newOnTheLeft ? n - 1 : 0, last = c.newOnTheLeft ? 0 : n - 1;
-    EXPECT_EQ(m.front().front().first, first) << c.what;
-    EXPECT_EQ(m.back().back().first, last) << c.what;
-    for (const auto& row : m) {
-      for (const auto& placed : row) ASSERT_EQ(placed.second, (bt::Span{1, 1})) << c.what;
-    }
-  }
-  // Stretch reaches the cells at the far end of a deep chain: a column of
-  // cells beside a taller block, and the cell left of it.
-  B column = s('a');
-  for (int i = 0; i < n; ++i) column = bt::above(column, s('b'));
-  const B tall = bt::above(bt::above(s('x'), s('y')), bt::beside(column, s('z')));
-  const auto m = getMatrix(bt::beside(s('l'), tall));
-  EXPECT_EQ(m.front().front().second, (bt::Span{1, n + 3}));
-  EXPECT_EQ(m.back().back(), (bt::Placed<char32_t>{U'b', {1, 1}}));
-  EXPECT_EQ(m[2].back(), (bt::Placed<char32_t>{U'z', {1, n + 1}}));
+    // Stretch reaches the cells at the far end of a deep chain: a column of
+    // cells beside a taller block, and the cell left of it.
+    B column = s('a');
+    for (int i = 0; i < n; ++i) column = bt::above(column, s('b'));
+    const B tall = bt::above(bt::above(s('x'), s('y')), bt::beside(column, s('z')));
+    const auto m = getMatrix(bt::beside(s('l'), tall));
+    EXPECT_EQ(m.front().front().second, (bt::Span{1, n + 3}));
+    EXPECT_EQ(m.back().back(), (bt::Placed<char32_t>{U'b', {1, 1}}));
+    EXPECT_EQ(m[2].back(), (bt::Placed<char32_t>{U'z', {1, n + 1}}));
+  });
 }
 
 // A chain of joins that is dropped while parts of it are shared keeps the
 // shared parts whole.
 TEST(BlockTable, DroppedChainsKeepSharedParts) {
-  B t = s('a');
-  B middle = t;
-  for (int i = 0; i < 100000; ++i) {
-    t = bt::beside(s('b'), t);
-    if (i == 1000) middle = t;
-  }
-  t = s('z');
-  EXPECT_EQ(middle.width(), 1002);
-  EXPECT_EQ(getMatrix(middle)[0].size(), 1002u);
+  test::onSmallStack([] {
+    B t = s('a');
+    B middle = t;
+    for (int i = 0; i < 20000; ++i) {
+      t = bt::beside(s('b'), t);
+      if (i == 1000) middle = t;
+    }
+    t = s('z');
+    EXPECT_EQ(middle.width(), 1002);
+    EXPECT_EQ(getMatrix(middle)[0].size(), 1002u);
+  });
 }
 
 Html cellText(const char* t) { return td << t; }
@@ -318,23 +322,25 @@ namespace {
 // The loop a report writer reaches for: a table grown one cell at a time, in
 // either direction, with either join, rendered and dropped.
 TEST(Table, GrownOneCellAtATime) {
-  using namespace strict::vocabulary;
-  constexpr int n = 30000;
-  for (const bool aboveJoin : {true, false}) {
-    for (const bool newFirst : {false, true}) {
-      HtmlTable t = cell(td << "0");
-      for (int i = 1; i < n; ++i) {
-        const Html c = td << std::to_string(i);
-        t = aboveJoin ? (newFirst ? c / t : t / c) : (newFirst ? c | t : t | c);
+  test::onSmallStack([] {
+    using namespace strict::vocabulary;
+    constexpr int n = 20000;
+    for (const bool aboveJoin : {true, false}) {
+      for (const bool newFirst : {false, true}) {
+        HtmlTable t = cell(td << "0");
+        for (int i = 1; i < n; ++i) {
+          const Html c = td << std::to_string(i);
+          t = aboveJoin ? (newFirst ? c / t : t / c) : (newFirst ? c | t : t | c);
+        }
+        const Html rows = toHtml(t);
+        const std::string first = newFirst ? std::to_string(n - 1) : "0";
+        const std::string text = test::compact(rows);
+        ASSERT_EQ(rows.elements().size(), aboveJoin ? std::size_t(n) : 1u);
+        EXPECT_EQ(text.substr(0, 12 + first.size()), "<tr><td>" + first + "</td");
+        EXPECT_EQ(text.find("span"), std::string::npos);
       }
-      const Html rows = toHtml(t);
-      const std::string first = newFirst ? std::to_string(n - 1) : "0";
-      const std::string text = test::compact(rows);
-      ASSERT_EQ(rows.elements().size(), aboveJoin ? std::size_t(n) : 1u);
-      EXPECT_EQ(text.substr(0, 12 + first.size()), "<tr><td>" + first + "</td");
-      EXPECT_EQ(text.find("span"), std::string::npos);
     }
-  }
+  });
 }
 
 }  // namespace
