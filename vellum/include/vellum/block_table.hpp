@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "lumo/show.hpp"
+#include "vellum/detail/dismantle.hpp"
 #include "vellum/export.hpp"
 
 namespace vellum::blocktable {
@@ -135,18 +136,7 @@ class BlockTable {
     // that die with this one are taken apart here, not by a destructor per
     // level.
     ~Node() {
-      std::vector<std::shared_ptr<const Node>> pending;
-      const auto takeApart = [&pending](std::vector<BlockTable>& blocks) {
-        for (auto& b : blocks) {
-          if (b.node_ && b.node_.use_count() == 1 && !b.node_->children.empty()) pending.push_back(std::move(b.node_));
-        }
-      };
-      takeApart(children);
-      while (!pending.empty()) {
-        std::shared_ptr<const Node> n = std::move(pending.back());
-        pending.pop_back();
-        takeApart(const_cast<Node&>(*n).children);
-      }
+      detail::dismantleChildren<Node>(children, [](BlockTable& b) -> std::shared_ptr<const Node>& { return b.node_; });
     }
   };
   explicit BlockTable(std::shared_ptr<const Node> n) : node_(std::move(n)) {}

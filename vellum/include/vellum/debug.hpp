@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "vellum/detail/dismantle.hpp"
 #include "vellum/export.hpp"
 #include "vellum/html.hpp"
 
@@ -43,18 +44,7 @@ class HtmlTree {
     // A tree a million deep is not freed by a destructor per level: the
     // children that die with this node are taken apart here.
     ~Rep() {
-      std::vector<std::shared_ptr<const Rep>> pending;
-      const auto takeApart = [&pending](std::vector<HtmlTree>& trees) {
-        for (HtmlTree& t : trees) {
-          if (t.rep_ && t.rep_.use_count() == 1 && !t.rep_->children.empty()) pending.push_back(std::move(t.rep_));
-        }
-      };
-      takeApart(children);
-      while (!pending.empty()) {
-        std::shared_ptr<const Rep> r = std::move(pending.back());
-        pending.pop_back();
-        takeApart(const_cast<Rep&>(*r).children);
-      }
+      detail::dismantleChildren<Rep>(children, [](HtmlTree& t) -> std::shared_ptr<const Rep>& { return t.rep_; });
     }
   };
   explicit HtmlTree(std::shared_ptr<const Rep> r) : rep_(std::move(r)) {}
