@@ -18,27 +18,27 @@ using namespace strict::vocabulary;
 
 ColourList ColourList::cycle(std::vector<std::string> colours) {
   ColourList out(std::move(colours));
-  out.cyclic_ = !out.colours_.empty();
+  out.cyclic_ = !out.colours_->empty();
   return out;
 }
 
 const std::string& ColourList::at(std::size_t i) const {
-  if (cyclic_) return colours_[(offset_ + i) % colours_.size()];
-  if (offset_ + i >= colours_.size()) throw std::out_of_range("vellum::ColourList::at");
-  return colours_[offset_ + i];
+  if (cyclic_) return (*colours_)[(offset_ + i) % colours_->size()];
+  if (offset_ + i >= colours_->size()) throw std::out_of_range("vellum::ColourList::at");
+  return (*colours_)[offset_ + i];
 }
 
 std::size_t ColourList::size() const noexcept {
   if (cyclic_) return std::numeric_limits<std::size_t>::max();
-  return colours_.size() - offset_;
+  return colours_->size() - offset_;
 }
 
 ColourList ColourList::drop(std::size_t n) const {
   ColourList out = *this;
   if (cyclic_) {
-    out.offset_ = (offset_ + n) % colours_.size();
+    out.offset_ = (offset_ + n) % colours_->size();
   } else {
-    out.offset_ = std::min(colours_.size(), offset_ + n);
+    out.offset_ = std::min(colours_->size(), offset_ + n);
   }
   return out;
 }

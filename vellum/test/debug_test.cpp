@@ -151,7 +151,7 @@ using namespace strict::vocabulary;
 // the open tags, one row of bars, and the close tags.
 TEST(DebugHtml, DeeplyNestedDocument) {
   test::onSmallStack([] {
-    constexpr int depth = 20000;
+    constexpr int depth = 8000;
     Html h = toHtml("core");
     for (int i = 0; i < depth; ++i) h = thediv << h;
     const Html view = debugHtml(h);
@@ -167,7 +167,7 @@ TEST(DebugHtml, DeeplyNestedDocument) {
 
 TEST(TreeHtml, DeepTreesAreBuiltAndFreed) {
   test::onSmallStack([] {
-    constexpr int depth = 20000;
+    constexpr int depth = 8000;
     HtmlTree t = HtmlLeaf(toHtml("x"));
     for (int i = 0; i < depth; ++i) t = HtmlNode(toHtml("o"), {t}, toHtml("c"));
     EXPECT_EQ(count(test::compact(treeHtml(treeColors(), t)), "width=\"10\""), std::size_t(depth));

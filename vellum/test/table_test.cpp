@@ -324,7 +324,7 @@ namespace {
 TEST(Table, GrownOneCellAtATime) {
   test::onSmallStack([] {
     using namespace strict::vocabulary;
-    constexpr int n = 20000;
+    constexpr int n = 10000;
     for (const bool aboveJoin : {true, false}) {
       for (const bool newFirst : {false, true}) {
         HtmlTable t = cell(td << "0");

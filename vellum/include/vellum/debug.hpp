@@ -71,24 +71,27 @@ class VELLUM_API ColourList {
  public:
   ColourList() = default;
   // The colours once.
-  ColourList(std::vector<std::string> colours) : colours_(std::move(colours)) {}
-  ColourList(std::initializer_list<std::string> colours) : colours_(colours) {}
+  ColourList(std::vector<std::string> colours)
+      : colours_(std::make_shared<const std::vector<std::string>>(std::move(colours))) {}
+  ColourList(std::initializer_list<std::string> colours)
+      : colours_(std::make_shared<const std::vector<std::string>>(colours)) {}
   // The colours repeated without end (an empty list stays empty).
   [[nodiscard]] static ColourList cycle(std::vector<std::string> colours);
 
-  [[nodiscard]] bool empty() const noexcept { return offset_ >= colours_.size(); }
+  [[nodiscard]] bool empty() const noexcept { return offset_ >= colours_->size(); }
   [[nodiscard]] bool cyclic() const noexcept { return cyclic_; }
   // The i-th colour from the front (i below size() for a finite list).
   [[nodiscard]] const std::string& at(std::size_t i) const;
   // How many colours remain; a repeated list never ends.
   [[nodiscard]] std::size_t size() const noexcept;
   // The colours that repeat (a repeated list), or the whole list.
-  [[nodiscard]] const std::vector<std::string>& period() const noexcept { return colours_; }
+  [[nodiscard]] const std::vector<std::string>& period() const noexcept { return *colours_; }
   // The list without its first n colours.
   [[nodiscard]] ColourList drop(std::size_t n) const;
 
  private:
-  std::vector<std::string> colours_;
+  // Shared: the lists of a view are suffixes of one list.
+  std::shared_ptr<const std::vector<std::string>> colours_ = std::make_shared<const std::vector<std::string>>();
   bool cyclic_ = false;
   std::size_t offset_ = 0;
 };
