@@ -185,14 +185,6 @@ inline void lookAhead(const HtmlElement* next, const HtmlElement* end) {
       __builtin_prefetch(content.elements().data());
     }
   }
-  if (ahead > 1) {
-    // The first children of the next sibling, whose own visit starts too
-    // soon to ask for them there.
-    const auto kids = next[1].node().content.elements();
-    if (kids.size() > 1) {
-      for (std::size_t i = 0; i < kids.size() && i < 4; ++i) __builtin_prefetch(kids[i].nodePtr());
-    }
-  }
 }
 
 // The text of a content that is one text element, the commonest content of
