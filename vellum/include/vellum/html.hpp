@@ -167,7 +167,7 @@ class VELLUM_API Html {
 };
 
 namespace detail {
-// Shared storage of one element, 64 bytes.  Destruction of deep trees
+// Shared storage of one element, 72 bytes.  Destruction of deep trees
 // is iterative.
 struct VELLUM_API Node {
   mutable std::atomic<std::uint32_t> refs{1};
@@ -184,6 +184,7 @@ struct VELLUM_API Node {
 
   const std::vector<HtmlAttr>& attrs() const noexcept;
 };
+static_assert(sizeof(Node) <= 72, "a node stays within one 80-byte heap chunk");
 
 // Shared storage of sequences of two or more elements, with its slots
 // directly after it (one allocation, no pointer to follow): slots
