@@ -184,7 +184,7 @@ struct VELLUM_API Node {
 
   const std::vector<HtmlAttr>& attrs() const noexcept;
 };
-static_assert(sizeof(Node) <= 72, "a node stays within one 80-byte heap chunk");
+static_assert(sizeof(Node) <= 72, "the renderers load one node per element: keep it small");
 
 // Shared storage of sequences of two or more elements, with its slots
 // directly after it (one allocation, no pointer to follow): slots
