@@ -3,6 +3,7 @@
 // the floor that no tree renderer can beat.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,6 +51,32 @@ const Html& directDocument() {
       for (int c = 0; c < kCols; ++c) cells += td << texts()[r * kCols + c];
       rows += tr(std::move(cells));
     }
+    return table[{border(1)}] << rows;
+  }();
+  return doc;
+}
+
+// The direct table again, built after other work has left the heap in
+// pieces: blocks of many sizes allocated, and every other one freed, in an
+// order that scatters what the table allocates next.
+const Html& churnedDocument() {
+  static const Html doc = [] {
+    std::vector<std::string> pieces;
+    pieces.reserve(2000000);
+    std::uint32_t r = 12345;
+    for (int i = 0; i < 2000000; ++i) {
+      r = r * 1103515245u + 12345u;
+      pieces.emplace_back(24 + (r >> 16) % 200, 'x');
+    }
+    for (std::size_t i = 0; i < pieces.size(); i += 2) std::string().swap(pieces[i]);
+    using namespace strict::vocabulary;
+    Html rows;
+    for (int row = 0; row < kRows; ++row) {
+      Html cells;
+      for (int c = 0; c < kCols; ++c) cells += td << texts()[row * kCols + c];
+      rows += tr(std::move(cells));
+    }
+    static std::vector<std::string> kept = std::move(pieces);  // the other work's data stays
     return table[{border(1)}] << rows;
   }();
   return doc;
@@ -130,6 +157,10 @@ void BM_CompactDirect(benchmark::State& state) {
   checkSame(showHtmlFragment(directDocument()), floorCompact(), "compact, direct");
   run(state, [] { return showHtmlFragment(directDocument()); });
 }
+void BM_CompactChurned(benchmark::State& state) {
+  checkSame(showHtmlFragment(churnedDocument()), floorCompact(), "compact, churned heap");
+  run(state, [] { return showHtmlFragment(churnedDocument()); });
+}
 void BM_CompactFloor(benchmark::State& state) {
   document();
   run(state, floorCompact);
@@ -137,6 +168,14 @@ void BM_CompactFloor(benchmark::State& state) {
 void BM_Render(benchmark::State& state) {
   checkSame(renderHtmlFragment(document()), floorRender(), "render");
   run(state, [] { return renderHtmlFragment(document()); });
+}
+void BM_RenderDirect(benchmark::State& state) {
+  checkSame(renderHtmlFragment(directDocument()), floorRender(), "render, direct");
+  run(state, [] { return renderHtmlFragment(directDocument()); });
+}
+void BM_RenderChurned(benchmark::State& state) {
+  checkSame(renderHtmlFragment(churnedDocument()), floorRender(), "render, churned heap");
+  run(state, [] { return renderHtmlFragment(churnedDocument()); });
 }
 void BM_RenderFloor(benchmark::State& state) {
   document();
@@ -166,8 +205,11 @@ void BM_BuildTable(benchmark::State& state) {
 
 BENCHMARK(BM_Compact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompactDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactChurned)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompactFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderChurned)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pretty)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrettyFloor)->Unit(benchmark::kMillisecond);

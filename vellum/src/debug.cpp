@@ -1,6 +1,7 @@
 #include "vellum/debug.hpp"
 
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "lumo/exceptions.hpp"
@@ -17,27 +18,27 @@ using namespace strict::vocabulary;
 
 ColourList ColourList::cycle(std::vector<std::string> colours) {
   ColourList out(std::move(colours));
-  out.cyclic_ = !out.colours_.empty();
+  out.cyclic_ = !out.colours_->empty();
   return out;
 }
 
 const std::string& ColourList::at(std::size_t i) const {
-  if (cyclic_) return colours_[(offset_ + i) % colours_.size()];
-  if (offset_ + i >= colours_.size()) throw std::out_of_range("vellum::ColourList::at");
-  return colours_[offset_ + i];
+  if (cyclic_) return (*colours_)[(offset_ + i) % colours_->size()];
+  if (offset_ + i >= colours_->size()) throw std::out_of_range("vellum::ColourList::at");
+  return (*colours_)[offset_ + i];
 }
 
 std::size_t ColourList::size() const noexcept {
   if (cyclic_) return std::numeric_limits<std::size_t>::max();
-  return colours_.size() - offset_;
+  return colours_->size() - offset_;
 }
 
 ColourList ColourList::drop(std::size_t n) const {
   ColourList out = *this;
   if (cyclic_) {
-    out.offset_ = (offset_ + n) % colours_.size();
+    out.offset_ = (offset_ + n) % colours_->size();
   } else {
-    out.offset_ = std::min(colours_.size(), offset_ + n);
+    out.offset_ = std::min(colours_->size(), offset_ + n);
   }
   return out;
 }
@@ -79,26 +80,58 @@ std::vector<ColourList> childColours(const ColourList& colours, std::size_t coun
 
 HtmlAttr background(const std::string& colour) { return thestyle("background-color:" + colour); }
 
+// The block table of a tree, built from the leaves up with a stack of its
+// own: a document nested a million deep is a tree a million deep.
 HtmlTable treeBlock(const ColourList& colours, const HtmlTree& tree) {
-  if (tree.isLeaf()) return cell(td[{width("100%")}] << (bold << tree.opening()));
-  if (colours.size() < 2) throw lumo::ErrorCall("The imposible happens", impossibleSite);
-  const std::string& c = colours.at(0);
-  const std::string& c2 = colours.at(1);
-  const Html hd = td[{background(c)}] << tree.opening();
-  const Html bar = td[{background(c), width("10")}] << spaceHtml;
-  const auto& kids = tree.children();
-  if (kids.empty()) {
-    if (isNoHtml(tree.closing())) return cell(hd);
-    const Html tl = td[{background(c)}] << tree.closing();
-    const Html s = td[{background(c2)}] << spaceHtml;
-    return above(hd, above(beside(bar, s), tl));
+  struct Frame {
+    const HtmlTree* tree;
+    std::vector<ColourList> lists;  // the colour lists of the children shown
+    std::vector<HtmlTable> column;  // the blocks of the children done so far
+    std::string c;                  // the node's colour
+  };
+  std::vector<Frame> stack;
+  std::optional<HtmlTable> result;
+  // The block of a tree that needs no children's blocks, or nothing when the
+  // tree has been put on the stack.
+  const auto start = [&stack](const ColourList& cs, const HtmlTree& t) -> std::optional<HtmlTable> {
+    if (t.isLeaf()) return cell(td[{width("100%")}] << (bold << t.opening()));
+    if (cs.size() < 2) throw lumo::ErrorCall("The imposible happens", impossibleSite);
+    const std::string& c = cs.at(0);
+    const Html hd = td[{background(c)}] << t.opening();
+    if (t.children().empty()) {
+      if (isNoHtml(t.closing())) return cell(hd);
+      const Html bar = td[{background(c), width("10")}] << spaceHtml;
+      const Html tl = td[{background(c)}] << t.closing();
+      const Html s = td[{background(cs.at(1))}] << spaceHtml;
+      return above(hd, above(beside(bar, s), tl));
+    }
+    std::vector<ColourList> lists = childColours(cs, t.children().size());
+    std::vector<HtmlTable> column;
+    column.reserve(lists.size());
+    stack.push_back({&t, std::move(lists), std::move(column), c});
+    return std::nullopt;
+  };
+  result = start(colours, tree);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.column.size() == f.lists.size()) {
+      const Html hd = td[{background(f.c)}] << f.tree->opening();
+      const Html bar = td[{background(f.c), width("10")}] << spaceHtml;
+      const Html tl = td[{background(f.c)}] << f.tree->closing();
+      HtmlTable block = above(hd, above(beside(bar, aboves(f.column)), tl));
+      stack.pop_back();
+      if (stack.empty()) {
+        result = std::move(block);
+      } else {
+        stack.back().column.push_back(std::move(block));
+      }
+      continue;
+    }
+    const std::size_t i = f.column.size();
+    const ColourList cs = f.lists[i];
+    if (auto done = start(cs, f.tree->children()[i])) stack[stack.size() - 1].column.push_back(std::move(*done));
   }
-  const Html tl = td[{background(c)}] << tree.closing();
-  const std::vector<ColourList> lists = childColours(colours, kids.size());
-  std::vector<HtmlTable> column;
-  column.reserve(lists.size());
-  for (std::size_t i = 0; i < lists.size(); ++i) column.push_back(treeBlock(lists[i], kids[i]));
-  return above(hd, above(beside(bar, aboves(column)), tl));
+  return std::move(*result);
 }
 
 // The lines of a text, split at line feeds; a final line feed ends the last
@@ -118,29 +151,54 @@ std::vector<std::string> splitLines(std::string_view s) {
   return out;
 }
 
-HtmlTree debugTree(const HtmlElement& e) {
-  if (const auto text = e.htmlString()) {
-    return HtmlLeaf(spaceHtml + linesToHtml(splitLines(*text)));
-  }
-  const std::string& n = markupTag(e);
-  const auto& attrs = markupAttrs(e);
-  std::string open = "<" + n;
-  if (!attrs.empty()) {
-    open += ' ';
-    for (const HtmlAttr& a : attrs) {
-      open += ' ';
-      open += show(a);
-    }
-  }
-  open += '>';
+// The tree of an element, built from the leaves up with a stack of its own.
+HtmlTree debugTree(const HtmlElement& root) {
   const HtmlAttr tiny = thestyle("font-size:x-small");
-  const Html hd = thespan[{tiny}] << open;
-  const Html& content = markupContent(e);
-  if (isNoHtml(content)) return HtmlNode(hd, {}, Html{});
-  std::vector<HtmlTree> kids;
-  kids.reserve(content.elements().size());
-  for (const HtmlElement& k : content.elements()) kids.push_back(debugTree(k));
-  return HtmlNode(hd, std::move(kids), thespan[{tiny}] << ("</" + n + ">"));
+  struct Frame {
+    const HtmlElement* e;
+    Html hd;
+    std::vector<HtmlTree> kids;
+  };
+  std::vector<Frame> stack;
+  std::optional<HtmlTree> result;
+  const auto start = [&](const HtmlElement& e) -> std::optional<HtmlTree> {
+    if (const auto text = e.htmlString()) return HtmlLeaf(spaceHtml + linesToHtml(splitLines(*text)));
+    const std::string& n = markupTag(e);
+    const auto& attrs = markupAttrs(e);
+    std::string open = "<" + n;
+    if (!attrs.empty()) {
+      open += ' ';
+      for (const HtmlAttr& a : attrs) {
+        open += ' ';
+        open += show(a);
+      }
+    }
+    open += '>';
+    Html hd = thespan[{tiny}] << open;
+    const Html& content = markupContent(e);
+    if (isNoHtml(content)) return HtmlNode(std::move(hd), {}, Html{});
+    std::vector<HtmlTree> kids;
+    kids.reserve(content.elements().size());
+    stack.push_back({&e, std::move(hd), std::move(kids)});
+    return std::nullopt;
+  };
+  result = start(root);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    const auto content = markupContent(*f.e).elements();
+    if (f.kids.size() == content.size()) {
+      HtmlTree t = HtmlNode(std::move(f.hd), std::move(f.kids), thespan[{tiny}] << ("</" + markupTag(*f.e) + ">"));
+      stack.pop_back();
+      if (stack.empty()) {
+        result = std::move(t);
+      } else {
+        stack.back().kids.push_back(std::move(t));
+      }
+      continue;
+    }
+    if (auto done = start(content[f.kids.size()])) stack.back().kids.push_back(std::move(*done));
+  }
+  return std::move(*result);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "vellum/html.hpp"
 
 #include <charconv>
+#include <limits>
+#include <new>
+#include <optional>
+#include <stdexcept>
 
 #include "lumo/exceptions.hpp"
 #include "vellum/render.hpp"
@@ -96,12 +100,30 @@ Node::~Node() {
     Html h = std::move(pending.back());
     pending.pop_back();
     if (h.many_) {
-      if (h.many_->refs.load(std::memory_order_acquire) != 1) continue;  // someone else keeps them
-      for (const HtmlElement& e : h.many_->items) takeApart(e);
+      Block& b = *h.many_;
+      if (b.refs.load(std::memory_order_acquire) != 1) continue;  // someone else keeps them
+      // Every element of the buffer dies with it, also those beyond the view.
+      for (std::uint32_t i = b.front.load(std::memory_order_relaxed); i < b.back.load(std::memory_order_relaxed); ++i) {
+        takeApart(b.slots()[i]);
+      }
     } else {
       takeApart(h.one_);
     }
   }
+}
+
+Block* Block::make(std::uint32_t cap, std::uint32_t at) {
+  void* p = ::operator new(sizeof(Block) + sizeof(HtmlElement) * std::size_t(cap));
+  return new (p) Block(cap, at);
+}
+
+void Block::destroy(Block* b) noexcept {
+  HtmlElement* s = b->slots();
+  for (std::uint32_t i = b->front.load(std::memory_order_relaxed), e = b->back.load(std::memory_order_relaxed); i < e; ++i) {
+    s[i].~HtmlElement();
+  }
+  b->~Block();
+  ::operator delete(static_cast<void*>(b));
 }
 
 const std::vector<HtmlAttr>& Node::attrs() const noexcept {
@@ -114,7 +136,7 @@ void release(const Node* n) noexcept {
 }
 
 void release(Block* b) noexcept {
-  if (b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete b;
+  if (b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) Block::destroy(b);
 }
 
 }  // namespace detail
@@ -150,50 +172,88 @@ const Html& markupContent(const HtmlElement& e) {
 
 // ---- Html --------------------------------------------------------------------
 
+namespace {
+
+constexpr std::size_t maxElements = std::numeric_limits<std::uint32_t>::max() / 2;
+
+std::uint32_t checkedLength(std::size_t n) {
+  if (n > maxElements) throw std::length_error("vellum::Html: more than 2^31 elements in one sequence");
+  return static_cast<std::uint32_t>(n);
+}
+
+// Copies the elements into the claimed slots from `at` on.
+void fill(detail::Block& b, std::uint32_t at, std::span<const HtmlElement> items) {
+  for (const HtmlElement& e : items) new (b.slots() + at++) HtmlElement(e);
+}
+
+// Claims n slots of room just before `begin` (just after `end`), if no other
+// value has claimed them yet.
+bool claimFront(detail::Block& b, std::uint32_t begin, std::uint32_t n) {
+  std::uint32_t expected = begin;
+  return begin >= n && b.front.compare_exchange_strong(expected, begin - n, std::memory_order_acq_rel);
+}
+bool claimBack(detail::Block& b, std::uint32_t end, std::uint32_t n) {
+  std::uint32_t expected = end;
+  return b.capacity - end >= n && b.back.compare_exchange_strong(expected, end + n, std::memory_order_acq_rel);
+}
+
+}  // namespace
+
 Html::Html(std::vector<HtmlElement> elements) {
   if (elements.size() == 1) {
     one_ = std::move(elements.front());
   } else if (!elements.empty()) {
-    many_ = new detail::Block;
-    many_->items = std::move(elements);
+    const std::uint32_t n = checkedLength(elements.size());
+    many_ = detail::Block::make(n, 0);
+    for (std::uint32_t i = 0; i < n; ++i) new (many_->slots() + i) HtmlElement(std::move(elements[i]));
+    many_->back.store(n, std::memory_order_relaxed);
+    begin_ = 0;
+    end_ = n;
   }
 }
 
-// The elements as a vector that this value alone owns, ready to grow.
-std::vector<HtmlElement>& Html::makeUnique() {
-  if (!many_) {
-    many_ = new detail::Block;
-    if (one_.node_) many_->items.push_back(std::move(one_));
-  } else if (many_->refs.load(std::memory_order_acquire) != 1) {
-    auto* copy = new detail::Block;
-    copy->items = many_->items;
-    detail::release(many_);
-    many_ = copy;
+Html Html::join(const Html& a, const Html& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  const auto left = a.elements(), right = b.elements();
+  const std::uint32_t n = checkedLength(left.size() + right.size());
+  const auto la = static_cast<std::uint32_t>(left.size()), lb = static_cast<std::uint32_t>(right.size());
+  // The shorter side is written beside the longer one, in the room of its
+  // buffer if it is still free.
+  const auto intoRight = [&]() -> std::optional<Html> {
+    if (!b.many_ || !claimFront(*b.many_, b.begin_, la)) return std::nullopt;
+    Html out(b);
+    fill(*out.many_, b.begin_ - la, left);
+    out.begin_ -= la;
+    return out;
+  };
+  const auto intoLeft = [&]() -> std::optional<Html> {
+    if (!a.many_ || !claimBack(*a.many_, a.end_, lb)) return std::nullopt;
+    Html out(a);
+    fill(*out.many_, a.end_, right);
+    out.end_ += lb;
+    return out;
+  };
+  if (la <= lb) {
+    if (auto out = intoRight()) return std::move(*out);
+    if (auto out = intoLeft()) return std::move(*out);
+  } else {
+    if (auto out = intoLeft()) return std::move(*out);
+    if (auto out = intoRight()) return std::move(*out);
   }
-  return many_->items;
-}
-
-Html& Html::operator+=(const Html& more) {
-  if (more.empty()) return *this;
-  if (empty()) {
-    *this = more;
-    return *this;
-  }
-  // `more` may share storage with this value (h += h): hold on to its elements.
-  const Html keep = more;
-  const auto add = keep.elements();
-  std::vector<HtmlElement>& mine = makeUnique();
-  mine.insert(mine.end(), add.begin(), add.end());
-  return *this;
-}
-
-Html& Html::operator+=(const HtmlElement& more) {
-  if (empty()) {
-    one_ = more;
-    return *this;
-  }
-  makeUnique().push_back(more);
-  return *this;
+  // A new buffer twice the size, its room on the side that grows: the side
+  // of the shorter list, which is where the next join of the same kind
+  // writes.
+  const std::uint32_t cap = checkedLength(2 * std::size_t(n) + 6);
+  const std::uint32_t at = la <= lb ? cap - n : 0;
+  Html out;
+  out.many_ = detail::Block::make(cap, at);
+  fill(*out.many_, at, left);
+  fill(*out.many_, at + la, right);
+  out.many_->back.store(at + n, std::memory_order_relaxed);
+  out.begin_ = at;
+  out.end_ = at + n;
+  return out;
 }
 
 Html Html::operator[](const std::vector<HtmlAttr>& attrs) const {
@@ -230,9 +290,13 @@ HtmlFn changeAttrs(const HtmlFn& g, AttrRewrite f) {
 
 Html stimes(std::int64_t n, const Html& h) {
   if (n < 1) throw lumo::ErrorCall("stimes: positive multiplier expected");
-  Html out;
-  for (std::int64_t i = 0; i < n; ++i) out += h;
-  return out;
+  const auto items = h.elements();
+  if (n == 1 || items.empty()) return h;
+  const std::size_t total = static_cast<std::uint64_t>(n) > maxElements ? maxElements + 1 : n * items.size();
+  std::vector<HtmlElement> all;
+  all.reserve(checkedLength(total));
+  for (std::int64_t i = 0; i < n; ++i) all.insert(all.end(), items.begin(), items.end());
+  return Html(std::move(all));
 }
 
 // ---- escaping ----------------------------------------------------------------

@@ -1,7 +1,9 @@
 #include "vellum/render.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 
@@ -17,17 +19,44 @@ bool isValidHtmlITag(std::string_view name) noexcept {
 
 namespace {
 
-// Appends to a string through a raw cursor: the buffer grows geometrically
-// and the small pieces of a tag are copied without a call per character.
+// The line breaks of the levels below 64, which every document but the
+// deepest uses.
+constexpr std::int64_t kShortBreaks = 64;
+struct ShortBreak {
+  char bytes[16];
+  std::uint8_t size;
+};
+constexpr auto shortBreaks = [] {
+  std::array<ShortBreak, kShortBreaks> out{};
+  for (std::int64_t level = 0; level < kShortBreaks; ++level) {
+    ShortBreak& b = out[level];
+    std::size_t i = 0;
+    b.bytes[i++] = '\n';
+    for (std::int64_t t = 0; t < level / 8; ++t) b.bytes[i++] = '\t';
+    for (std::int64_t k = 0; k < level % 8; ++k) b.bytes[i++] = ' ';
+    b.size = static_cast<std::uint8_t>(i);
+  }
+  return out;
+}();
+
+// Appends to a string through a raw cursor into a small buffer of its own,
+// which goes to the string whenever it fills: the small pieces of a tag are
+// copied without a call per character, the string grows as appends make it
+// grow, and no byte is written twice in the string.
 class Writer {
  public:
-  explicit Writer(std::string& out) : out_(out), len_(out.size()) {}
+  explicit Writer(std::string& out) : out_(out) {}
   Writer(const Writer&) = delete;
-  ~Writer() { out_.resize(len_); }
+  ~Writer() { flush(); }
 
   char* room(std::size_t n) {
-    if (len_ + n > out_.size()) [[unlikely]] grow(n);
-    return out_.data() + len_;
+    if (len_ + n > cap_) [[unlikely]] makeRoom(n);
+    return buf_ + len_;
+  }
+  // Hands what has been written to the string.
+  void flush() {
+    out_.append(buf_, len_);
+    len_ = 0;
   }
   void put(std::string_view s) {
     std::memcpy(room(s.size()), s.data(), s.size());
@@ -52,9 +81,17 @@ class Writer {
     for (char c : s) {
       if (c != '\n') *p++ = c;
     }
-    len_ = static_cast<std::size_t>(p - out_.data());
+    len_ = static_cast<std::size_t>(p - buf_);
   }
   void lineBreak(std::int64_t level) {
+    if (level < kShortBreaks) {
+      // One fixed-size copy of the prepared text, of which the line break is
+      // a prefix.
+      const auto& text = shortBreaks[level];
+      std::memcpy(room(sizeof text.bytes), text.bytes, sizeof text.bytes);
+      len_ += text.size;
+      return;
+    }
     const auto tabs = static_cast<std::size_t>(level / 8), blanks = static_cast<std::size_t>(level % 8);
     char* p = room(1 + tabs + blanks);
     *p++ = '\n';
@@ -102,18 +139,27 @@ class Writer {
     copy(p, name);
     len_ += name.size() + 2;
   }
-  std::size_t size() const noexcept { return len_; }
-  std::string_view since(std::size_t start) const { return {out_.data() + start, len_ - start}; }
-  void truncate(std::size_t n) { len_ = n; }
 
  private:
-  __attribute__((noinline)) void grow(std::size_t n) { out_.resize(std::max(out_.size() * 2, len_ + n + 4096)); }
+  static constexpr std::size_t kChunk = 16384;
+  __attribute__((noinline)) void makeRoom(std::size_t n) {
+    flush();
+    if (n > cap_) {  // a piece larger than the buffer: a buffer of its size
+      big_.reset(new char[n]);
+      buf_ = big_.get();
+      cap_ = n;
+    }
+  }
   static char* copy(char* p, std::string_view s) {
     std::memcpy(p, s.data(), s.size());
     return p + s.size();
   }
   std::string& out_;
-  std::size_t len_;
+  char chunk_[kChunk];
+  std::unique_ptr<char[]> big_;
+  char* buf_ = chunk_;
+  std::size_t cap_ = kChunk;
+  std::size_t len_ = 0;
 };
 
 // Nodes whose closing text is still to be written, with the elements of their
@@ -129,9 +175,15 @@ struct Frame {
 // siblings ahead, and for the inline child of a nearer one, so that those
 // loads overlap with the writing.
 inline void lookAhead(const HtmlElement* next, const HtmlElement* end) {
-  if (end - next > 4) __builtin_prefetch(next[4].nodePtr());
-  if (end - next > 2) {
-    if (const Node* child = detail::HtmlAccess::inlineNode(next[2].node().content)) __builtin_prefetch(child);
+  const auto ahead = end - next;
+  if (ahead > 4) __builtin_prefetch(next[4].nodePtr());
+  if (ahead > 2) {
+    const Html& content = next[2].node().content;
+    if (const Node* child = detail::HtmlAccess::inlineNode(content)) {
+      __builtin_prefetch(child);
+    } else if (!content.empty()) {
+      __builtin_prefetch(content.elements().data());
+    }
   }
 }
 
@@ -322,14 +374,13 @@ void renderHtmlElement(std::int64_t level, const HtmlElement& e, std::string& ou
 
 std::vector<std::string> prettyHtmlElement(const HtmlElement& e) {
   std::vector<std::string> lines;
-  std::string buffer;
-  {
-    Writer w(buffer);
-    walkPretty(w, [&] {
-      lines.emplace_back(w.since(0));
-      w.truncate(0);
-    }, &e, &e + 1);
-  }
+  std::string line;
+  Writer w(line);
+  walkPretty(w, [&] {
+    w.flush();
+    lines.push_back(std::move(line));
+    line.clear();
+  }, &e, &e + 1);
   return lines;
 }
 

@@ -140,3 +140,41 @@ TEST(DebugHtml, TreeConversion) {
 
 }  // namespace
 }  // namespace vellum
+
+namespace vellum {
+namespace {
+
+using namespace strict::vocabulary;
+
+// A document nested far deeper than a stack frame per level allows: every
+// element is a box one column right of its parent's bar, so the rows are
+// the open tags, one row of bars, and the close tags.
+TEST(DebugHtml, DeeplyNestedDocument) {
+  test::onSmallStack([] {
+    constexpr int depth = 8000;
+    Html h = toHtml("core");
+    for (int i = 0; i < depth; ++i) h = thediv << h;
+    const Html view = debugHtml(h);
+    const std::string text = test::compact(view);
+    EXPECT_EQ(count(text, "&lt;div&gt;"), std::size_t(depth));
+    EXPECT_EQ(count(text, "&lt;/div&gt;"), std::size_t(depth));
+    EXPECT_EQ(count(text, "<tr>"), 2u * depth + 1 + 2);  // and the heading and the lower cell
+    // The outermost box spans the bars of all levels and the leaf.
+    EXPECT_NE(text.find("colspan=\"" + std::to_string(depth + 1) + "\">" + small + "&lt;div&gt;"), std::string::npos);
+    EXPECT_NE(text.find("<td width=\"100%\"><b>&nbsp;core</b></td>"), std::string::npos);
+  });
+}
+
+TEST(TreeHtml, DeepTreesAreBuiltAndFreed) {
+  test::onSmallStack([] {
+    constexpr int depth = 8000;
+    HtmlTree t = HtmlLeaf(toHtml("x"));
+    for (int i = 0; i < depth; ++i) t = HtmlNode(toHtml("o"), {t}, toHtml("c"));
+    EXPECT_EQ(count(test::compact(treeHtml(treeColors(), t)), "width=\"10\""), std::size_t(depth));
+    t = HtmlLeaf(noHtml);
+    EXPECT_TRUE(t.isLeaf());
+  });
+}
+
+}  // namespace
+}  // namespace vellum

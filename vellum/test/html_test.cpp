@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <string>
 #include <vector>
@@ -205,13 +207,55 @@ TEST(Model, SharedBetweenThreads) {
   for (int t = 0; t < 8; ++t) EXPECT_EQ(ok[t], 2000);
 }
 
+std::uint32_t owners(const HtmlElement& e) { return e.node().refs.load(); }
+
 TEST(Model, DeepTreesAreDestroyedWithoutRecursion) {
-  Html h = toHtml("core");
-  // Deep enough that a destructor per level would overflow the stack.
-  for (int i = 0; i < 300000; ++i) h = tag("div", std::move(h));
-  const Html shared = h;  // a second owner keeps the tree alive
-  h = noHtml;
-  EXPECT_FALSE(isNoHtml(shared));
+  test::onSmallStack([] {
+    const HtmlElement core = HtmlString("core");
+    Html h = Html(core);
+    Html middle;
+    // Deep enough that a destructor per level would overflow the stack.
+    for (int i = 0; i < 50000; ++i) {
+      h = tag("div", std::move(h)) + toHtml("x");
+      if (i == 1000) middle = h;
+    }
+    EXPECT_EQ(owners(core), 2u);  // the test and the innermost level
+    h = noHtml;
+    // The levels above the shared one are gone; it and those below it stay.
+    EXPECT_EQ(owners(core), 2u);
+    EXPECT_EQ(showHtmlFragment(middle).size(), 1001 * std::string("<div></div>x").size() + 4);
+    middle = noHtml;
+    EXPECT_EQ(owners(core), 1u);
+  });
+}
+
+TEST(Combinators, PrependingAndAppendingShareTheLongerList) {
+  constexpr int n = 100000;
+  Html front, back;
+  for (int i = 0; i < n; ++i) {
+    const Html x = toHtml(std::to_string(i % 10));
+    front = x + front;
+    back = back + x;
+  }
+  ASSERT_EQ(front.elements().size(), std::size_t(n));
+  ASSERT_EQ(back.elements().size(), std::size_t(n));
+  EXPECT_EQ(compact(front).substr(0, 10), "9876543210");
+  EXPECT_EQ(compact(back).substr(0, 10), "0123456789");
+  // The list joined to is not copied: each element is counted once in each list.
+  EXPECT_EQ(owners(back.elements()[n / 2]), 2u);
+  EXPECT_EQ(owners(front.elements()[n / 2]), 2u);
+  // Two values joined to the same list in the same place stay apart.
+  const Html base = toHtml("b") + toHtml("c");
+  const Html one = toHtml("1") + base, two = toHtml("2") + base;
+  const Html three = base + toHtml("3"), four = base + toHtml("4");
+  const std::string got[] = {compact(base), compact(one), compact(two), compact(three), compact(four)};
+  EXPECT_EQ(got[0] + got[1] + got[2] + got[3] + got[4], "bc1bc2bcbc3bc4");
+}
+
+TEST(Combining, RepetitionBeyondTheLongestSequence) {
+  EXPECT_THROW((void)stimes(std::int64_t(1) << 31, toHtml("a") + toHtml("b")), std::length_error);
+  EXPECT_THROW((void)stimes(std::numeric_limits<std::int64_t>::max(), toHtml("a")), std::length_error);
+  EXPECT_EQ(stimes(1, toHtml("a") + toHtml("b")).elements().size(), 2u);
 }
 
 }  // namespace

@@ -54,18 +54,103 @@ TEST(BlockTable, StretchMatrices) {
 }
 
 TEST(BlockTable, CombineAndDirectBlocks) {
+  using W = B::RowWriter;
   // A joiner that puts the right block's rows first.
-  const B swapped = bt::combine<char32_t>(bt::above(s('a'), s('b')), s('c'),
-                                          [](bt::Rows<char32_t> l, bt::Rows<char32_t> r) {
-                                            r.insert(r.end(), l.begin(), l.end());
-                                            return r;
-                                          });
+  const B swapped = bt::combine<char32_t>(bt::above(s('a'), s('b')), s('c'), [](W l, W r) -> W {
+    return [l, r](bt::Rows<char32_t> following) { return r(l(std::move(following))); };
+  });
   EXPECT_EQ(bt::showTable(swapped), "[[('c',(1,2))],[('a',(1,1))],[('b',(1,1))]]");
   EXPECT_EQ(swapped.width(), 2);
-  const B direct([](std::int64_t x, std::int64_t y) { return bt::Rows<char32_t>{{{U'z', {x + 2, y + 1}}}}; }, 2, 1);
+  // A builder writes its rows in front of the rows that follow.
+  const B direct([](std::int64_t x, std::int64_t y, bt::Rows<char32_t> following) {
+    following.insert(following.begin(), bt::Row<char32_t>{{U'z', {x + 2, y + 1}}});
+    return following;
+  }, 2, 1);
   EXPECT_EQ(bt::showTable(bt::above(direct, s('q'))), "[[('z',(2,1))],[('q',(2,1))]]");
-  EXPECT_EQ(bt::showTable(bt::combine<char32_t>(s('a'), s('b'), bt::mergeRows<char32_t>)),
-            bt::showTable(bt::beside(s('a'), s('b'))));
+  const bt::Rows<char32_t> tail{{{U't', {9, 9}}}};
+  EXPECT_EQ(lumo::show(bt::beside(s('a'), s('b')).build(0, 1, tail)), "[[('a',(1,2)),('b',(1,2))],[('t',(9,9))]]");
+  EXPECT_EQ(lumo::show(bt::above(s('a'), s('b')).builder()(1, 0, tail)), "[[('a',(2,1))],[('b',(2,1))],[('t',(9,9))]]");
+  // The built-in joiners give the joins' own results.
+  const B l = bt::above(s('a'), s('b')), r = s('c');
+  EXPECT_EQ(bt::showTable(bt::combine<char32_t>(l, r, bt::besideJoiner<char32_t>)), bt::showTable(bt::beside(l, r)));
+  EXPECT_EQ(bt::showTable(bt::combine<char32_t>(r, l, bt::besideJoiner<char32_t>)), bt::showTable(bt::beside(r, l)));
+  // A joiner that looks at the rows that follow: it marks the end of the
+  // table, and writes a block in front of the following rows untouched.
+  const auto marksEnd = [](W p, W q) -> W {
+    return [p, q](bt::Rows<char32_t> following) {
+      const bool last = following.empty();
+      bt::Rows<char32_t> rows = bt::mergeRows(p({}), q({}));
+      if (last) rows.back().push_back({U'$', {1, 1}});
+      rows.insert(rows.end(), following.begin(), following.end());
+      return rows;
+    };
+  };
+  const B marked = bt::combine<char32_t>(s('a'), s('b'), marksEnd);
+  EXPECT_EQ(bt::showTable(marked), "[[('a',(1,1)),('b',(1,1)),('$',(1,1))]]");
+  EXPECT_EQ(lumo::show(marked.build(0, 0, tail)), "[[('a',(1,1)),('b',(1,1))],[('t',(9,9))]]");
+  // Inside a stack it is given the rows below it; beside a block, none.
+  EXPECT_EQ(bt::showTable(bt::above(bt::above(s('x'), marked), s('c'))),
+            "[[('x',(2,1))],[('a',(1,1)),('b',(1,1))],[('c',(2,1))]]");
+  EXPECT_EQ(bt::showTable(bt::above(s('x'), bt::beside(marked, s('c')))),
+            "[[('x',(3,1))],[('a',(1,1)),('b',(1,1)),('$',(1,1)),('c',(1,1))]]");
+  // A builder that drops the rows that follow drops them from the table.
+  const B swallows([](std::int64_t, std::int64_t, bt::Rows<char32_t>) { return bt::Rows<char32_t>{{{U'w', {1, 1}}}}; },
+                   1, 1);
+  EXPECT_EQ(bt::showTable(bt::above(bt::above(s('x'), swallows), bt::above(s('y'), s('z')))), "[[('x',(1,1))],[('w',(1,1))]]");
+}
+
+// Tables joined pair by pair, far deeper than a stack frame per join allows,
+// in both directions and with both joins.
+TEST(BlockTable, PairwiseJoinsOfAnyDepth) {
+  test::onSmallStack([] {
+    constexpr int n = 20000;
+    struct Case {
+      const char* what;
+      bool aboveJoin, newOnTheLeft;
+    } cases[] = {{"t / c", true, false}, {"c / t", true, true}, {"t | c", false, false}, {"c | t", false, true}};
+    for (const auto& c : cases) {
+      B t = s(0);
+      for (int i = 1; i < n; ++i) {
+        const B next = s(static_cast<char32_t>(i));
+        t = c.aboveJoin ? (c.newOnTheLeft ? bt::above(next, t) : bt::above(t, next))
+                        : (c.newOnTheLeft ? bt::beside(next, t) : bt::beside(t, next));
+      }
+      const bt::Rows<char32_t> m = getMatrix(t);
+      ASSERT_EQ(m.size(), c.aboveJoin ? std::size_t(n) : 1u) << c.what;
+      ASSERT_EQ(m.front().size(), c.aboveJoin ? 1u : std::size_t(n)) << c.what;
+      const char32_t first = c.newOnTheLeft ? n - 1 : 0, last = c.newOnTheLeft ? 0 : n - 1;
+      EXPECT_EQ(m.front().front().first, first) << c.what;
+      EXPECT_EQ(m.back().back().first, last) << c.what;
+      for (const auto& row : m) {
+        for (const auto& placed : row) ASSERT_EQ(placed.second, (bt::Span{1, 1})) << c.what;
+      }
+    }
+    // Stretch reaches the cells at the far end of a deep chain: a column of
+    // cells beside a taller block, and the cell left of it.
+    B column = s('a');
+    for (int i = 0; i < n; ++i) column = bt::above(column, s('b'));
+    const B tall = bt::above(bt::above(s('x'), s('y')), bt::beside(column, s('z')));
+    const auto m = getMatrix(bt::beside(s('l'), tall));
+    EXPECT_EQ(m.front().front().second, (bt::Span{1, n + 3}));
+    EXPECT_EQ(m.back().back(), (bt::Placed<char32_t>{U'b', {1, 1}}));
+    EXPECT_EQ(m[2].back(), (bt::Placed<char32_t>{U'z', {1, n + 1}}));
+  });
+}
+
+// A chain of joins that is dropped while parts of it are shared keeps the
+// shared parts whole.
+TEST(BlockTable, DroppedChainsKeepSharedParts) {
+  test::onSmallStack([] {
+    B t = s('a');
+    B middle = t;
+    for (int i = 0; i < 20000; ++i) {
+      t = bt::beside(s('b'), t);
+      if (i == 1000) middle = t;
+    }
+    t = s('z');
+    EXPECT_EQ(middle.width(), 1002);
+    EXPECT_EQ(getMatrix(middle)[0].size(), 1002u);
+  });
 }
 
 Html cellText(const char* t) { return td << t; }
@@ -226,6 +311,36 @@ TEST(Table, SimpleTableAgreesWithTheJoins) {
     const Html joined = tag("table", toHtml(aboves(lines)))[{strict::vocabulary::border(1)}];
     EXPECT_EQ(compact(simpleTable({strict::vocabulary::border(1)}, ca, rows)), compact(joined));
   }
+}
+
+}  // namespace
+}  // namespace vellum
+
+namespace vellum {
+namespace {
+
+// The loop a report writer reaches for: a table grown one cell at a time, in
+// either direction, with either join, rendered and dropped.
+TEST(Table, GrownOneCellAtATime) {
+  test::onSmallStack([] {
+    using namespace strict::vocabulary;
+    constexpr int n = 10000;
+    for (const bool aboveJoin : {true, false}) {
+      for (const bool newFirst : {false, true}) {
+        HtmlTable t = cell(td << "0");
+        for (int i = 1; i < n; ++i) {
+          const Html c = td << std::to_string(i);
+          t = aboveJoin ? (newFirst ? c / t : t / c) : (newFirst ? c | t : t | c);
+        }
+        const Html rows = toHtml(t);
+        const std::string first = newFirst ? std::to_string(n - 1) : "0";
+        const std::string text = test::compact(rows);
+        ASSERT_EQ(rows.elements().size(), aboveJoin ? std::size_t(n) : 1u);
+        EXPECT_EQ(text.substr(0, 12 + first.size()), "<tr><td>" + first + "</td");
+        EXPECT_EQ(text.find("span"), std::string::npos);
+      }
+    }
+  });
 }
 
 }  // namespace

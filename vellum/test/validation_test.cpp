@@ -9,11 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "test_support.hpp"
+#include "vocabulary_registry.hpp"
 
 namespace vellum {
 namespace {
@@ -29,18 +32,61 @@ class Generator {
 
   Html document() {
     using namespace strict::vocabulary;
-    const Html head = header << (thetitle << text()) + meta[{httpequiv("Content-Type"), content("text/html")}];
+    const Html head = header << (thetitle << text()) + meta[{httpequiv("Content-Type"), content("text/html")}] +
+                                    thebase[{href("http://example.org/")}] +
+                                    thelink[{rel("stylesheet"), href("s.css"), thetype("text/css")}](noHtml) +
+                                    (style[{thetype("text/css")}] << "p { color: black }");
     if (type_ == Type::Frameset) {
       using namespace frameset::vocabulary;
       const Html frames = frame[{src("a.html"), frameborder(0)}](noHtml) + frame[{src("b.html"), noresize}](noHtml);
-      return head + (frameset::vocabulary::frameset[{cols("50%,50%")}] << frames + (noframes << (body << blocks(2))));
+      return head + (frameset::vocabulary::frameset[{cols("50%,50%")}]
+                     << frames + (noframes << (body << blocks(2) + everyElement())));
     }
-    Html b = body << blocks(3);
+    Html b = body << blocks(3) + everyElement();
     if (type_ == Type::Transitional) b = b[{transitional::vocabulary::bgcolor(transitional::vocabulary::white)}];
     return head + b;
   }
 
  private:
+  // The elements that the random blocks never choose, each where the
+  // document type allows it.
+  Html everyElement() {
+    using namespace strict::vocabulary;
+    const std::string id = fresh();
+    Html out = (h1 << text()) + (h3 << "3") + (h4 << "4") + (h5 << "5") + (h6 << "6");
+    out += paragraph << (abbr[{title("t")}] << "ab") + (strong << "s") + (anchor[{href("/a")}] << "a") +
+                            (emphasize << "e") + (quote << "q") + image[{src("i.png"), alt("i")}] + (sub << "1") +
+                            (sup << "2") + (keyboard << "k") + (thecode << "c") + (bold << "b") + (italics << "i") +
+                            (tt << "t") + (big << "B") + (small << "s");
+    out += defList(std::vector<std::pair<std::string, std::string>>{{"t", text()}}) + hr + (thediv << text()) + (pre << "p") +
+           ordList(std::vector<std::string>{"o"}) + unordList(std::vector<std::string>{"u"}) +
+           (blockquote << (paragraph << "q")) + (h2 << "2");
+    out += (address << text()) + (noscript << (paragraph << "n")) + (script[{thetype("text/javascript")}] << "var x = 1;");
+    out += paragraph << (ins << text()) + (del << "gone") + (bdo[{HtmlAttr{"dir", "rtl"}}] << text()) +
+                            (define << "term") + (sample << "out") + (variable << "x") + (cite << "book") +
+                            (acronym[{title("t")}] << "AC") +
+                            (object[{thetype("image/png"), HtmlAttr{"data", "i.png"}}]
+                             << param[{name("p"), value(text())}] + "fallback") +
+                            (themap[{identifier(id)}] << area[{alt(text()), href("x"), shape("rect"), coords("0,0,1,1")}]);
+    out += form[{action("/f")}]
+           << (fieldset << (legend << "f") + (label[{thefor(id + "t")}] << "label") +
+                              (select[{name("s"), multiple}]
+                               << (optgroup[{HtmlAttr{"label", "g"}}] << (option[{selected}] << "o") + (option << text()))) +
+                              (textarea[{name("t"), identifier(id + "t"), rows("2"), cols("20")}] << text()) +
+                              (button[{thetype("submit"), name("b")}] << "Go"));
+    out += table[{border(1)}] << (caption << text()) + (colgroup << col(noHtml) + col(noHtml)) +
+                                     (thead << (tr << (th << "h") + (th << "i"))) + (tfoot << (tr << (td << "f") + (td << "g"))) +
+                                     (tbody << (tr << (td << text()) + (td << "b")));
+    if (type_ != Type::Strict) {
+      using namespace transitional::vocabulary;
+      out += paragraph << (applet[{width("10"), height("10"), code("A.class")}] << param[{name("q")}] + "applet") +
+                              basefont[{size("3")}];
+      out += (iframe[{src("f.html"), title("frame")}] << "no frames") + (themenu << (li << text())) + (dir << (li << "d")) + isindex +
+             (center << (paragraph << (font[{color(red)}] << "f") + (strike << "s") + (underline << "u")));
+    }
+    return out;
+  }
+
   int pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
 
   std::string text() {
@@ -152,6 +198,7 @@ class Generator {
 
 struct Written {
   std::string name, text;
+  Type type;
 };
 
 std::vector<Written> corpus() {
@@ -162,20 +209,20 @@ std::vector<Written> corpus() {
       const std::string stem = std::to_string(seed) + "-" + std::to_string(static_cast<int>(type));
       switch (type) {
         case Type::Strict:
-          out.push_back({stem + "-show", strict::showHtml(doc)});
-          out.push_back({stem + "-render", strict::renderHtml(doc)});
-          out.push_back({stem + "-pretty", strict::prettyHtml(doc)});
-          out.push_back({stem + "-lang", strict::renderHtmlWithLanguage("en-GB", doc)});
+          out.push_back({stem + "-show", strict::showHtml(doc), type});
+          out.push_back({stem + "-render", strict::renderHtml(doc), type});
+          out.push_back({stem + "-pretty", strict::prettyHtml(doc), type});
+          out.push_back({stem + "-lang", strict::renderHtmlWithLanguage("en-GB", doc), type});
           break;
         case Type::Transitional:
-          out.push_back({stem + "-show", transitional::showHtml(doc)});
-          out.push_back({stem + "-render", transitional::renderHtml(doc)});
-          out.push_back({stem + "-pretty", transitional::prettyHtml(doc)});
+          out.push_back({stem + "-show", transitional::showHtml(doc), type});
+          out.push_back({stem + "-render", transitional::renderHtml(doc), type});
+          out.push_back({stem + "-pretty", transitional::prettyHtml(doc), type});
           break;
         case Type::Frameset:
-          out.push_back({stem + "-show", frameset::showHtml(doc)});
-          out.push_back({stem + "-render", frameset::renderHtml(doc)});
-          out.push_back({stem + "-pretty", frameset::prettyHtml(doc)});
+          out.push_back({stem + "-show", frameset::showHtml(doc), type});
+          out.push_back({stem + "-render", frameset::renderHtml(doc), type});
+          out.push_back({stem + "-pretty", frameset::prettyHtml(doc), type});
           break;
       }
     }
@@ -222,6 +269,29 @@ TEST(Validation, GeneratedDocumentsAreValidXhtml) {
   EXPECT_NE(rejected.find("option"), std::string::npos) << rejected;
   fs::remove_all(dir);
   EXPECT_GE(docs.size(), 100u);
+}
+
+// The corpus builds every element of the vocabulary in each document type
+// that has it.
+TEST(Validation, CorpusHoldsEveryElement) {
+  std::map<Type, std::set<std::string>> seen;
+  for (const auto& d : corpus()) {
+    for (std::size_t at = d.text.find('<'); at != std::string::npos; at = d.text.find('<', at + 1)) {
+      const std::size_t end = d.text.find_first_of(" \n/>", at + 1);
+      seen[d.type].insert(d.text.substr(at + 1, end - at - 1));
+    }
+  }
+  using detail::DocumentType;
+  for (const auto& v : detail::vocabularyItems) {
+    if (v.kind != detail::ItemKind::Element && v.kind != detail::ItemKind::EmptyElement) continue;
+    const std::string name(v.written);
+    EXPECT_EQ(seen[Type::Frameset].count(name), 1u) << name << " in Frameset";
+    if (v.level == DocumentType::Frameset) continue;
+    EXPECT_EQ(seen[Type::Transitional].count(name), 1u) << name << " in Transitional";
+    if (v.level == DocumentType::Transitional) continue;
+    if (name == "frame" || name == "frameset" || name == "noframes") continue;
+    EXPECT_EQ(seen[Type::Strict].count(name), 1u) << name << " in Strict";
+  }
 }
 
 }  // namespace

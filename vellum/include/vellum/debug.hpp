@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "vellum/detail/dismantle.hpp"
 #include "vellum/export.hpp"
 #include "vellum/html.hpp"
 
@@ -40,6 +41,11 @@ class HtmlTree {
     Html open;
     std::vector<HtmlTree> children;
     Html close;
+    // A tree a million deep is not freed by a destructor per level: the
+    // children that die with this node are taken apart here.
+    ~Rep() {
+      detail::dismantleChildren<Rep>(children, [](HtmlTree& t) -> std::shared_ptr<const Rep>& { return t.rep_; });
+    }
   };
   explicit HtmlTree(std::shared_ptr<const Rep> r) : rep_(std::move(r)) {}
   std::shared_ptr<const Rep> rep_;
@@ -65,24 +71,27 @@ class VELLUM_API ColourList {
  public:
   ColourList() = default;
   // The colours once.
-  ColourList(std::vector<std::string> colours) : colours_(std::move(colours)) {}
-  ColourList(std::initializer_list<std::string> colours) : colours_(colours) {}
+  ColourList(std::vector<std::string> colours)
+      : colours_(std::make_shared<const std::vector<std::string>>(std::move(colours))) {}
+  ColourList(std::initializer_list<std::string> colours)
+      : colours_(std::make_shared<const std::vector<std::string>>(colours)) {}
   // The colours repeated without end (an empty list stays empty).
   [[nodiscard]] static ColourList cycle(std::vector<std::string> colours);
 
-  [[nodiscard]] bool empty() const noexcept { return offset_ >= colours_.size(); }
+  [[nodiscard]] bool empty() const noexcept { return offset_ >= colours_->size(); }
   [[nodiscard]] bool cyclic() const noexcept { return cyclic_; }
   // The i-th colour from the front (i below size() for a finite list).
   [[nodiscard]] const std::string& at(std::size_t i) const;
   // How many colours remain; a repeated list never ends.
   [[nodiscard]] std::size_t size() const noexcept;
   // The colours that repeat (a repeated list), or the whole list.
-  [[nodiscard]] const std::vector<std::string>& period() const noexcept { return colours_; }
+  [[nodiscard]] const std::vector<std::string>& period() const noexcept { return *colours_; }
   // The list without its first n colours.
   [[nodiscard]] ColourList drop(std::size_t n) const;
 
  private:
-  std::vector<std::string> colours_;
+  // Shared: the lists of a view are suffixes of one list.
+  std::shared_ptr<const std::vector<std::string>> colours_ = std::make_shared<const std::vector<std::string>>();
   bool cyclic_ = false;
   std::size_t offset_ = 0;
 };

@@ -103,14 +103,21 @@ class VELLUM_API HtmlElement {
 };
 
 // A sequence of elements in document order.  Copies share the elements; a
-// sequence of one element (the content of most tags) is held inline.
+// sequence of one element (the content of most tags) is held inline.  A
+// longer one is a view of a shared buffer with room at both ends: joining
+// writes the shorter side's elements into the room beside the longer side's
+// (claimed at most once per place, so the other values that view the buffer
+// never change), and the longer list is neither copied nor counted again.
 class VELLUM_API Html {
  public:
   constexpr Html() noexcept = default;
   explicit Html(std::vector<HtmlElement> elements);
   Html(HtmlElement element) noexcept : one_(std::move(element)) {}
   Html(const Html& o) noexcept;
-  Html(Html&& o) noexcept : one_(std::move(o.one_)), many_(o.many_) { o.many_ = nullptr; }
+  Html(Html&& o) noexcept : one_(std::move(o.one_)), many_(o.many_), begin_(o.begin_), end_(o.end_) {
+    o.many_ = nullptr;
+    o.begin_ = o.end_ = 0;
+  }
   Html& operator=(const Html& o) noexcept {
     Html copy(o);
     swap(copy);
@@ -134,24 +141,33 @@ class VELLUM_API Html {
   }
   [[nodiscard]] Html operator[](const HtmlAttr& attr) const { return (*this)[{attr}]; }
 
-  // Appends in place when this value is the only owner of its elements.
-  Html& operator+=(const Html& more);
-  Html& operator+=(const HtmlElement& more);
+  Html& operator+=(const Html& more) {
+    *this = join(*this, more);
+    return *this;
+  }
+  Html& operator+=(const HtmlElement& more) { return *this += Html(more); }
+
+  // The elements of `a` followed by those of `b`, in time proportional to the
+  // shorter of the two.
+  [[nodiscard]] static Html join(const Html& a, const Html& b);
 
  private:
   void swap(Html& o) noexcept {
     std::swap(one_.node_, o.one_.node_);
     std::swap(many_, o.many_);
+    std::swap(begin_, o.begin_);
+    std::swap(end_, o.end_);
   }
-  std::vector<HtmlElement>& makeUnique();
-  HtmlElement one_;              // the element of a one-element sequence
-  detail::Block* many_ = nullptr;  // the elements of a longer one
+  HtmlElement one_;                // the element of a one-element sequence
+  detail::Block* many_ = nullptr;  // the buffer of a longer one,
+  std::uint32_t begin_ = 0;        // viewed from begin_
+  std::uint32_t end_ = 0;          // to end_
   friend struct detail::Node;
   friend struct detail::HtmlAccess;
 };
 
 namespace detail {
-// Shared storage of one element, 64 bytes.  Destruction of deep trees
+// Shared storage of one element, 72 bytes.  Destruction of deep trees
 // is iterative.
 struct VELLUM_API Node {
   mutable std::atomic<std::uint32_t> refs{1};
@@ -168,12 +184,26 @@ struct VELLUM_API Node {
 
   const std::vector<HtmlAttr>& attrs() const noexcept;
 };
+static_assert(sizeof(Node) <= 72, "the renderers load one node per element: keep it small");
 
-// Shared storage of a sequence of two or more elements.
-struct Block {
+// Shared storage of sequences of two or more elements, with its slots
+// directly after it (one allocation, no pointer to follow): slots
+// [front, back) hold elements, the rest is room that a join may claim.
+struct VELLUM_API Block {
   std::atomic<std::uint32_t> refs{1};
-  std::vector<HtmlElement> items;
+  std::atomic<std::uint32_t> front;
+  std::atomic<std::uint32_t> back;
+  std::uint32_t capacity;
+
+  static Block* make(std::uint32_t capacity, std::uint32_t at);
+  static void destroy(Block* b) noexcept;
+  HtmlElement* slots() noexcept { return reinterpret_cast<HtmlElement*>(this + 1); }
+  const HtmlElement* slots() const noexcept { return reinterpret_cast<const HtmlElement*>(this + 1); }
+
+ private:
+  Block(std::uint32_t cap, std::uint32_t at) : front(at), back(at), capacity(cap) {}
 };
+static_assert(sizeof(Block) % alignof(HtmlElement) == 0);
 
 struct HtmlAccess {
   // The node of a one-element sequence, held inline; null otherwise.
@@ -191,11 +221,11 @@ inline std::optional<std::string_view> HtmlElement::htmlString() const noexcept 
   return std::string_view(node_->text);
 }
 
-inline Html::Html(const Html& o) noexcept : one_(o.one_), many_(o.many_) {
+inline Html::Html(const Html& o) noexcept : one_(o.one_), many_(o.many_), begin_(o.begin_), end_(o.end_) {
   if (many_) many_->refs.fetch_add(1, std::memory_order_relaxed);
 }
 inline std::span<const HtmlElement> Html::elements() const noexcept {
-  if (many_) return {many_->items.data(), many_->items.size()};
+  if (many_) return {many_->slots() + begin_, std::size_t(end_ - begin_)};
   if (one_.node_) return {&one_, 1};
   return {};
 }
@@ -321,16 +351,12 @@ template <class A, class B>
   requires HTML<A> && HTML<B> &&
            (isVellumValue<std::remove_cvref_t<A>> || isVellumValue<std::remove_cvref_t<B>>)
 [[nodiscard]] Html operator+(const A& a, const B& b) {
-  Html out = toHtml(a);
-  out += toHtml(b);
-  return out;
+  return Html::join(toHtml(a), toHtml(b));
 }
 template <class B>
   requires HTML<B>
 [[nodiscard]] Html operator+(Html&& a, const B& b) {
-  Html out = std::move(a);
-  out += toHtml(b);
-  return out;
+  return Html::join(a, toHtml(b));
 }
 
 // ---- functions from content to markup ------------------------------------
@@ -453,7 +479,8 @@ Html mkHtml(const T& x) {
 // ---- combining -------------------------------------------------------------
 
 // Repeats a value n times; n below 1 is the error call
-// "stimes: positive multiplier expected".
+// "stimes: positive multiplier expected".  A sequence holds fewer than 2^31
+// elements; a longer one is std::length_error.
 [[nodiscard]] VELLUM_API Html stimes(std::int64_t n, const Html& h);
 
 }  // namespace vellum
