@@ -152,4 +152,29 @@ TEST(ByteArray, ManyThreadsAllocateShareAndFree) {
   for (std::size_t bytes = 0; bytes <= 300; ++bytes) rt::ByteArray a = rt::allocateByteArray(bytes).freeze();
 }
 
+TEST(ByteArray, EveryArrayHandedOutIsCounted) {
+  // Reused blocks count as much as fresh ones, and only this thread's count moves.
+  std::uint64_t before = rt::byteArraysAllocatedOnThisThread();
+  for (int i = 0; i < 10; ++i) rt::ByteArray a = rt::allocateByteArray(16).freeze();
+  rt::ByteArray big = rt::allocatePinnedByteArray(5000).freeze();
+  EXPECT_EQ(rt::byteArraysAllocatedOnThisThread() - before, 11u);
+  std::thread([] { rt::ByteArray a = rt::allocateByteArray(16).freeze(); }).join();
+  EXPECT_EQ(rt::byteArraysAllocatedOnThisThread() - before, 11u);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(ByteArrayDeathTest, UseAfterFreeIsStillCaught) {
+  // A block freed into a cache would stay addressable; under the sanitizer
+  // every free must reach it.
+  EXPECT_DEATH(
+      {
+        rt::MutableByteArray m = rt::allocateByteArray(16);
+        volatile std::byte* p = m.data();
+        { rt::ByteArray a = std::move(m).freeze(); }
+        p[0] = std::byte{1};
+      },
+      "use-after-free");
+}
+#endif
+
 }  // namespace

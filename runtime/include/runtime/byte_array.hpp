@@ -14,7 +14,9 @@
 //   rt::ByteArray a = std::move(m).freeze();
 //
 // A block whose header is marked immortal (a constant built at compile time)
-// is never counted nor freed.
+// is never counted nor freed.  Small blocks are reused from per-thread caches,
+// so a fresh small array costs a few nanoseconds; the capacity of a block may
+// exceed the bytes asked for.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +33,7 @@ struct ByteArrayHeader {
   std::atomic<std::uint64_t> refs;
   std::uint64_t size;      // bytes in use
   std::uint64_t capacity;  // bytes allocated after the header
-  std::uint32_t flags;
+  std::uint32_t flags;     // the bits above 0xff are the allocator's
   std::uint32_t reserved;
 
   std::byte* data() noexcept { return reinterpret_cast<std::byte*>(this + 1); }
@@ -135,5 +137,9 @@ inline ByteArray MutableByteArray::freeze() && { return ByteArray::adopt(std::ex
 RT_API MutableByteArray allocateByteArray(std::size_t bytes);
 // The same at an address that never moves while the array lives.
 RT_API MutableByteArray allocatePinnedByteArray(std::size_t bytes);
+
+// The arrays handed out so far by the calling thread, whether fresh from the C
+// library or reused: what a test counts to show that an operation allocates.
+RT_API std::uint64_t byteArraysAllocatedOnThisThread() noexcept;
 
 }  // namespace rt
