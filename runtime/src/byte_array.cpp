@@ -43,15 +43,16 @@ struct FreeLists {
 
 #define RT_TLS thread_local __attribute__((tls_model("initial-exec")))
 
-RT_TLS constinit FreeLists lists{};
 RT_TLS constinit std::uint64_t handedOut = 0;
+
+#if RT_BYTE_ARRAY_CACHE
+RT_TLS constinit FreeLists lists{};
 
 // The next block of a free list is kept where its refs count was.
 inline ByteArrayHeader*& nextOf(ByteArrayHeader* h) noexcept {
   return *reinterpret_cast<ByteArrayHeader**>(static_cast<void*>(h));
 }
 
-#if RT_BYTE_ARRAY_CACHE
 struct Drain {
   ~Drain() {
     lists.retired = true;
