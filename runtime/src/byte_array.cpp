@@ -79,7 +79,7 @@ ByteArrayHeader* fresh(std::size_t capacity) {
   return static_cast<ByteArrayHeader*>(p);
 }
 
-MutableByteArray allocate(std::size_t bytes, std::uint32_t flags) {
+[[gnu::always_inline]] inline MutableByteArray allocate(std::size_t bytes, std::uint32_t flags) {
   ++handedOut;
 #if RT_BYTE_ARRAY_CACHE
   if (bytes <= kLargestCached) {
