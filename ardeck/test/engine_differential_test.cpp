@@ -380,7 +380,12 @@ TEST(NativeEngine, EdgeCases) {
   EXPECT_THROW(native::bignat_gcd_word(arr({12}), 0), lumo::DivideByZero);
   // An exponent of 0 gives 1 for every modulus, 1 included.
   EXPECT_EQ(native::bignat_powmod_word(arr({5}), WordArray(), 1), 1u);
-  EXPECT_EQ(native::bignat_powmod_words(5, 0, 1), 1u);
+  // Of words, both engines give the residue 0 modulo 1.
+  for (Word b : {Word{0}, Word{5}, ~Word{0}}) {
+    EXPECT_EQ(native::bignat_powmod_words(b, 0, 1), 0u) << b;
+    EXPECT_EQ(gmp::bignat_powmod_words(b, 0, 1), 0u) << b;
+    EXPECT_EQ(native::bignat_powmod_words(b, 0, 2), 1u) << b;
+  }
 }
 
 TEST(NativeEngine, IntegerLevelCases) {
