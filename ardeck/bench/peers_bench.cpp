@@ -722,6 +722,8 @@ struct Registrar {
                     else KEEP(produce(w[1].size(), [&](MutableWordArray& r) { E::bignat_gcd(r, w[0], w[1]); }));
                   }),
                   16384, growth);
+    // The portable engine's extended gcd is quadratic: at 16384 limbs one
+    // call would take about a minute, so its growth stops at 4096.
     registerImpls("gcdExt_growth", growthPairs,
                   {{"engine_gmp", [](const Operands& o) -> Runner {
                       Integer a = toInteger(o[0]), b = toInteger(o[1]);
@@ -741,7 +743,7 @@ struct Registrar {
                         benchmark::DoNotOptimize(y);
                       });
                     }}},
-                  16384, growth);
+                  4096, growth);
   }
 };
 
