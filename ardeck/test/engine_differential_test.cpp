@@ -435,3 +435,31 @@ TEST(NativeEngine, RowStepAndNormalisedCore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GmpEngine, DoublesOfEveryTopWordShapeTruncateAsGmpDoes) {
+  // The top word with each count of leading zeros, at the lengths where the
+  // bits are put together without GMP and past them (17 words leave the Double range).
+  std::mt19937_64 rng(31);
+  for (std::size_t n : {1u, 2u, 3u, 15u, 16u, 17u}) {
+    for (int s = 0; s < 64; ++s) {
+      std::vector<Word> w(n);
+      for (Word& x : w) x = rng();
+      w[n - 1] = (w[n - 1] >> s) | (Word{1} << (63 - s));
+      WordArray a = withNewWordArray(n, [&](MutableWordArray& m) {
+        for (std::size_t i = 0; i < n; ++i) m[i] = w[i];
+      });
+      Mpz z = toMpz(a);
+      EXPECT_EQ(gmp::bignat_encode_double(a, 0), mpz_get_d(z.get())) << n << " words, " << s << " zeros";
+    }
+  }
+  // An array of the caller's whose top word is zero is still read by its value.
+  WordArray untrimmed = withNewWordArray(2, [](MutableWordArray& m) {
+    m[0] = 5;
+    m[1] = 0;
+  });
+  EXPECT_EQ(gmp::bignat_encode_double(untrimmed, 0), 5.0);
+}
+
+}  // namespace
