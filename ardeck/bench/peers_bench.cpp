@@ -264,6 +264,23 @@ Prepare growthBody(F f) {
   {{"engine_gmp", growthBody([](const std::vector<WordArray>& w) { namespace E = eg; __VA_ARGS__; })}, \
    {"engine_native", growthBody([](const std::vector<WordArray>& w) { namespace E = en; __VA_ARGS__; })}}
 
+// A quotient and remainder from one division, in place and in mpz_class.
+#define MPZ_QR(divide)                            \
+  {"mpz_inplace", MPZ_BODY({                      \
+     static thread_local Mpz rem;                 \
+     divide(out, rem.z, v[0], v[1]);              \
+   })},
+#if ARDECK_BENCH_MPZ_CLASS
+#define MPZXX_QR(divide)                                                              \
+  {"mpz_class", MPZXX_BODY([&] {                                                      \
+     mpz_class q, r;                                                                  \
+     divide(q.get_mpz_t(), r.get_mpz_t(), v[0].get_mpz_t(), v[1].get_mpz_t());        \
+     return std::pair(q, r);                                                          \
+   }())},
+#else
+#define MPZXX_QR(divide)
+#endif
+
 #define KEEP(x)                   \
   do {                            \
     auto k_ = (x);                \
@@ -371,17 +388,7 @@ struct Registrar {
         KEEP(std::move(r).freeze());
       })};
       registerOp("quotRem", division(false),
-                 withEngines({{"mpz_inplace", MPZ_BODY({
-                                 static thread_local Mpz rem;
-                                 mpz_tdiv_qr(out, rem.z, v[0], v[1]);
-                               })},
-#if ARDECK_BENCH_MPZ_CLASS
-                              {"mpz_class", MPZXX_BODY([&] {
-                                 mpz_class q, r;
-                                 mpz_tdiv_qr(q.get_mpz_t(), r.get_mpz_t(), v[0].get_mpz_t(), v[1].get_mpz_t());
-                                 return std::pair(q, r);
-                               }())},
-#endif
+                 withEngines({MPZ_QR(mpz_tdiv_qr) MPZXX_QR(mpz_tdiv_qr)
                               {"cpp_int", CPPINT_BODY([&] {
                                  cpp_int q, r;
                                  boost::multiprecision::divide_qr(v[0], v[1], q, r);
@@ -392,17 +399,7 @@ struct Registrar {
     }
     {
       registerOp("divMod_neg", division(true),
-                 {{"mpz_inplace", MPZ_BODY({
-                     static thread_local Mpz rem;
-                     mpz_fdiv_qr(out, rem.z, v[0], v[1]);
-                   })},
-#if ARDECK_BENCH_MPZ_CLASS
-                  {"mpz_class", MPZXX_BODY([&] {
-                     mpz_class q, r;
-                     mpz_fdiv_qr(q.get_mpz_t(), r.get_mpz_t(), v[0].get_mpz_t(), v[1].get_mpz_t());
-                     return std::pair(q, r);
-                   }())},
-#endif
+                 {MPZ_QR(mpz_fdiv_qr) MPZXX_QR(mpz_fdiv_qr)
                   {"cpp_int", CPPINT_BODY([&] {
                      // Flooring from the truncating division, as a cpp_int user writes it.
                      cpp_int q, r;

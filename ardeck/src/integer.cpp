@@ -589,7 +589,21 @@ Integer integerShiftL(const Integer& x, Word n) {
     Int s = static_cast<Int>(static_cast<Word>(v) << n);
     if ((s >> n) == v) return Integer::IS(s);
   }
-  WordArray m = bigNatShiftL(bigNatFromWord(absWord(x)), n);
+  // Out of one word into at most three: the words written at once, with one
+  // array where shifting a one-word array would take two.
+  const Word a = absWord(x);
+  if (n < 128) {
+    const std::size_t k = n / 64;
+    const unsigned b = static_cast<unsigned>(n % 64);
+    WordArray m = withNewWordArrayTrimmed(k + 2, [&](MutableWordArray& out) {
+      Word* p = out.data();
+      p[0] = 0;
+      p[k] = a << b;
+      p[k + 1] = b == 0 ? 0 : a >> (64 - b);
+    });
+    return v > 0 ? pos(std::move(m)) : neg(std::move(m));
+  }
+  WordArray m = bigNatShiftL(bigNatFromWord(a), n);
   return v > 0 ? pos(std::move(m)) : neg(std::move(m));
 }
 

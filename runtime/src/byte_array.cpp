@@ -51,10 +51,12 @@ MutableByteArray allocateFresh(std::size_t bytes, std::uint32_t flags) {
   if (bytes <= kLargestCached) {
     // A small block, made in its class's size so that it can be reused.
     (void)&drain;  // registers the thread's drain on first use
-    std::size_t capacity = (bytes == 0 ? 1 : (bytes + kClassBytes - 1) / kClassBytes) * kClassBytes;
+    std::size_t c = sizeClass(bytes);
+    std::size_t capacity = classCapacity(c);
     ByteArrayHeader* h = fresh(capacity);
     ++freeLists.handedOut;
-    return MutableByteArray(::new (h) ByteArrayHeader{{1}, bytes, capacity, flags | kSizeClass, 0});
+    return MutableByteArray(
+        ::new (h) ByteArrayHeader{{1}, bytes, capacity, flags | kSizeClass, static_cast<std::uint32_t>(c)});
   }
 #endif
   ByteArrayHeader* h = fresh(bytes);

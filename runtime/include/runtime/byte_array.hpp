@@ -35,7 +35,7 @@ struct ByteArrayHeader {
   std::uint64_t size;      // bytes in use
   std::uint64_t capacity;  // bytes allocated after the header
   std::uint32_t flags;     // the bits above 0xff are the allocator's
-  std::uint32_t reserved;
+  std::uint32_t reserved;  // the allocator's
 
   std::byte* data() noexcept { return reinterpret_cast<std::byte*>(this + 1); }
   const std::byte* data() const noexcept { return reinterpret_cast<const std::byte*>(this + 1); }
@@ -56,8 +56,8 @@ struct StaticByteArray {
   }
 };
 
-// Small blocks come from per-thread free lists, one list per 16-byte size
-// class; taking a block from them and giving it back are inline, everything
+// Blocks of up to 16 KiB come from per-thread free lists, one list per size
+// class (16-byte steps up to 256 bytes, then four classes per doubling); taking a block from them and giving it back are inline, everything
 // else is out of line.  A block freed on another thread joins that thread's
 // lists: every block is one chunk of the C library's, so whichever thread
 // finally hands it back to the C library may do so.  Under AddressSanitizer
@@ -75,11 +75,28 @@ struct StaticByteArray {
 #endif
 
 namespace detail {
-inline constexpr std::size_t kClassBytes = 16;
-inline constexpr std::size_t kClasses = 16;  // capacities 16 .. 256 bytes
-inline constexpr std::size_t kLargestCached = kClassBytes * kClasses;
-inline constexpr std::uint32_t kListLimit = 64;  // blocks kept per class
-// A block of a size class: its capacity is exactly the class's bytes.
+inline constexpr std::size_t kLargestCached = 16384;
+inline constexpr std::size_t kClasses = 16 + 4 * 6;  // up to 256, then 6 doublings
+// The class of a block of `bytes` bytes (at most kLargestCached).
+constexpr std::size_t sizeClass(std::size_t bytes) noexcept {
+  if (bytes <= 256) return bytes == 0 ? 0 : (bytes - 1) / 16;
+  int b = 64 - __builtin_clzll(bytes - 1);  // 2^(b-1) < bytes <= 2^b, b >= 9
+  std::size_t half = std::size_t{1} << (b - 1), step = half / 4;
+  return 16 + 4 * static_cast<std::size_t>(b - 9) + (bytes - half + step - 1) / step - 1;
+}
+constexpr std::size_t classCapacity(std::size_t c) noexcept {
+  if (c < 16) return (c + 1) * 16;
+  std::size_t half = std::size_t{256} << ((c - 16) / 4);
+  return half + ((c - 16) % 4 + 1) * (half / 4);
+}
+static_assert(sizeClass(256) == 15 && sizeClass(257) == 16 && classCapacity(16) == 320);
+static_assert(classCapacity(kClasses - 1) == kLargestCached && sizeClass(kLargestCached) == kClasses - 1);
+// Blocks kept per class: 64, and no more than 32 KiB of a class.
+constexpr std::uint32_t listLimit(std::size_t c) noexcept {
+  std::size_t n = 32768 / classCapacity(c);
+  return static_cast<std::uint32_t>(n > 64 ? 64 : n < 2 ? 2 : n);
+}
+// A block of a size class (its index in `reserved`): its capacity is exactly the class's bytes.
 inline constexpr std::uint32_t kSizeClass = 1u << 8;
 
 // Trivially destructible, so that it stays usable while other thread-local
@@ -103,8 +120,8 @@ inline void recycle(ByteArrayHeader* h) noexcept {
 #if RT_BYTE_ARRAY_CACHE
   if (h->flags & kSizeClass) {
     FreeLists& l = freeLists;
-    std::size_t c = h->capacity / kClassBytes - 1;
-    if (l.count[c] < kListLimit && !l.retired) {
+    std::size_t c = h->reserved;
+    if (l.count[c] < listLimit(c) && !l.retired) {
       h->~ByteArrayHeader();
       nextFree(h) = l.head[c];
       l.head[c] = h;
@@ -197,12 +214,13 @@ inline MutableByteArray allocate(std::size_t bytes, std::uint32_t flags) {
 #if RT_BYTE_ARRAY_CACHE
   if (bytes <= kLargestCached) {
     FreeLists& l = freeLists;
-    std::size_t c = bytes == 0 ? 0 : (bytes - 1) / kClassBytes;
+    std::size_t c = sizeClass(bytes);
     if (ByteArrayHeader* h = l.head[c]) {
       l.head[c] = nextFree(h);
       --l.count[c];
       ++l.handedOut;
-      return MutableByteArray(::new (h) ByteArrayHeader{{1}, bytes, (c + 1) * kClassBytes, flags | kSizeClass, 0});
+      return MutableByteArray(::new (h) ByteArrayHeader{{1}, bytes, classCapacity(c), flags | kSizeClass,
+                                                        static_cast<std::uint32_t>(c)});
     }
   }
 #endif
