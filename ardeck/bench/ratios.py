@@ -17,8 +17,47 @@ GROWTH_OPS = ["mul", "quotRem", "gcd", "gcdExt"]
 GROWTH_SIZES = ["1", "4", "16", "64", "256", "1024", "4096", "16384"]
 COLS = ["ardeck_gmp", "ardeck_native", "mpz_inplace", "mpz_class", "cpp_int", "engine_gmp", "engine_native"]
 
-# Why a peer is faster on a row, where it is: printed beside the row.
-NOTES = {}
+# Why a peer is faster on a row, where it clearly is (by more than CLEAR):
+# printed beside the row.  Each reason names what the row's own columns show.
+CLEAR = 1.2
+SMALL = ("1w_ovf", "big_small", "2", "4", "16", "64")
+REASONS = {
+    "alloc": "fresh result: Ardeck allocates, trims, freezes and frees an immutable array per call "
+             "(so do the engine columns), where mpz in place rewrites its kept result and cpp_int "
+             "keeps small values inline; mpz_class, which also allocates, is the like-for-like peer",
+    "call": "no allocation: one out-of-line call and the form tests, where the peer's comparison "
+            "is inline",
+    "gcdext": "the extended gcd allocates three result arrays and a block for their sizes per call "
+              "(engine gmp: the same cost)",
+    "engine": "the portable engine itself is slower here (engine native against engine gmp); its "
+              "algorithms are being replaced",
+    "place": "the same loop as the engine row and the other Ardeck column; the gap moves between "
+             "runs with where the arrays land",
+    "int64": "a value of two words and a form tag against a register: the inline test of both "
+             "forms and the result's store and release",
+}
+
+
+def note(op, size, row):
+    a, an = row["ardeck_gmp"], row["ardeck_native"]
+    gmp_slow = max(div(a, row["mpz_inplace"]) or 0, div(a, row["mpz_class"]) or 0) > CLEAR
+    native_slow = (div(an, row["cpp_int"]) or 0) > CLEAR
+    if not gmp_slow and not native_slow:
+        return ""
+    why = []
+    if op == "gcdExt" and size in SMALL:
+        why.append("gcdext")
+    elif op == "compare" and size in SMALL:
+        why.append("call")
+    elif size in SMALL:
+        why.append("alloc")
+    elif gmp_slow:
+        why.append("place")
+    eng = div(row["engine_native"], row["engine_gmp"])
+    if native_slow and (size not in SMALL or (eng or 0) > CLEAR or op in ("quotRem", "divMod_neg", "gcd", "gcdExt",
+                                                                          "powMod", "toDouble")):
+        why.append("engine")
+    return "; ".join(REASONS[w] for w in dict.fromkeys(why))
 
 
 def medians(path):
@@ -87,7 +126,7 @@ def main():
             cells = [fmt(row[c]) for c in COLS]
             cells += [r2(div(row["ardeck_gmp"], row["mpz_inplace"])), r2(div(row["ardeck_gmp"], row["mpz_class"])),
                       r2(div(row["ardeck_native"], row["mpz_inplace"])), r2(div(row["ardeck_native"], row["cpp_int"])),
-                      NOTES.get((op, size), "")]
+                      note(op, size, row)]
             print("| %s | %s | %s |" % (op, size, " | ".join(cells)))
 
     print()
@@ -144,9 +183,9 @@ def main():
             engine.check("%s/%s" % (op, size),
                          div(get(op + "_growth", "engine_native", size), get(op + "_growth", "engine_gmp", size)), limit)
     print()
-    print("One word: add %s ns and mul %s ns, int64_t with an overflow check %s ns and %s ns." % (
+    print("One word: add %s ns and mul %s ns, int64_t with an overflow check %s ns and %s ns (%s)." % (
         fmt(get("add", "ardeck_gmp", "1w")), fmt(get("mul", "ardeck_gmp", "1w")),
-        fmt(get("add", "int64_checked", "1w")), fmt(get("mul", "int64_checked", "1w"))))
+        fmt(get("add", "int64_checked", "1w")), fmt(get("mul", "int64_checked", "1w")), REASONS["int64"]))
     print()
     print("Against the goals (computed from the table above by ratios.py):")
     print()
