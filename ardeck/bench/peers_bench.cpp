@@ -218,30 +218,26 @@ Prepare engineRunner(F f, bool wordShapesToo = false) {
     });                                                  \
   }
 
-#if ARDECK_BENCH_MPZ_CLASS
-#define MPZXX_BODY(...)                                             \
-  [](const Operands& o) -> Runner {                                    \
-    std::array<mpz_class, 3> v;                                 \
-    for (std::size_t i = 0; i < o.size(); ++i) v[i] = toMpzClass(o[i]); \
-    return loop([v]() {                                            \
-      auto r = (__VA_ARGS__);                                      \
-      benchmark::DoNotOptimize(r);                                 \
-    });                                                            \
+// A peer's value type T, the operands converted by `convert` into v[0..2],
+// the expression's value kept.
+#define VALUE_BODY(T, convert, ...)                                          \
+  [](const Operands& o) -> Runner {                                          \
+    std::array<T, 3> v;                                                      \
+    for (std::size_t i = 0; i < o.size(); ++i) v[i] = convert(o[i]);         \
+    return loop([v]() {                                                      \
+      auto r = (__VA_ARGS__);                                                \
+      benchmark::DoNotOptimize(r);                                           \
+    });                                                                      \
   }
+
+#if ARDECK_BENCH_MPZ_CLASS
+#define MPZXX_BODY(...) VALUE_BODY(mpz_class, toMpzClass, __VA_ARGS__)
 #else
 #define MPZXX_BODY(...) Prepare()
 #endif
 
 #if ARDECK_BENCH_CPP_INT
-#define CPPINT_BODY(...)                                            \
-  [](const Operands& o) -> Runner {                                    \
-    std::array<cpp_int, 3> v;                                 \
-    for (std::size_t i = 0; i < o.size(); ++i) v[i] = toCppInt(o[i]); \
-    return loop([v]() {                                            \
-      auto r = (__VA_ARGS__);                                      \
-      benchmark::DoNotOptimize(r);                                 \
-    });                                                            \
-  }
+#define CPPINT_BODY(...) VALUE_BODY(cpp_int, toCppInt, __VA_ARGS__)
 #else
 #define CPPINT_BODY(...) Prepare()
 #endif
@@ -280,6 +276,22 @@ Prepare growthBody(F f) {
 #else
 #define MPZXX_QR(divide)
 #endif
+
+// An engine's extended gcd on operands of at least minWords words.
+template <class G>
+Prepare gcdeRunner(G engine, std::size_t minWords) {
+  return [engine, minWords](const Operands& o) -> Runner {
+    if (o[0].mag.size() < minWords || o[1].mag.size() < minWords) return {};
+    Integer a = toInteger(o[0]), b = toInteger(o[1]);
+    return loop([engine, a, b]() {
+      Integer g, x, y;
+      engine(a, b, g, x, y);
+      benchmark::DoNotOptimize(g);
+      benchmark::DoNotOptimize(x);
+      benchmark::DoNotOptimize(y);
+    });
+  };
+}
 
 #define KEEP(x)                   \
   do {                            \
@@ -429,19 +441,6 @@ struct Registrar {
                  1024);
     }
     {
-      auto gcdeRunner = [](auto engine) {
-        return [engine](const Operands& o) -> Runner {
-          if (o[0].mag.size() < 2 || o[1].mag.size() < 2) return {};
-          Integer a = toInteger(o[0]), b = toInteger(o[1]);
-          return loop([engine, a, b]() {
-            Integer g, x, y;
-            engine(a, b, g, x, y);
-            benchmark::DoNotOptimize(g);
-            benchmark::DoNotOptimize(x);
-            benchmark::DoNotOptimize(y);
-          });
-        };
-      };
       registerOp("gcdExt", gcdPairs,
                  {{"mpz_inplace", MPZ_BODY({
                      static thread_local Mpz s, t;
@@ -454,8 +453,8 @@ struct Registrar {
                      return std::tuple(g, s, t);
                    }())},
 #endif
-                  {"engine_gmp", gcdeRunner(&eg::integer_gcde)},
-                  {"engine_native", gcdeRunner(&en::integer_gcde)}},
+                  {"engine_gmp", gcdeRunner(&eg::integer_gcde, 2)},
+                  {"engine_native", gcdeRunner(&en::integer_gcde, 2)}},
                  1024);
     }
     {
@@ -722,24 +721,8 @@ struct Registrar {
     // The portable engine's extended gcd is quadratic: at 16384 limbs one
     // call would take about a minute, so its growth stops at 4096.
     registerImpls("gcdExt_growth", growthPairs,
-                  {{"engine_gmp", [](const Operands& o) -> Runner {
-                      Integer a = toInteger(o[0]), b = toInteger(o[1]);
-                      return loop([a, b]() {
-                        Integer g, x, y;
-                        eg::integer_gcde(a, b, g, x, y);
-                        benchmark::DoNotOptimize(g);
-                        benchmark::DoNotOptimize(y);
-                      });
-                    }},
-                   {"engine_native", [](const Operands& o) -> Runner {
-                      Integer a = toInteger(o[0]), b = toInteger(o[1]);
-                      return loop([a, b]() {
-                        Integer g, x, y;
-                        en::integer_gcde(a, b, g, x, y);
-                        benchmark::DoNotOptimize(g);
-                        benchmark::DoNotOptimize(y);
-                      });
-                    }}},
+                  {{"engine_gmp", gcdeRunner(&eg::integer_gcde, 1)},
+                   {"engine_native", gcdeRunner(&en::integer_gcde, 1)}},
                   4096, growth);
   }
 };
