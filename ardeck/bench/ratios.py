@@ -33,6 +33,11 @@ REASONS = {
               "algorithms are being replaced",
     "place": "the same loop as the engine row and the other Ardeck column; the gap moves between "
              "runs with where the arrays land",
+    "image": "no allocation: the image's top word is written byte by byte to drop its leading "
+             "zeros, which GMP's word export keeps, and every word is swapped and stored; GMP's "
+             "export loop stays 10-25% ahead at 1024 limbs and up",
+    "text": "a fresh std::string per call, where mpz_get_str writes into a kept buffer; mpz_class's "
+            "get_str, which also returns a string, is level",
     "int64": "a value of two words and a form tag against a register: the inline test of both "
              "forms and the result's store and release",
 }
@@ -49,6 +54,10 @@ def note(op, size, row):
         why.append("gcdext")
     elif op == "compare" and size in SMALL:
         why.append("call")
+    elif op == "toBytes":
+        why.append("image")
+    elif op == "show":
+        why.append("text")
     elif size in SMALL:
         why.append("alloc")
     elif gmp_slow:
