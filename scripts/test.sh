@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds every configuration (GMP engine, portable engine, sanitizers, and
+# Builds every configuration (GMP engine, portable engine, sanitizers on each, and
 # ThreadSanitizer over the threaded libraries) and runs
 # all tests.  Usage: scripts/test.sh [preset ...]   (default: all of them)
 set -euo pipefail
@@ -8,7 +8,7 @@ source scripts/deps.sh
 olvex_install_deps
 
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(default native sanitize tsan)
+[ ${#presets[@]} -gt 0 ] || presets=(default native sanitize sanitize-native tsan)
 jobs=$(nproc)
 for preset in "${presets[@]}"; do
   echo "=== $preset: configure and build"

@@ -1,19 +1,28 @@
-// Every measured operation beside the best peers, in one run:
+// Every measured operation beside the best peers, in one run of one binary:
 //
-//   ardeck        the public Integer operations (the engine the library was built with)
+//   ardeck_gmp    the public Integer operations on the GMP engine
+//   ardeck_native the same operations on the portable engine
 //   mpz_inplace   GMP's mpz functions into a kept result
 //   mpz_class     GMP's C++ class, a fresh result each time
 //   cpp_int       Boost.Multiprecision (rows absent when its header is not installed)
+//   int64_checked the machine operation with an overflow check (one-word rows)
 //   engine_gmp    the GMP engine's operation on the magnitudes, result array included
 //   engine_native the portable engine's operation, likewise
 //
+// The library is linked as built (its engine chosen by ARDECK_ENGINE) and once
+// more, compiled with the other engine into a namespace of its own
+// (ardeck_rows.cpp), so that every ratio of the table comes from one run.
+// Every row runs the same loop (benchkit::loop), its body inlined into it.
+//
 // Names are <operation>/<implementation>/<size>; sizes are "1w" (one word, no
 // overflow), "1w_ovf" (one word whose result needs two), "big_small" (16 words
-// with one word) and a limb count per operand.  ratios.py turns a JSON run into
-// the table of bench/README.md.
+// with one word) and a limb count per operand.  The <operation>_growth rows
+// time the engines alone from 1 to 16384 limbs.  ratios.py turns a JSON run
+// into the table of bench/README.md and checks the goals against it.
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -31,6 +40,16 @@
 #include "ardeck/integer.hpp"
 #include "ardeck/natural.hpp"
 #include "backend/engine.hpp"
+#include "bench_common.hpp"
+
+namespace ardeck::bench {
+const char* engine();
+benchkit::Rows rows();
+}  // namespace ardeck::bench
+namespace ardeck_alt::bench {
+const char* engine();
+benchkit::Rows rows();
+}  // namespace ardeck_alt::bench
 
 namespace {
 
@@ -40,11 +59,11 @@ namespace en = ardeck::backend::native;
 
 // ---- Operands ----
 
-// A signed value as magnitude words, least significant first.
-struct Value {
-  std::vector<Word> mag;
-  bool neg = false;
-};
+using benchkit::loop;
+using benchkit::Operands;
+using benchkit::Prepare;
+using benchkit::Runner;
+using benchkit::Value;
 
 Value small(Int v) {
   Value x;
@@ -84,9 +103,9 @@ struct Mpz {
     mpz_import(z, v.mag.size(), -1, 8, 0, 0, v.mag.data());
     if (v.neg) mpz_neg(z, z);
   }
-  ~Mpz() { mpz_clear(z); }
-  Mpz(const Mpz&) = delete;
+  Mpz(const Mpz& o) { mpz_init_set(z, o.z); }
   Mpz& operator=(const Mpz&) = delete;
+  ~Mpz() { mpz_clear(z); }
 };
 
 #if ARDECK_BENCH_MPZ_CLASS
@@ -118,36 +137,40 @@ const std::vector<Shape>& shapes() {
   return s;
 }
 
-// The operands of one operation at one shape: up to three values.
-using Operands = std::vector<Value>;
-
 // ---- Registration ----
 
-// Prepared state of one implementation, run once per iteration.
-using Body = std::function<void()>;
-using Prepare = std::function<Body(const Operands&)>;
-
 struct Impl {
-  const char* name;
+  std::string name;
   Prepare prepare;
 };
 
-void registerOp(const std::string& op, const std::function<bool(const Shape&, Operands&)>& operands,
-                const std::vector<Impl>& impls, std::size_t maxLimbs) {
-  for (const Shape& s : shapes()) {
+using OperandsFor = std::function<bool(const Shape&, Operands&)>;
+
+void registerImpls(const std::string& op, const OperandsFor& operands, const std::vector<Impl>& impls,
+                   std::size_t maxLimbs, const std::vector<Shape>& sizes = shapes()) {
+  for (const Shape& s : sizes) {
     if (s.limbs > maxLimbs) continue;
     Operands ops;
     if (!operands(s, ops)) continue;
     for (const Impl& impl : impls) {
       if (!impl.prepare) continue;
-      Body body = impl.prepare(ops);
-      if (!body) continue;
+      Runner run = impl.prepare(ops);
+      if (!run) continue;
       std::string name = op + "/" + impl.name + "/" + s.label;
-      benchmark::RegisterBenchmark(name.c_str(), [body](benchmark::State& st) {
-        for (auto _ : st) body();
-      });
+      benchmark::RegisterBenchmark(name.c_str(), [run](benchmark::State& st) { run(st); });
     }
   }
+}
+
+// The library's rows on both engines, then the peers'.
+void registerOp(const std::string& op, const OperandsFor& operands, std::vector<Impl> impls, std::size_t maxLimbs) {
+  static const benchkit::Rows built = ardeck::bench::rows(), other = ardeck_alt::bench::rows();
+  std::vector<Impl> all;
+  for (auto [rows, engine] : {std::pair{&built, ardeck::bench::engine()}, {&other, ardeck_alt::bench::engine()}})
+    if (auto it = rows->find(op); it != rows->end()) all.push_back({std::string("ardeck_") + engine, it->second});
+  if (all.size() == 2 && all[0].name > all[1].name) std::swap(all[0], all[1]);
+  all.insert(all.end(), impls.begin(), impls.end());
+  registerImpls(op, operands, all, maxLimbs);
 }
 
 // The usual two operands: n words each, or the one-word pairs.
@@ -171,71 +194,104 @@ WordArray produce(std::size_t n, F&& f) {
 
 // An engine body over the magnitudes, for the shapes of two multi-word operands.
 template <class F>
-Prepare engineBody(F f, bool wordShapesToo = false) {
-  return [f, wordShapesToo](const Operands& o) -> Body {
+Prepare engineRunner(F f, bool wordShapesToo = false) {
+  return [f, wordShapesToo](const Operands& o) -> Runner {
     if (!wordShapesToo && (o[0].mag.size() < 2 || o[1].mag.size() < 2)) return {};
     if (o[0].mag.size() < 2) return {};
     std::vector<WordArray> w;
     for (const Value& v : o) w.push_back(toWords(v));
-    return [f, w]() { f(w); };
+    return loop([f, w]() { f(w); });
   };
 }
 
-#define ARDECK_BODY(...)                                            \
-  [](const Operands& o) -> Body {                                    \
-    std::vector<Integer> v;                                          \
-    for (const Value& x : o) v.push_back(toInteger(x));              \
-    return [v]() {                                                   \
-      auto r = (__VA_ARGS__);                                               \
-      benchmark::DoNotOptimize(r);                                   \
-    };                                                               \
+// The operands in v[0..2] (mpz_srcptr), the kept result in out.
+#define MPZ_BODY(...)                                    \
+  [](const Operands& o) -> Runner {                      \
+    std::array<Mpz, 4> m;                                \
+    for (std::size_t i = 0; i < o.size(); ++i) mpz_set(m[i].z, Mpz(o[i]).z); \
+    return loop([m]() mutable {                          \
+      mpz_srcptr v[3] = {m[0].z, m[1].z, m[2].z};        \
+      (void)v;                                           \
+      mpz_ptr out = m[3].z;                              \
+      __VA_ARGS__;                                       \
+      benchmark::DoNotOptimize(out);                     \
+    });                                                  \
   }
 
-#define MPZ_BODY(...)                                               \
-  [](const Operands& o) -> Body {                                    \
-    auto m = std::make_shared<std::vector<std::unique_ptr<Mpz>>>();  \
-    for (const Value& x : o) m->push_back(std::make_unique<Mpz>(x)); \
-    auto r = std::make_shared<Mpz>();                                \
-    return [m, r]() {                                                \
-      auto& v = *m;                                                  \
-      (void)v;                                                       \
-      mpz_ptr out = r->z;                                            \
-      __VA_ARGS__;                                                   \
-      benchmark::DoNotOptimize(out);                                 \
-    };                                                               \
+// A peer's value type T, the operands converted by `convert` into v[0..2],
+// the expression's value kept.
+#define VALUE_BODY(T, convert, ...)                                          \
+  [](const Operands& o) -> Runner {                                          \
+    std::array<T, 3> v;                                                      \
+    for (std::size_t i = 0; i < o.size(); ++i) v[i] = convert(o[i]);         \
+    return loop([v]() {                                                      \
+      auto r = (__VA_ARGS__);                                                \
+      benchmark::DoNotOptimize(r);                                           \
+    });                                                                      \
   }
 
 #if ARDECK_BENCH_MPZ_CLASS
-#define MPZXX_BODY(...)                                             \
-  [](const Operands& o) -> Body {                                    \
-    std::vector<mpz_class> v;                                        \
-    for (const Value& x : o) v.push_back(toMpzClass(x));             \
-    return [v]() {                                                   \
-      auto r = (__VA_ARGS__);                                               \
-      benchmark::DoNotOptimize(r);                                   \
-    };                                                               \
-  }
+#define MPZXX_BODY(...) VALUE_BODY(mpz_class, toMpzClass, __VA_ARGS__)
 #else
 #define MPZXX_BODY(...) Prepare()
 #endif
 
 #if ARDECK_BENCH_CPP_INT
-#define CPPINT_BODY(...)                                            \
-  [](const Operands& o) -> Body {                                    \
-    std::vector<cpp_int> v;                                          \
-    for (const Value& x : o) v.push_back(toCppInt(x));               \
-    return [v]() {                                                   \
-      auto r = (__VA_ARGS__);                                               \
-      benchmark::DoNotOptimize(r);                                   \
-    };                                                               \
-  }
+#define CPPINT_BODY(...) VALUE_BODY(cpp_int, toCppInt, __VA_ARGS__)
 #else
 #define CPPINT_BODY(...) Prepare()
 #endif
 
 #define ENGINE_BODIES(...)                                                                   \
-  engineBody([](const std::vector<WordArray>& w) { namespace E = eg; __VA_ARGS__; }),                \
-      engineBody([](const std::vector<WordArray>& w) { namespace E = en; __VA_ARGS__; })
+  engineRunner([](const std::vector<WordArray>& w) { namespace E = eg; __VA_ARGS__; }),                \
+      engineRunner([](const std::vector<WordArray>& w) { namespace E = en; __VA_ARGS__; })
+
+// The growth rows: any operand sizes, one word included.
+template <class F>
+Prepare growthBody(F f) {
+  return [f](const Operands& o) -> Runner {
+    std::vector<WordArray> w;
+    for (const Value& v : o) w.push_back(toWords(v));
+    return loop([f, w]() { f(w); });
+  };
+}
+
+#define GROWTH_BODIES(...)                                                                             \
+  {{"engine_gmp", growthBody([](const std::vector<WordArray>& w) { namespace E = eg; __VA_ARGS__; })}, \
+   {"engine_native", growthBody([](const std::vector<WordArray>& w) { namespace E = en; __VA_ARGS__; })}}
+
+// A quotient and remainder from one division, in place and in mpz_class.
+#define MPZ_QR(divide)                            \
+  {"mpz_inplace", MPZ_BODY({                      \
+     static thread_local Mpz rem;                 \
+     divide(out, rem.z, v[0], v[1]);              \
+   })},
+#if ARDECK_BENCH_MPZ_CLASS
+#define MPZXX_QR(divide)                                                              \
+  {"mpz_class", MPZXX_BODY([&] {                                                      \
+     mpz_class q, r;                                                                  \
+     divide(q.get_mpz_t(), r.get_mpz_t(), v[0].get_mpz_t(), v[1].get_mpz_t());        \
+     return std::pair(q, r);                                                          \
+   }())},
+#else
+#define MPZXX_QR(divide)
+#endif
+
+// An engine's extended gcd on operands of at least minWords words.
+template <class G>
+Prepare gcdeRunner(G engine, std::size_t minWords) {
+  return [engine, minWords](const Operands& o) -> Runner {
+    if (o[0].mag.size() < minWords || o[1].mag.size() < minWords) return {};
+    Integer a = toInteger(o[0]), b = toInteger(o[1]);
+    return loop([engine, a, b]() {
+      Integer g, x, y;
+      engine(a, b, g, x, y);
+      benchmark::DoNotOptimize(g);
+      benchmark::DoNotOptimize(x);
+      benchmark::DoNotOptimize(y);
+    });
+  };
+}
 
 #define KEEP(x)                   \
   do {                            \
@@ -256,6 +312,33 @@ std::vector<Impl> withEngines(std::vector<Impl> base, Prepare gmpEngine, Prepare
 
 struct Registrar {
   Registrar() {
+    // The plain machine operation that the one-word goals are measured against.
+    auto oneWord = [](const Shape& s, Operands& o) {
+      if (s.label != "1w") return false;
+      o = {small(kA), small(kB)};
+      return true;
+    };
+    auto int64Row = [](auto op) -> Prepare {
+      return [op](const Operands& o) -> Runner {
+        const std::int64_t a = static_cast<std::int64_t>(o[0].mag[0]), b = static_cast<std::int64_t>(o[1].mag[0]);
+        return loop([op, a, b]() {
+          std::int64_t r;
+          bool overflow = op(a, b, &r);
+          benchmark::DoNotOptimize(r);
+          benchmark::DoNotOptimize(overflow);
+        });
+      };
+    };
+    registerImpls("add", oneWord,
+                  {{"int64_checked", int64Row([](std::int64_t a, std::int64_t b, std::int64_t* r) {
+                      return __builtin_add_overflow(a, b, r);
+                    })}},
+                  0);
+    registerImpls("mul", oneWord,
+                  {{"int64_checked", int64Row([](std::int64_t a, std::int64_t b, std::int64_t* r) {
+                      return __builtin_mul_overflow(a, b, r);
+                    })}},
+                  0);
     auto pairs = [](const Shape& s, Operands& o) { return pairOperands(s, o, kA, kB, kOvfA, kOvfB); };
 
     {
@@ -263,8 +346,7 @@ struct Registrar {
         E::bignat_add(r, w[0], w[1]);
       })))};
       registerOp("add", pairs,
-                 withEngines({{"ardeck", ARDECK_BODY(v[0] + v[1])},
-                              {"mpz_inplace", MPZ_BODY(mpz_add(out, v[0]->z, v[1]->z))},
+                 withEngines({{"mpz_inplace", MPZ_BODY(mpz_add(out, v[0], v[1]))},
                               {"mpz_class", MPZXX_BODY(mpz_class(v[0] + v[1]))},
                               {"cpp_int", CPPINT_BODY(cpp_int(v[0] + v[1]))}},
                              g, n),
@@ -277,8 +359,7 @@ struct Registrar {
         (void)E::bignat_sub(r, w[0], w[1]);
       })))};
       registerOp("sub", subPairs,
-                 withEngines({{"ardeck", ARDECK_BODY(v[0] - v[1])},
-                              {"mpz_inplace", MPZ_BODY(mpz_sub(out, v[0]->z, v[1]->z))},
+                 withEngines({{"mpz_inplace", MPZ_BODY(mpz_sub(out, v[0], v[1]))},
                               {"mpz_class", MPZXX_BODY(mpz_class(v[0] - v[1]))},
                               {"cpp_int", CPPINT_BODY(cpp_int(v[0] - v[1]))}},
                              g, n),
@@ -289,8 +370,7 @@ struct Registrar {
         E::bignat_mul(r, w[0], w[1]);
       })))};
       registerOp("mul", pairs,
-                 withEngines({{"ardeck", ARDECK_BODY(v[0] * v[1])},
-                              {"mpz_inplace", MPZ_BODY(mpz_mul(out, v[0]->z, v[1]->z))},
+                 withEngines({{"mpz_inplace", MPZ_BODY(mpz_mul(out, v[0], v[1]))},
                               {"mpz_class", MPZXX_BODY(mpz_class(v[0] * v[1]))},
                               {"cpp_int", CPPINT_BODY(cpp_int(v[0] * v[1]))}},
                              g, n),
@@ -320,12 +400,7 @@ struct Registrar {
         KEEP(std::move(r).freeze());
       })};
       registerOp("quotRem", division(false),
-                 withEngines({{"ardeck", ARDECK_BODY(integerQuotRemHash(v[0], v[1]))},
-                              {"mpz_inplace", MPZ_BODY({
-                                 static thread_local Mpz rem;
-                                 mpz_tdiv_qr(out, rem.z, v[0]->z, v[1]->z);
-                               })},
-                              {"mpz_class", MPZXX_BODY(std::pair(mpz_class(v[0] / v[1]), mpz_class(v[0] % v[1])))},
+                 withEngines({MPZ_QR(mpz_tdiv_qr) MPZXX_QR(mpz_tdiv_qr)
                               {"cpp_int", CPPINT_BODY([&] {
                                  cpp_int q, r;
                                  boost::multiprecision::divide_qr(v[0], v[1], q, r);
@@ -336,18 +411,7 @@ struct Registrar {
     }
     {
       registerOp("divMod_neg", division(true),
-                 {{"ardeck", ARDECK_BODY(integerDivModHash(v[0], v[1]))},
-                  {"mpz_inplace", MPZ_BODY({
-                     static thread_local Mpz rem;
-                     mpz_fdiv_qr(out, rem.z, v[0]->z, v[1]->z);
-                   })},
-#if ARDECK_BENCH_MPZ_CLASS
-                  {"mpz_class", MPZXX_BODY([&] {
-                     mpz_class q, r;
-                     mpz_fdiv_qr(q.get_mpz_t(), r.get_mpz_t(), v[0].get_mpz_t(), v[1].get_mpz_t());
-                     return std::pair(q, r);
-                   }())},
-#endif
+                 {MPZ_QR(mpz_fdiv_qr) MPZXX_QR(mpz_fdiv_qr)
                   {"cpp_int", CPPINT_BODY([&] {
                      // Flooring from the truncating division, as a cpp_int user writes it.
                      cpp_int q, r;
@@ -370,32 +434,17 @@ struct Registrar {
         E::bignat_gcd(r, w[0], w[1]);
       })))};
       registerOp("gcd", gcdPairs,
-                 withEngines({{"ardeck", ARDECK_BODY(integerGcd(v[0], v[1]))},
-                              {"mpz_inplace", MPZ_BODY(mpz_gcd(out, v[0]->z, v[1]->z))},
+                 withEngines({{"mpz_inplace", MPZ_BODY(mpz_gcd(out, v[0], v[1]))},
                               {"mpz_class", MPZXX_BODY(mpz_class(gcd(v[0], v[1])))},
                               {"cpp_int", CPPINT_BODY(cpp_int(gcd(v[0], v[1])))}},
                              g, n),
                  1024);
     }
     {
-      auto gcdeBody = [](auto engine) {
-        return [engine](const Operands& o) -> Body {
-          if (o[0].mag.size() < 2 || o[1].mag.size() < 2) return {};
-          Integer a = toInteger(o[0]), b = toInteger(o[1]);
-          return [engine, a, b]() {
-            Integer g, x, y;
-            engine(a, b, g, x, y);
-            benchmark::DoNotOptimize(g);
-            benchmark::DoNotOptimize(x);
-            benchmark::DoNotOptimize(y);
-          };
-        };
-      };
       registerOp("gcdExt", gcdPairs,
-                 {{"ardeck", ARDECK_BODY(integerGcdeHash(v[0], v[1]))},
-                  {"mpz_inplace", MPZ_BODY({
+                 {{"mpz_inplace", MPZ_BODY({
                      static thread_local Mpz s, t;
-                     mpz_gcdext(out, s.z, t.z, v[0]->z, v[1]->z);
+                     mpz_gcdext(out, s.z, t.z, v[0], v[1]);
                    })},
 #if ARDECK_BENCH_MPZ_CLASS
                   {"mpz_class", MPZXX_BODY([&] {
@@ -404,8 +453,8 @@ struct Registrar {
                      return std::tuple(g, s, t);
                    }())},
 #endif
-                  {"engine_gmp", gcdeBody(&eg::integer_gcde)},
-                  {"engine_native", gcdeBody(&en::integer_gcde)}},
+                  {"engine_gmp", gcdeRunner(&eg::integer_gcde, 2)},
+                  {"engine_native", gcdeRunner(&en::integer_gcde, 2)}},
                  1024);
     }
     {
@@ -419,20 +468,15 @@ struct Registrar {
         return true;
       };
       auto engineFor = [](auto powmod, auto powmodWord) {
-        return [powmod, powmodWord](const Operands& o) -> Body {
+        return [powmod, powmodWord](const Operands& o) -> Runner {
           if (o[0].mag.size() < 2) return {};
           WordArray b = toWords(o[0]), e = toWords(o[1]), m = toWords(o[2]);
-          if (m.size() == 1) return [=]() { KEEP(powmodWord(b, e, m[0])); };
-          return [=]() { KEEP(produce(m.size(), [&](MutableWordArray& r) { powmod(r, b, e, m); })); };
+          if (m.size() == 1) return loop([=]() { KEEP(powmodWord(b, e, m[0])); });
+          return loop([=]() { KEEP(produce(m.size(), [&](MutableWordArray& r) { powmod(r, b, e, m); })); });
         };
       };
       registerOp("powMod", powOperands,
-                 {{"ardeck", [](const Operands& o) -> Body {
-                     Integer b = toInteger(o[0]), e = toInteger(o[1]);
-                     Natural m = integerToNatural(toInteger(o[2]));
-                     return [=]() { KEEP(integerPowMod(b, e, m)); };
-                   }},
-                  {"mpz_inplace", MPZ_BODY(mpz_powm(out, v[0]->z, v[1]->z, v[2]->z))},
+                 {{"mpz_inplace", MPZ_BODY(mpz_powm(out, v[0], v[1], v[2]))},
                   {"mpz_class", MPZXX_BODY([&] {
                      mpz_class r;
                      mpz_powm(r.get_mpz_t(), v[0].get_mpz_t(), v[1].get_mpz_t(), v[2].get_mpz_t());
@@ -456,45 +500,39 @@ struct Registrar {
     auto count = [](const Operands& o) { return o[1].mag[0]; };
     auto shiftImpls = [count](bool left) {
       auto engine = [count, left](auto shiftl, auto shiftrNeg) -> Prepare {
-        return [=](const Operands& o) -> Body {
+        return [=](const Operands& o) -> Runner {
           if (o[0].mag.size() < 2) return {};
           WordArray a = toWords(o[0]);
           Word n = count(o);
-          if (left) return [=]() { KEEP(produce(a.size() + n / 64 + 1, [&](MutableWordArray& r) { shiftl(r, a, n); })); };
-          return [=]() { KEEP(produce(a.size() - (n - 1) / 64, [&](MutableWordArray& r) { shiftrNeg(r, a, n); })); };
+          if (left) return loop([=]() { KEEP(produce(a.size() + n / 64 + 1, [&](MutableWordArray& r) { shiftl(r, a, n); })); });
+          return loop([=]() { KEEP(produce(a.size() - (n - 1) / 64, [&](MutableWordArray& r) { shiftrNeg(r, a, n); })); });
         };
       };
       std::vector<Impl> impls = {
-          {"ardeck", [=](const Operands& o) -> Body {
-             Integer a = toInteger(o[0]);
-             Word n = count(o);
-             if (left) return [=]() { KEEP(a << n); };
-             return [=]() { KEEP(a >> n); };
-           }},
-          {"mpz_inplace", [=](const Operands& o) -> Body {
+          {"mpz_inplace", [=](const Operands& o) -> Runner {
              auto a = std::make_shared<Mpz>(o[0]);
              auto r = std::make_shared<Mpz>();
              Word n = count(o);
-             return [=]() {
+             return loop([=]() {
                if (left) mpz_mul_2exp(r->z, a->z, n);
                else mpz_fdiv_q_2exp(r->z, a->z, n);
                benchmark::DoNotOptimize(r->z);
-             };
+             });
            }},
 #if ARDECK_BENCH_MPZ_CLASS
-          {"mpz_class", [=](const Operands& o) -> Body {
+          {"mpz_class", [=](const Operands& o) -> Runner {
              mpz_class a = toMpzClass(o[0]);
              Word n = count(o);
-             if (left) return [=]() { KEEP(mpz_class(a << n)); };
-             return [=]() { KEEP(mpz_class(a >> n)); };
+             if (left) return loop([=]() { KEEP(mpz_class(a << n)); });
+             return loop([=]() { KEEP(mpz_class(a >> n)); });
            }},
 #endif
 #if ARDECK_BENCH_CPP_INT
-          {"cpp_int", [=](const Operands& o) -> Body {
+          {"cpp_int", [=](const Operands& o) -> Runner {
              cpp_int a = toCppInt(o[0]);
              Word n = count(o);
-             if (left) return [=]() { KEEP(cpp_int(a << n)); };
-             return [=]() { KEEP(cpp_int(a >> n)); };
+             if (left) return loop([=]() { KEEP(cpp_int(a << n)); });
+             return loop([=]() { KEEP(cpp_int(a >> n)); });
            }},
 #endif
           {"engine_gmp", engine(&eg::bignat_shiftl, &eg::bignat_shiftr_neg)},
@@ -522,8 +560,7 @@ struct Registrar {
         E::bignat_and_not(r, w[1], w[0]);
       })))};
       registerOp("and_neg", andOperands,
-                 withEngines({{"ardeck", ARDECK_BODY(v[0] & v[1])},
-                              {"mpz_inplace", MPZ_BODY(mpz_and(out, v[0]->z, v[1]->z))},
+                 withEngines({{"mpz_inplace", MPZ_BODY(mpz_and(out, v[0], v[1]))},
                               {"mpz_class", MPZXX_BODY(mpz_class(v[0] & v[1]))},
 #if ARDECK_BENCH_CPP_INT
                               // cpp_int's bit operations on negative values follow two's complement too.
@@ -545,14 +582,13 @@ struct Registrar {
         return true;
       };
       registerOp("compare", cmpOperands,
-                 {{"ardeck", ARDECK_BODY(integerCompare(v[0], v[1]))},
-                  {"mpz_inplace", MPZ_BODY(KEEP(mpz_cmp(v[0]->z, v[1]->z)))},
+                 {{"mpz_inplace", MPZ_BODY(KEEP(mpz_cmp(v[0], v[1])))},
                   {"mpz_class", MPZXX_BODY(cmp(v[0], v[1]))},
                   {"cpp_int", CPPINT_BODY(v[0].compare(v[1]))},
-                  {"engine_gmp", engineBody([](const std::vector<WordArray>& w) {
+                  {"engine_gmp", engineRunner([](const std::vector<WordArray>& w) {
                      KEEP(eg::bignat_compare(w[0].data(), w[1].data(), w[0].size()));
                    })},
-                  {"engine_native", engineBody([](const std::vector<WordArray>& w) {
+                  {"engine_native", engineRunner([](const std::vector<WordArray>& w) {
                      KEEP(en::bignat_compare(w[0].data(), w[1].data(), w[0].size()));
                    })}},
                  16384);
@@ -565,19 +601,18 @@ struct Registrar {
       return true;
     };
     registerOp("toDouble", single,
-               {{"ardeck", ARDECK_BODY(integerEncodeDouble(v[0], 0))},
-                {"mpz_inplace", MPZ_BODY(KEEP(mpz_get_d(v[0]->z)))},
+               {{"mpz_inplace", MPZ_BODY(KEEP(mpz_get_d(v[0])))},
                 {"mpz_class", MPZXX_BODY(v[0].get_d())},
                 {"cpp_int", CPPINT_BODY(v[0].convert_to<double>())},
-                {"engine_gmp", [](const Operands& o) -> Body {
+                {"engine_gmp", [](const Operands& o) -> Runner {
                    if (o[0].mag.size() < 2) return {};
                    WordArray a = toWords(o[0]);
-                   return [a]() { KEEP(eg::bignat_encode_double(a, 0)); };
+                   return loop([a]() { KEEP(eg::bignat_encode_double(a, 0)); });
                  }},
-                {"engine_native", [](const Operands& o) -> Body {
+                {"engine_native", [](const Operands& o) -> Runner {
                    if (o[0].mag.size() < 2) return {};
                    WordArray a = toWords(o[0]);
-                   return [a]() { KEEP(en::bignat_encode_double(a, 0)); };
+                   return loop([a]() { KEEP(en::bignat_encode_double(a, 0)); });
                  }}},
                16);
 
@@ -588,53 +623,45 @@ struct Registrar {
       return true;
     };
     registerOp("toBytes", image,
-               {{"ardeck", [](const Operands& o) -> Body {
-                   Integer x = toInteger(o[0]);
-                   auto buf = std::make_shared<std::vector<unsigned char>>(o[0].mag.size() * 8 + 8);
-                   return [x, buf]() { KEEP(integerToAddr(x, buf->data(), 1)); };
-                 }},
-                {"mpz_inplace", [](const Operands& o) -> Body {
+               // GMP's fastest export of these bytes: whole words, most significant
+               // first, each big-endian (the operands' top bytes are not zero).
+               {{"mpz_inplace", [](const Operands& o) -> Runner {
                    auto x = std::make_shared<Mpz>(o[0]);
                    auto buf = std::make_shared<std::vector<unsigned char>>(o[0].mag.size() * 8 + 8);
-                   return [x, buf]() {
+                   return loop([x, buf]() {
                      std::size_t count;
-                     mpz_export(buf->data(), &count, 1, 1, 1, 0, x->z);
+                     mpz_export(buf->data(), &count, 1, 8, 1, 0, x->z);
                      KEEP(count);
-                   };
+                   });
                  }},
 #if ARDECK_BENCH_CPP_INT
-                {"cpp_int", [](const Operands& o) -> Body {
+                {"cpp_int", [](const Operands& o) -> Runner {
                    cpp_int x = toCppInt(o[0]);
                    auto buf = std::make_shared<std::vector<unsigned char>>(o[0].mag.size() * 8 + 8);
-                   return [x, buf]() { KEEP(boost::multiprecision::export_bits(x, buf->data(), 8, true)); };
+                   return loop([x, buf]() { KEEP(boost::multiprecision::export_bits(x, buf->data(), 8, true)); });
                  }},
 #endif
                },
                16384);
     registerOp("fromBytes", image,
-               {{"ardeck", [](const Operands& o) -> Body {
-                   auto buf = std::make_shared<std::vector<unsigned char>>(o[0].mag.size() * 8);
-                   Word n = integerToAddr(toInteger(o[0]), buf->data(), 1);
-                   return [buf, n]() { KEEP(integerFromAddr(n, buf->data(), 1)); };
-                 }},
-                {"mpz_inplace", [](const Operands& o) -> Body {
+               {{"mpz_inplace", [](const Operands& o) -> Runner {
                    auto buf = std::make_shared<std::vector<unsigned char>>(o[0].mag.size() * 8);
                    Word n = integerToAddr(toInteger(o[0]), buf->data(), 1);
                    auto r = std::make_shared<Mpz>();
-                   return [buf, n, r]() {
-                     mpz_import(r->z, n, 1, 1, 1, 0, buf->data());
+                   return loop([buf, n, r]() {
+                     mpz_import(r->z, n / 8, 1, 8, 1, 0, buf->data());
                      benchmark::DoNotOptimize(r->z);
-                   };
+                   });
                  }},
 #if ARDECK_BENCH_CPP_INT
-                {"cpp_int", [](const Operands& o) -> Body {
+                {"cpp_int", [](const Operands& o) -> Runner {
                    auto buf = std::make_shared<std::vector<unsigned char>>(o[0].mag.size() * 8);
                    Word n = integerToAddr(toInteger(o[0]), buf->data(), 1);
-                   return [buf, n]() {
+                   return loop([buf, n]() {
                      cpp_int r;
                      boost::multiprecision::import_bits(r, buf->data(), buf->data() + n, 8, true);
                      KEEP(r);
-                   };
+                   });
                  }},
 #endif
                },
@@ -646,41 +673,59 @@ struct Registrar {
       return true;
     };
     registerOp("show", decimal,
-               {{"ardeck", ARDECK_BODY(show(v[0]))},
-                {"mpz_inplace", [](const Operands& o) -> Body {
+               {{"mpz_inplace", [](const Operands& o) -> Runner {
                    auto x = std::make_shared<Mpz>(o[0]);
                    auto buf = std::make_shared<std::vector<char>>(mpz_sizeinbase(x->z, 10) + 2);
-                   return [x, buf]() { KEEP(mpz_get_str(buf->data(), 10, x->z)); };
+                   return loop([x, buf]() { KEEP(mpz_get_str(buf->data(), 10, x->z)); });
                  }},
                 {"mpz_class", MPZXX_BODY(v[0].get_str())},
                 {"cpp_int", CPPINT_BODY(v[0].str())}},
                1024);
+
+    // Growth of the engines alone from one word to 16384: operands of n words
+    // (division: 2n by n words).
+    const std::vector<Shape> growth = {{"1", 1},     {"4", 4},       {"16", 16},     {"64", 64},
+                                       {"256", 256}, {"1024", 1024}, {"4096", 4096}, {"16384", 16384}};
+    auto growthPairs = [](const Shape& s, Operands& o) {
+      o = {randomValue(s.limbs, 21), randomValue(s.limbs, 22)};
+      return true;
+    };
+    auto growthDivision = [](const Shape& s, Operands& o) {
+      o = {randomValue(2 * s.limbs, 23), randomValue(s.limbs, 24)};
+      return true;
+    };
+    registerImpls("mul_growth", growthPairs, GROWTH_BODIES(KEEP(produce(w[0].size() + w[1].size(), [&](MutableWordArray& r) {
+                    E::bignat_mul(r, w[0], w[1]);
+                  }))),
+                  16384, growth);
+    registerImpls("quotRem_growth", growthDivision, GROWTH_BODIES({
+                    std::size_t na = w[0].size(), nb = w[1].size();
+                    MutableWordArray q = newWordArray(na - nb + 1);
+                    if (nb == 1) {
+                      KEEP(E::bignat_quotrem_word(q, w[0], w[1][0]));
+                    } else {
+                      MutableWordArray r = newWordArray(nb);
+                      E::bignat_quotrem(q, r, w[0], w[1]);
+                      mwaTrimZeroes(r);
+                      KEEP(std::move(r).freeze());
+                    }
+                    mwaTrimZeroes(q);
+                    KEEP(std::move(q).freeze());
+                  }),
+                  16384, growth);
+    registerImpls("gcd_growth", growthPairs, GROWTH_BODIES({
+                    if (w[0].size() == 1) KEEP(E::bignat_gcd_word_word(w[0][0], w[1][0]));
+                    else KEEP(produce(w[1].size(), [&](MutableWordArray& r) { E::bignat_gcd(r, w[0], w[1]); }));
+                  }),
+                  16384, growth);
+    // The portable engine's extended gcd is quadratic: at 16384 limbs one
+    // call would take about a minute, so its growth stops at 4096.
+    registerImpls("gcdExt_growth", growthPairs,
+                  {{"engine_gmp", gcdeRunner(&eg::integer_gcde, 1)},
+                   {"engine_native", gcdeRunner(&en::integer_gcde, 1)}},
+                  4096, growth);
   }
 };
-
-// The plain machine operation that the one-word goals are measured against.
-void addInt64Checked(benchmark::State& st) {
-  std::int64_t a = kA, b = kB;
-  for (auto _ : st) {
-    benchmark::DoNotOptimize(a);
-    std::int64_t r;
-    bool o = __builtin_add_overflow(a, b, &r);
-    benchmark::DoNotOptimize(r);
-    benchmark::DoNotOptimize(o);
-  }
-}
-void mulInt64Checked(benchmark::State& st) {
-  std::int64_t a = kA, b = kB;
-  for (auto _ : st) {
-    benchmark::DoNotOptimize(a);
-    std::int64_t r;
-    bool o = __builtin_mul_overflow(a, b, &r);
-    benchmark::DoNotOptimize(r);
-    benchmark::DoNotOptimize(o);
-  }
-}
-BENCHMARK(addInt64Checked)->Name("add/int64_checked/1w");
-BENCHMARK(mulInt64Checked)->Name("mul/int64_checked/1w");
 
 const Registrar registrar;
 

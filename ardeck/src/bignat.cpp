@@ -515,7 +515,15 @@ Word bigNatToAddrBE(const WordArray& a, void* addr) noexcept {
   auto* p = static_cast<unsigned char*>(addr);
   Word top = wordToAddrBE(a[n - 1], p);
   p += top;
-  for (std::size_t i = n - 1; i-- > 0; p += 8) wordWriteAddrBE(a[i], p);
+  // Four words a step: the byte swaps of a step are independent.
+  std::size_t i = n - 1;
+  for (; i >= 4; i -= 4, p += 32) {
+    wordWriteAddrBE(a[i - 1], p);
+    wordWriteAddrBE(a[i - 2], p + 8);
+    wordWriteAddrBE(a[i - 3], p + 16);
+    wordWriteAddrBE(a[i - 4], p + 24);
+  }
+  for (; i-- > 0; p += 8) wordWriteAddrBE(a[i], p);
   return 8 * (n - 1) + top;
 }
 

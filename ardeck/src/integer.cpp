@@ -119,7 +119,21 @@ Int integerCompareBig(const Integer& x, const Integer& y) noexcept {
   auto rank = [](Form f) { return f == Form::IN ? 0 : f == Form::IS ? 1 : 2; };
   Form fx = x.form(), fy = y.form();
   if (fx != fy) return rank(fx) < rank(fy) ? -1 : 1;
-  Int c = static_cast<Int>(bigNatCompare(x.magnitude(), y.magnitude()));
+  // The magnitudes compared here rather than through the engine: the order of
+  // words is the same on every engine, and the calls cost more than the loop
+  // at the sizes that are compared most.
+  const WordArray& a = x.magnitude();
+  const WordArray& b = y.magnitude();
+  std::size_t n = a.size();
+  Int c = 0;
+  if (n != b.size()) {
+    c = n > b.size() ? 1 : -1;
+  } else {
+    const Word* pa = a.data();
+    const Word* pb = b.data();
+    while (n > 0 && pa[n - 1] == pb[n - 1]) --n;
+    if (n > 0) c = pa[n - 1] > pb[n - 1] ? 1 : -1;
+  }
   return fx == Form::IN ? -c : c;
 }
 
@@ -441,7 +455,25 @@ struct TwosView {
     if (!negative) return x;
     return i > low ? ~x : i == low ? Word{0} - x : 0;
   }
+  // From here up to len the words are m[i] ^ sign.
+  std::size_t plainFrom() const noexcept { return negative ? low + 1 : 0; }
 };
+
+// out[0, n) = op of the two views, the word loops free of the views' cases so
+// that they run at the speed of the memory.
+template <class Op>
+void combineViews(Word* out, std::size_t n, const TwosView& a, const TwosView& b, Op op) noexcept {
+  std::size_t i = 0;
+  const std::size_t start = std::min(n, std::max(a.plainFrom(), b.plainFrom()));
+  for (; i < start; ++i) out[i] = op(a[i], b[i]);
+  const Word* pa = a.m;
+  const Word* pb = b.m;
+  const Word sa = a.sign, sb = b.sign;
+  for (; i < std::min(a.len, b.len); ++i) out[i] = op(pa[i] ^ sa, pb[i] ^ sb);
+  for (; i < a.len; ++i) out[i] = op(pa[i] ^ sa, sb);
+  for (; i < b.len; ++i) out[i] = op(sa, pb[i] ^ sb);
+  for (; i < n; ++i) out[i] = op(sa, sb);
+}
 
 template <class Op>
 Integer bitwiseOnePass(const Integer& a, const Integer& b, Op op) {
@@ -451,7 +483,7 @@ Integer bitwiseOnePass(const Integer& a, const Integer& b, Op op) {
   WordArray r = withNewWordArrayTrimmed(words, [&](MutableWordArray& out) {
     Word* const po = out.data();
     const std::size_t n = out.size();
-    for (std::size_t i = 0; i < n; ++i) po[i] = op(ta[i], tb[i]);
+    combineViews(po, n, ta, tb, op);
     if (negativeResult) {
       std::size_t j = 0;
       while (j < n && po[j] == 0) ++j;
@@ -557,7 +589,21 @@ Integer integerShiftL(const Integer& x, Word n) {
     Int s = static_cast<Int>(static_cast<Word>(v) << n);
     if ((s >> n) == v) return Integer::IS(s);
   }
-  WordArray m = bigNatShiftL(bigNatFromWord(absWord(x)), n);
+  // Out of one word into at most three: the words written at once, with one
+  // array where shifting a one-word array would take two.
+  const Word a = absWord(x);
+  if (n < 128) {
+    const std::size_t k = n / 64;
+    const unsigned b = static_cast<unsigned>(n % 64);
+    WordArray m = withNewWordArrayTrimmed(k + 2, [&](MutableWordArray& out) {
+      Word* p = out.data();
+      p[0] = 0;
+      p[k] = a << b;
+      p[k + 1] = b == 0 ? 0 : a >> (64 - b);
+    });
+    return v > 0 ? pos(std::move(m)) : neg(std::move(m));
+  }
+  WordArray m = bigNatShiftL(bigNatFromWord(a), n);
   return v > 0 ? pos(std::move(m)) : neg(std::move(m));
 }
 
@@ -659,7 +705,7 @@ double integerEncodeDouble(const Integer& x, Int e) noexcept {
   switch (x.form()) {
     case Form::IS:
       return e == 0 ? static_cast<double>(x.smallValue()) : rt::encodeDoubleFromInt(x.smallValue(), e);
-    case Form::IP: return bigNatEncodeDouble(x.magnitude(), e);
+    case Form::IP: return backend::bignat_encode_double(x.magnitude(), e);
     case Form::IN: break;
   }
   return -backend::bignat_encode_double(x.magnitude(), e);

@@ -1,26 +1,11 @@
 // Single-word operations that do not overflow allocate nothing; a result that
-// needs a second word is one allocation.  Allocations are counted by standing
-// in for the C library's aligned_alloc, which the runtime's byte arrays use.
+// needs a second word is one allocation.  The runtime counts every array it
+// hands out, whether fresh from the C library or reused from its caches.
 #include <gtest/gtest.h>
-
-#include <malloc.h>
-
-#include <atomic>
-#include <cstdlib>
 
 #include "ardeck/integer.hpp"
 #include "ardeck/natural.hpp"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-#if !defined(__SANITIZE_ADDRESS__)
-extern "C" void* aligned_alloc(std::size_t alignment, std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return memalign(alignment, size);
-}
-#endif
+#include "runtime/byte_array.hpp"
 
 namespace {
 
@@ -28,15 +13,12 @@ using namespace ardeck;
 
 template <class F>
 long countAllocations(F&& f) {
-  long before = allocations.load();
+  std::uint64_t before = rt::byteArraysAllocatedOnThisThread();
   f();
-  return allocations.load() - before;
+  return static_cast<long>(rt::byteArraysAllocatedOnThisThread() - before);
 }
 
 TEST(Allocation, SingleWordOperationsAllocateNothing) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer owns the allocator";
-#endif
   Natural a = naturalFromWord(1234567), b = naturalFromWord(89);
   Integer x = integerFromInt64(-1234567), y = integerFromInt64(89);
   volatile bool sink = false;
@@ -71,9 +53,6 @@ TEST(Allocation, SingleWordOperationsAllocateNothing) {
 }
 
 TEST(Allocation, AWideResultIsOneAllocation) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer owns the allocator";
-#endif
   Natural a = naturalFromWord(~Word{0});
   Integer x = integerFromInt64(INT64_MIN);
   EXPECT_EQ(countAllocations([&] { Natural r = naturalAdd(a, a); }), 1);

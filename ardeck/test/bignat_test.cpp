@@ -83,6 +83,17 @@ TEST(BigNat, Comparison) {
   EXPECT_TRUE(bigNatGe(wa({5}), wa({5})));
 }
 
+TEST(BigNat, MaxAndMinOfEqualValuesGiveTheSecondAndTheFirst) {
+  // Equal values in two arrays, so that which one comes back can be seen.
+  const BigNat x = BN(wa({5, 1})), y = BN(wa({5, 1})), small = BN(wa({9}));
+  EXPECT_TRUE(max(x, y).unBigNat.sameArray(y.unBigNat));
+  EXPECT_TRUE(min(x, y).unBigNat.sameArray(x.unBigNat));
+  EXPECT_TRUE(max(x, small).unBigNat.sameArray(x.unBigNat));
+  EXPECT_TRUE(max(small, x).unBigNat.sameArray(x.unBigNat));
+  EXPECT_TRUE(min(x, small).unBigNat.sameArray(small.unBigNat));
+  EXPECT_TRUE(min(small, x).unBigNat.sameArray(small.unBigNat));
+}
+
 TEST(BigNat, ArithmeticExamples) {
   EXPECT_EQ(bigNatSub(wa({1}), wa({0, 1})), std::nullopt);
   EXPECT_EQ(words(*bigNatSub(wa({0, 1}), wa({1}))), W{kOnes});
@@ -150,6 +161,8 @@ TEST(BigNat, NumberTheoryExamples) {
   EXPECT_EQ(bigNatPowModWord(wa({2}), wa({10}), 1), 0u);
   EXPECT_EQ(powModWord(2, 10, 1000), 24u);
   EXPECT_EQ(powModWord(0, 0, 7), 1u);
+  EXPECT_EQ(powModWord(0, 0, 1), 0u);  // every value is 0 modulo 1
+  EXPECT_EQ(powModWord(9, 0, 1), 0u);
   EXPECT_THROW(powModWord(2, 3, 0), lumo::DivideByZero);
 }
 

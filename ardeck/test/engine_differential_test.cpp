@@ -499,7 +499,12 @@ TEST(NativeEngine, EdgeCases) {
   EXPECT_THROW(native::bignat_gcd_word(arr({12}), 0), lumo::DivideByZero);
   // An exponent of 0 gives 1 for every modulus, 1 included.
   EXPECT_EQ(native::bignat_powmod_word(arr({5}), WordArray(), 1), 1u);
-  EXPECT_EQ(native::bignat_powmod_words(5, 0, 1), 1u);
+  // Of words, both engines give the residue 0 modulo 1.
+  for (Word b : {Word{0}, Word{5}, ~Word{0}}) {
+    EXPECT_EQ(native::bignat_powmod_words(b, 0, 1), 0u) << b;
+    EXPECT_EQ(gmp::bignat_powmod_words(b, 0, 1), 0u) << b;
+    EXPECT_EQ(native::bignat_powmod_words(b, 0, 2), 1u) << b;
+  }
 }
 
 TEST(NativeEngine, IntegerLevelCases) {
@@ -546,6 +551,34 @@ TEST(NativeEngine, RowStepAndNormalisedCore) {
   EXPECT_EQ(A[0], 1u);
   EXPECT_EQ(A[1], 0u);
   EXPECT_EQ(A[2], 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GmpEngine, DoublesOfEveryTopWordShapeTruncateAsGmpDoes) {
+  // The top word with each count of leading zeros, at the lengths where the
+  // bits are put together without GMP and past them (17 words leave the Double range).
+  std::mt19937_64 rng(31);
+  for (std::size_t n : {1u, 2u, 3u, 15u, 16u, 17u}) {
+    for (int s = 0; s < 64; ++s) {
+      std::vector<Word> w(n);
+      for (Word& x : w) x = rng();
+      w[n - 1] = (w[n - 1] >> s) | (Word{1} << (63 - s));
+      WordArray a = withNewWordArray(n, [&](MutableWordArray& m) {
+        for (std::size_t i = 0; i < n; ++i) m[i] = w[i];
+      });
+      Mpz z = toMpz(a);
+      EXPECT_EQ(gmp::bignat_encode_double(a, 0), mpz_get_d(z.get())) << n << " words, " << s << " zeros";
+    }
+  }
+  // An array of the caller's whose top word is zero is still read by its value.
+  WordArray untrimmed = withNewWordArray(2, [](MutableWordArray& m) {
+    m[0] = 5;
+    m[1] = 0;
+  });
+  EXPECT_EQ(gmp::bignat_encode_double(untrimmed, 0), 5.0);
 }
 
 }  // namespace

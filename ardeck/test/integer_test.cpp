@@ -241,6 +241,12 @@ TEST(Integer, BitExamples) {
       {integerShiftL(is(1), 63), ip({kTop})},
       {integerShiftL(is(-1), 63), is(kMin)},
       {integerShiftL(is(0), 500), is(0)},
+      // One word out into two or three: every word of the result written.
+      {integerShiftL(is(kMin), 1), in({0, 1})},
+      {integerShiftL(is(3), 64), ip({0, 3})},
+      {integerShiftL(is(-3), 127), in({0, kTop, 1})},
+      {integerShiftL(is(kMax), 70), ip({0, Word{kMax} << 6, Word{kMax} >> 58})},
+      {integerShiftL(is(5), 128), ip({0, 0, 5})},
       {integerBit(62), is(Int{1} << 62)},
       {integerBit(63), ip({kTop})},
       {integerAnd(is(7), in({kTop + 1})), is(7)},

@@ -124,7 +124,9 @@ void BM_mpz_export(benchmark::State& s) {
   std::vector<unsigned char> buf(8 * s.range(0));
   for (auto _ : s) {
     std::size_t n = 0;
-    benchmark::DoNotOptimize(mpz_export(buf.data(), &n, 1, 1, 0, 0, a.z));
+    // Whole big-endian words, most significant first: GMP's fastest way to
+    // these bytes (a top word with leading zero bytes keeps them).
+    benchmark::DoNotOptimize(mpz_export(buf.data(), &n, 1, 8, 1, 0, a.z));
   }
 }
 BENCHMARK(BM_exportBigNatToAddr)->Apply(Args);
@@ -140,7 +142,7 @@ void BM_mpz_import(benchmark::State& s) {
   for (auto _ : s) {
     mpz_t r;
     mpz_init(r);
-    mpz_import(r, w.size() * 8, -1, 1, 0, 0, w.data());
+    mpz_import(r, w.size(), -1, 8, -1, 0, w.data());  // little-endian words, as the bytes are
     benchmark::DoNotOptimize(r[0]._mp_d);
     mpz_clear(r);
   }

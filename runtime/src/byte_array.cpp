@@ -6,36 +6,76 @@
 
 namespace rt {
 
+namespace detail {
+thread_local constinit FreeLists freeLists{};
+}  // namespace detail
+
 namespace {
 
-MutableByteArray allocate(std::size_t bytes, std::uint32_t flags) {
+using detail::freeLists;
+
+#if RT_BYTE_ARRAY_CACHE
+// Gives the thread's spare blocks back to the C library as the thread ends.
+struct Drain {
+  ~Drain() {
+    freeLists.retired = true;
+    for (std::size_t c = 0; c < detail::kClasses; ++c) {
+      for (ByteArrayHeader* h = freeLists.head[c]; h != nullptr;) {
+        ByteArrayHeader* next = detail::nextFree(h);
+        std::free(h);
+        h = next;
+      }
+      freeLists.head[c] = nullptr;
+      freeLists.count[c] = 0;
+    }
+  }
+};
+thread_local Drain drain;
+#endif
+
+ByteArrayHeader* fresh(std::size_t capacity) {
   // Round the block up to 16 bytes so that aligned_alloc accepts its size.
-  std::size_t total = (sizeof(ByteArrayHeader) + bytes + 15) & ~std::size_t{15};
-  if (total < bytes) throw std::bad_alloc();
+  std::size_t total = (sizeof(ByteArrayHeader) + capacity + 15) & ~std::size_t{15};
+  if (total < capacity) throw std::bad_alloc();
   void* p = std::aligned_alloc(16, total);
   if (!p) throw std::bad_alloc();
-  auto* h = ::new (p) ByteArrayHeader{{1}, bytes, bytes, flags, 0};
-  return MutableByteArray(h);
+  return static_cast<ByteArrayHeader*>(p);
 }
 
 }  // namespace
 
-MutableByteArray allocateByteArray(std::size_t bytes) { return allocate(bytes, 0); }
+namespace detail {
 
-MutableByteArray allocatePinnedByteArray(std::size_t bytes) {
-  return allocate(bytes, ByteArrayHeader::kPinned);
+MutableByteArray allocateFresh(std::size_t bytes, std::uint32_t flags) {
+#if RT_BYTE_ARRAY_CACHE
+  if (bytes <= kLargestCached) {
+    // A small block, made in its class's size so that it can be reused.
+    (void)&drain;  // registers the thread's drain on first use
+    std::size_t c = sizeClass(bytes);
+    std::size_t capacity = classCapacity(c);
+    ByteArrayHeader* h = fresh(capacity);
+    ++freeLists.handedOut;
+    return MutableByteArray(
+        ::new (h) ByteArrayHeader{{1}, bytes, capacity, flags | kSizeClass, static_cast<std::uint32_t>(c)});
+  }
+#endif
+  ByteArrayHeader* h = fresh(bytes);
+  ++freeLists.handedOut;
+  return MutableByteArray(::new (h) ByteArrayHeader{{1}, bytes, bytes, flags, 0});
 }
+
+void freeByteArray(ByteArrayHeader* h) noexcept {
+  h->~ByteArrayHeader();
+  std::free(h);
+}
+
+}  // namespace detail
+
+std::uint64_t byteArraysAllocatedOnThisThread() noexcept { return freeLists.handedOut; }
 
 void MutableByteArray::shrink(std::size_t bytes) noexcept {
   assert(h_ && bytes <= h_->size);
   h_->size = bytes;
 }
-
-namespace detail {
-void freeByteArray(ByteArrayHeader* h) noexcept {
-  h->~ByteArrayHeader();
-  std::free(h);
-}
-}  // namespace detail
 
 }  // namespace rt

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <cstdint>
@@ -151,5 +152,90 @@ TEST(ByteArray, ManyThreadsAllocateShareAndFree) {
   // can go on allocating and freeing every size.
   for (std::size_t bytes = 0; bytes <= 300; ++bytes) rt::ByteArray a = rt::allocateByteArray(bytes).freeze();
 }
+
+TEST(ByteArray, EverySizeClassHoldsItsSizesWithLittleWaste) {
+  for (std::size_t bytes = 0; bytes <= rt::detail::kLargestCached; ++bytes) {
+    std::size_t c = rt::detail::sizeClass(bytes);
+    ASSERT_LT(c, rt::detail::kClasses) << bytes;
+    std::size_t cap = rt::detail::classCapacity(c);
+    ASSERT_GE(cap, bytes) << bytes;
+    ASSERT_LE(cap, bytes + bytes / 4 + 16) << bytes;
+    ASSERT_EQ(rt::detail::sizeClass(cap), c) << bytes;
+  }
+  // Blocks of the larger classes are reused like the small ones.
+  for (std::size_t bytes : {300u, 520u, 4104u, 16384u}) {
+    const std::byte* first;
+    {
+      rt::MutableByteArray m = rt::allocateByteArray(bytes);
+      first = m.data();
+    }
+    rt::MutableByteArray again = rt::allocateByteArray(bytes);
+    std::memset(again.data(), 1, bytes);
+#if RT_BYTE_ARRAY_CACHE
+    EXPECT_EQ(again.data(), first) << bytes;
+#else
+    (void)first;
+#endif
+  }
+}
+
+TEST(ByteArray, EveryArrayHandedOutIsCounted) {
+  // Reused blocks count as much as fresh ones, and only this thread's count moves.
+  std::uint64_t before = rt::byteArraysAllocatedOnThisThread();
+  for (int i = 0; i < 10; ++i) rt::ByteArray a = rt::allocateByteArray(16).freeze();
+  rt::ByteArray big = rt::allocatePinnedByteArray(5000).freeze();
+  EXPECT_EQ(rt::byteArraysAllocatedOnThisThread() - before, 11u);
+  std::thread([] { rt::ByteArray a = rt::allocateByteArray(16).freeze(); }).join();
+  EXPECT_EQ(rt::byteArraysAllocatedOnThisThread() - before, 11u);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(ByteArrayDeathTest, UseAfterFreeIsStillCaught) {
+  // A block freed into a cache would stay addressable; under the sanitizer
+  // every free must reach it.
+  EXPECT_DEATH(
+      {
+        rt::MutableByteArray m = rt::allocateByteArray(16);
+        volatile std::byte* p = m.data();
+        { rt::ByteArray a = std::move(m).freeze(); }
+        p[0] = std::byte{1};
+      },
+      "use-after-free");
+}
+#endif
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Bytes the C library has handed out and not had back.
+std::size_t heapInUse() { return mallinfo2().uordblks; }
+
+TEST(ByteArray, AThreadKeepsOnlyAFewSpareBlocks) {
+  // Ten thousand small arrays freed at once: all but a handful go back to
+  // the C library, where a cache without a bound would keep them all.
+  std::size_t before = heapInUse();
+  {
+    std::vector<rt::ByteArray> many;
+    for (int i = 0; i < 10000; ++i) many.push_back(rt::allocateByteArray(16).freeze());
+  }
+  EXPECT_LT(heapInUse() - std::min(heapInUse(), before), 64u * 1024);
+}
+
+TEST(ByteArray, ArraysFreedAfterTheThreadsCacheIsGoneAreNotLost) {
+  // A thread-local holder made before the thread's first allocation is
+  // destroyed after the thread's cache has been drained; what it frees then
+  // must go straight back to the C library.
+  struct Holder {
+    std::vector<rt::ByteArray> arrays;
+  };
+  std::size_t before = heapInUse();
+  for (int t = 0; t < 20; ++t) {
+    std::thread([] {
+      thread_local Holder holder;
+      holder.arrays.reserve(2000);
+      for (int i = 0; i < 2000; ++i) holder.arrays.push_back(rt::allocateByteArray(8 * (i % 32 + 1)).freeze());
+    }).join();
+  }
+  EXPECT_LT(heapInUse() - std::min(heapInUse(), before), 64u * 1024);
+}
+#endif
 
 }  // namespace

@@ -136,6 +136,13 @@ inline bool operator==(const BigNat& x, const BigNat& y) noexcept { return bigNa
 inline std::strong_ordering operator<=>(const BigNat& x, const BigNat& y) noexcept {
   return static_cast<int>(bigNatCompare(x.unBigNat, y.unBigNat)) <=> 0;
 }
+// Of two equal values, max gives y and min gives x (std::max would give x).
+inline const BigNat& max(const BigNat& x, const BigNat& y) noexcept {
+  return bigNatCompare(x.unBigNat, y.unBigNat) == Ordering::GT ? x : y;
+}
+inline const BigNat& min(const BigNat& x, const BigNat& y) noexcept {
+  return bigNatCompare(x.unBigNat, y.unBigNat) == Ordering::GT ? y : x;
+}
 
 // ---- Arithmetic ----
 ARDECK_API WordArray bigNatAdd(const WordArray& a, const WordArray& b);

@@ -3,6 +3,7 @@
 #include <gmp.h>
 
 #include <algorithm>
+#include <bit>
 
 #include "ardeck/gmp_wrappers.h"
 #include "ardeck/integer.hpp"
@@ -150,7 +151,22 @@ Word bignat_gcd_word(const WordArray& a, Word w) { return pellow_mpn_gcd_1(a.dat
 
 Word bignat_gcd_word_word(Word x, Word y) noexcept { return pellow_gcd_word(x, y); }
 
-double bignat_encode_double(const WordArray& a, Int e) noexcept { return pellow_mpn_get_d(a.data(), sz(a), e); }
+double bignat_encode_double(const WordArray& a, Int e) noexcept {
+  // GMP truncates, so only the top 53 bits count: when no scaling is asked
+  // and the value stays far inside the Double range, the bits are put
+  // together here, without building a view for GMP.
+  std::size_t n = a.size();
+  if (e == 0 && n != 0 && n <= 15 && a[n - 1] != 0) {
+    Word hi = a[n - 1];
+    int s = __builtin_clzll(hi);
+    Word top = hi << s;
+    if (s != 0 && n >= 2) top |= a[n - 2] >> (64 - s);
+    auto exponent = static_cast<Word>(64 * n - 1 - static_cast<std::size_t>(s));
+    Word bits = ((exponent + 1023) << 52) | ((top >> 11) & ((Word{1} << 52) - 1));
+    return std::bit_cast<double>(bits);
+  }
+  return pellow_mpn_get_d(a.data(), sz(a), e);
+}
 
 Word bignat_powmod_word(const WordArray& b, const WordArray& e, Word m) noexcept {
   return pellow_powm1(b.data(), sz(b), e.data(), sz(e), m);

@@ -553,7 +553,8 @@ Word bignat_powmod_word(const WordArray& b, const WordArray& e, Word m) noexcept
 }
 
 Word bignat_powmod_words(Word b, Word e, Word m) noexcept {
-  if (e == 0) return 1;
+  // 1 is no residue modulo 1: b^0 mod 1 is 0, as on the GMP engine.
+  if (e == 0) return m == 1 ? 0 : 1;
   WordModulus mod(m);
   return powWord(b % m, &e, 1, mod);
 }

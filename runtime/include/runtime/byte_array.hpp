@@ -14,10 +14,13 @@
 //   rt::ByteArray a = std::move(m).freeze();
 //
 // A block whose header is marked immortal (a constant built at compile time)
-// is never counted nor freed.
+// is never counted nor freed.  Small blocks are reused from per-thread caches
+// (below), so a fresh small array costs a few nanoseconds; the capacity of a
+// block may exceed the bytes asked for.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
 
 #include "runtime/export.hpp"
@@ -31,8 +34,8 @@ struct ByteArrayHeader {
   std::atomic<std::uint64_t> refs;
   std::uint64_t size;      // bytes in use
   std::uint64_t capacity;  // bytes allocated after the header
-  std::uint32_t flags;
-  std::uint32_t reserved;
+  std::uint32_t flags;     // the bits above 0xff are the allocator's
+  std::uint32_t reserved;  // the allocator's
 
   std::byte* data() noexcept { return reinterpret_cast<std::byte*>(this + 1); }
   const std::byte* data() const noexcept { return reinterpret_cast<const std::byte*>(this + 1); }
@@ -53,8 +56,82 @@ struct StaticByteArray {
   }
 };
 
+// Blocks of up to 16 KiB come from per-thread free lists, one list per size
+// class (16-byte steps up to 256 bytes, then four classes per doubling); taking a block from them and giving it back are inline, everything
+// else is out of line.  A block freed on another thread joins that thread's
+// lists: every block is one chunk of the C library's, so whichever thread
+// finally hands it back to the C library may do so.  Under AddressSanitizer
+// the lists are bypassed, so that every free reaches the sanitizer and a use
+// after free is caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define RT_BYTE_ARRAY_CACHE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RT_BYTE_ARRAY_CACHE 0
+#endif
+#endif
+#ifndef RT_BYTE_ARRAY_CACHE
+#define RT_BYTE_ARRAY_CACHE 1
+#endif
+
 namespace detail {
+inline constexpr std::size_t kLargestCached = 16384;
+inline constexpr std::size_t kClasses = 16 + 4 * 6;  // up to 256, then 6 doublings
+// The class of a block of `bytes` bytes (at most kLargestCached).
+constexpr std::size_t sizeClass(std::size_t bytes) noexcept {
+  if (bytes <= 256) return bytes == 0 ? 0 : (bytes - 1) / 16;
+  int b = 64 - __builtin_clzll(bytes - 1);  // 2^(b-1) < bytes <= 2^b, b >= 9
+  std::size_t half = std::size_t{1} << (b - 1), step = half / 4;
+  return 16 + 4 * static_cast<std::size_t>(b - 9) + (bytes - half + step - 1) / step - 1;
+}
+constexpr std::size_t classCapacity(std::size_t c) noexcept {
+  if (c < 16) return (c + 1) * 16;
+  std::size_t half = std::size_t{256} << ((c - 16) / 4);
+  return half + ((c - 16) % 4 + 1) * (half / 4);
+}
+static_assert(sizeClass(256) == 15 && sizeClass(257) == 16 && classCapacity(16) == 320);
+static_assert(classCapacity(kClasses - 1) == kLargestCached && sizeClass(kLargestCached) == kClasses - 1);
+// Blocks kept per class: 64, and no more than 32 KiB of a class.
+constexpr std::uint32_t listLimit(std::size_t c) noexcept {
+  std::size_t n = 32768 / classCapacity(c);
+  return static_cast<std::uint32_t>(n > 64 ? 64 : n < 2 ? 2 : n);
+}
+// A block of a size class (its index in `reserved`): its capacity is exactly the class's bytes.
+inline constexpr std::uint32_t kSizeClass = 1u << 8;
+
+// Trivially destructible, so that it stays usable while other thread-local
+// objects are destroyed; `retired` turns the lists off once the thread's
+// drain has run.  The next block of a list is kept where its refs count was.
+struct FreeLists {
+  ByteArrayHeader* head[kClasses];
+  std::uint32_t count[kClasses];
+  std::uint64_t handedOut;  // arrays handed out by this thread
+  bool retired;
+};
+extern RT_API thread_local constinit FreeLists freeLists __attribute__((tls_model("initial-exec")));
+
+inline ByteArrayHeader*& nextFree(ByteArrayHeader* h) noexcept {
+  return *reinterpret_cast<ByteArrayHeader**>(static_cast<void*>(h));
+}
+
 RT_API void freeByteArray(ByteArrayHeader* h) noexcept;
+// The block back to its thread's list, or to the C library.
+inline void recycle(ByteArrayHeader* h) noexcept {
+#if RT_BYTE_ARRAY_CACHE
+  if (h->flags & kSizeClass) {
+    FreeLists& l = freeLists;
+    std::size_t c = h->reserved;
+    if (l.count[c] < listLimit(c) && !l.retired) {
+      h->~ByteArrayHeader();
+      nextFree(h) = l.head[c];
+      l.head[c] = h;
+      ++l.count[c];
+      return;
+    }
+  }
+#endif
+  freeByteArray(h);
+}
 inline void retain(ByteArrayHeader* h) noexcept {
   if (h && !(h->flags & ByteArrayHeader::kImmortal)) h->refs.fetch_add(1, std::memory_order_relaxed);
 }
@@ -64,7 +141,7 @@ inline void release(ByteArrayHeader* h) noexcept {
   // hold a reference to copy from, so the atomic decrement can be skipped.
   if (h->refs.load(std::memory_order_acquire) == 1 ||
       h->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    freeByteArray(h);
+    recycle(h);
 }
 }  // namespace detail
 
@@ -130,10 +207,37 @@ class ByteArray {
 
 inline ByteArray MutableByteArray::freeze() && { return ByteArray::adopt(std::exchange(h_, nullptr)); }
 
+namespace detail {
+// An array from the C library (registering the thread's drain on first use).
+RT_API MutableByteArray allocateFresh(std::size_t bytes, std::uint32_t flags);
+inline MutableByteArray allocate(std::size_t bytes, std::uint32_t flags) {
+#if RT_BYTE_ARRAY_CACHE
+  if (bytes <= kLargestCached) {
+    FreeLists& l = freeLists;
+    std::size_t c = sizeClass(bytes);
+    if (ByteArrayHeader* h = l.head[c]) {
+      l.head[c] = nextFree(h);
+      --l.count[c];
+      ++l.handedOut;
+      return MutableByteArray(::new (h) ByteArrayHeader{{1}, bytes, classCapacity(c), flags | kSizeClass,
+                                                        static_cast<std::uint32_t>(c)});
+    }
+  }
+#endif
+  return allocateFresh(bytes, flags);
+}
+}  // namespace detail
+
 // A fresh array of exactly `bytes` bytes, contents undefined.  Throws
 // std::bad_alloc when memory runs out.
-RT_API MutableByteArray allocateByteArray(std::size_t bytes);
+inline MutableByteArray allocateByteArray(std::size_t bytes) { return detail::allocate(bytes, 0); }
 // The same at an address that never moves while the array lives.
-RT_API MutableByteArray allocatePinnedByteArray(std::size_t bytes);
+inline MutableByteArray allocatePinnedByteArray(std::size_t bytes) {
+  return detail::allocate(bytes, ByteArrayHeader::kPinned);
+}
+
+// The arrays handed out so far by the calling thread, whether fresh from the C
+// library or reused: what a test counts to show that an operation allocates.
+RT_API std::uint64_t byteArraysAllocatedOnThisThread() noexcept;
 
 }  // namespace rt
