@@ -215,6 +215,30 @@ TEST(Enumerations, DisplayEqualityOrdering) {
   EXPECT_EQ(toHeldEnum<WhyBlocked>(from(BlockedOnSTM)), BlockedOnSTM);
 }
 
+TEST(Enumerations, GenericViewNamesItsTypeAndRoundTrips) {
+  EXPECT_EQ(EnumDatatype<PrimType>::kName, "PrimType");
+  EXPECT_EQ(EnumDatatype<WhatNext>::kName, "WhatNext");
+  EXPECT_EQ(EnumDatatype<WhyBlocked>::kName, "WhyBlocked");
+  EXPECT_EQ(EnumDatatype<TsoFlags>::kName, "TsoFlags");
+  EXPECT_EQ(EnumDatatype<PrimType>::kModule, "OLVEX.Exts.Heap.Closures");
+  EXPECT_EQ(EnumDatatype<TsoFlags>::kModule, "OLVEX.Exts.Heap.Closures");
+  EXPECT_EQ(EnumDatatype<WhatNext>::kNames[4], "WhatNextUnknownValue");
+  for (PrimType t : {PInt, PWord, PInt64, PWord64, PAddr, PFloat, PDouble}) {
+    EXPECT_EQ(to<PrimType>(from(t)), t);
+    EXPECT_EQ(EnumDatatype<PrimType>::kNames[from(t)], show(t));
+  }
+  EXPECT_EQ(from(PDouble), 6u);
+  EXPECT_EQ(to<WhatNext>(from(WhatNextUnknownValue(3))), WhatNextUnknownValue(3));
+  EXPECT_EQ(to<WhyBlocked>(from(ThreadMigrating)), ThreadMigrating);
+
+  // A view that names no alternative, or gives one the wrong fields.
+  EXPECT_THROW(to<PrimType>(7), EnumRangeError);
+  EXPECT_THROW(to<WhatNext>({5, std::nullopt}), EnumRangeError);
+  EXPECT_THROW(WhyBlocked(14), EnumRangeError);
+  EXPECT_THROW(to<WhatNext>({4, std::nullopt}), lumo::ErrorCall);
+  EXPECT_THROW(to<TsoFlags>({0, Word32{1}}), lumo::ErrorCall);
+}
+
 TEST(Enumerations, DeferredHeldValueFailsOnlyWhenRead) {
   WhatNext w = WhatNextUnknownValue(Deferred<Word16>::lazy([]() -> Word16 { throw std::runtime_error("held"); }));
   EXPECT_TRUE(w.isUnknownValue());
