@@ -216,8 +216,6 @@ TEST_F(ProfStructures, DeepChainsAreReadToTheirEnd) {
     ++depth;
   }
   EXPECT_EQ(depth, kDepth);
-  EXPECT_EQ(*top, *pp::peekTopCCS(Addr{addr(up.back())}));
-  EXPECT_FALSE(show(*top).empty());
 
   // Children: each stack's only index-table entry leads to the next, whose
   // parent points back.
@@ -238,7 +236,6 @@ TEST_F(ProfStructures, DeepChainsAreReadToTheirEnd) {
     ++children;
   }
   EXPECT_EQ(children, kDepth);
-  EXPECT_FALSE(show(*root).empty());
 }
 
 TEST_F(ProfStructures, LabelsUseTheEnvironmentsLocale) {

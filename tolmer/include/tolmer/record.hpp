@@ -175,10 +175,14 @@ constexpr Field<M, R> field(std::string_view name) { return {name}; }
 template <class T>
 constexpr std::size_t fieldCount() { return std::tuple_size_v<decltype(T::fields())>; }
 
+// The field descriptions, computed once when the program is compiled.
+template <class T>
+inline constexpr auto fieldsOf = T::fields();
+
 // Calls f(fieldDescriptor) for each field in declaration order.
 template <class T, class F>
 constexpr void forEachField(F&& f) {
-  std::apply([&](auto... d) { (f(d), ...); }, T::fields());
+  std::apply([&](auto... d) { (f(d), ...); }, fieldsOf<T>);
 }
 
 // A field's value at precedence 0, as its role prints it.
