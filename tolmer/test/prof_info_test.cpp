@@ -139,7 +139,9 @@ TEST(ProfInfo, DeepStacksCompareShowAndFreeWithoutRecursion) {
   for (Nesting how : {Nesting::Parent, Nesting::Root, Nesting::IndexTableChild}) {
     SCOPED_TRACE(static_cast<int>(how));
     CostCentreStack a = nested(how, kDepth, 0), c = nested(how, kDepth, 1);
-    if (how == Nesting::Parent) EXPECT_EQ(a, nested(how, kDepth, 0));
+    if (how == Nesting::Parent) {
+      EXPECT_EQ(a, nested(how, kDepth, 0));
+    }
     EXPECT_NE(a, c);
     EXPECT_LT(a, c);  // decided at the bottom
     std::string text = show(a);
