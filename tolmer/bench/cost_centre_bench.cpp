@@ -130,7 +130,11 @@ template <Shape kShape>
 void BM_Show(benchmark::State& state) {
   Structures s(kShape, state.range(0));
   Opt<CostCentreStack> r = pp::peekTopCCS(Addr{s.top});
+  // One print ahead of the timing, so that the text's buffer is in place and
+  // the loop measures the printing rather than the growth of a string of
+  // hundreds of megabytes.
   std::string out;
+  tolmer::showsPrec(out, 0, *r);
   for (auto _ : state) {
     out.clear();
     tolmer::showsPrec(out, 0, *r);

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "lumo/unicode.hpp"
+
 namespace tolmer {
 
 ProfMemory::~ProfMemory() = default;
@@ -25,24 +27,6 @@ std::uint32_t ProfMemory::word32(std::uintptr_t a) const {
 }
 
 namespace {
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // The character conversion of the locale that the environment names
 // (LC_ALL, then LC_CTYPE, then LANG), independent of the process's global
@@ -100,7 +84,7 @@ std::string decodeLocale(const char* s, std::size_t n) {
   locale_t loc = environment.current();
   if (!loc) {
     for (std::size_t i = 0; i < n; ++i)
-      appendUtf8(out, static_cast<unsigned char>(s[i]) < 0x80 ? static_cast<char32_t>(s[i]) : char32_t{0xFFFD});
+      lumo::appendUtf8(out, static_cast<unsigned char>(s[i]) < 0x80 ? static_cast<char32_t>(s[i]) : char32_t{0xFFFD});
     return out;
   }
   UsingLocale using_(loc);
@@ -109,12 +93,12 @@ std::string decodeLocale(const char* s, std::size_t n) {
     wchar_t wc;
     std::size_t r = std::mbrtowc(&wc, s + i, n - i, &st);
     if (r == static_cast<std::size_t>(-1) || r == static_cast<std::size_t>(-2) || r == 0) {
-      appendUtf8(out, 0xFFFD);
+      lumo::appendUtf8(out, 0xFFFD);
       st = std::mbstate_t{};
       ++i;
       continue;
     }
-    appendUtf8(out, static_cast<char32_t>(wc));
+    lumo::appendUtf8(out, static_cast<char32_t>(wc));
     i += r;
   }
   return out;
