@@ -359,7 +359,7 @@ struct ShowTask {
   const void* rec;
   std::size_t next;  // the first field still to write
   bool paren;
-  void (*resume)(std::string&, std::vector<ShowTask>&, ShowTask) ;
+  void (*resume)(std::string&, std::vector<ShowTask>&, ShowTask);
 };
 
 template <class T>
