@@ -7,8 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 olvex_install_deps
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target quiven-probe
+# The build's own output goes to standard error, so that standard output holds
+# the description alone.
+cmake --preset default >&2
+cmake --build --preset default -j "$(nproc)" --target quiven-probe >&2
 probe=build/default/quiven/quiven-probe
 "$probe" -v -o build/default/target.txt "$@"
 cat build/default/target.txt

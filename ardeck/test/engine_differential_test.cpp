@@ -5,6 +5,7 @@
 // leaves a word unwritten shows.  Then the portable engine's own edge cases.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -65,6 +66,24 @@ WordArray ofSize(Gen& g, std::size_t n) {
   });
 }
 
+// n words of one shape: random, all ones, a power of two, 2^(64n-1) plus a
+// small value, or random words with runs of zeros and of all-ones words.
+WordArray shaped(Gen& g, std::size_t n, int shape) {
+  return withNewWordArray(n, [&](MutableWordArray& m) {
+    for (std::size_t i = 0; i < n; ++i) {
+      switch (shape) {
+        case 1: m[i] = ~Word{0}; break;
+        case 2: m[i] = 0; break;
+        case 3: m[i] = i == 0 ? g.raw() % 5 : 0; break;
+        case 4: m[i] = (i / 7) % 3 == 0 ? 0 : (i / 5) % 2 == 0 ? ~Word{0} : g.raw(); break;
+        default: m[i] = g.raw(); break;
+      }
+    }
+    if (shape == 2 || shape == 3) m[n - 1] = Word{1} << (g.raw() % 64);
+    if (m[n - 1] == 0) m[n - 1] = 1;
+  });
+}
+
 TEST(EngineDifferential, AddSubMul) {
   Gen g(61);
   for (int round = 0; round < kRounds; ++round) {
@@ -120,6 +139,18 @@ TEST(EngineDifferential, ProductsThatSplit) {
   }
 }
 
+// Both engines' quotient and remainder of a by b, then quot and rem alone.
+void expectDivisionAgrees(const WordArray& a, const WordArray& b) {
+  std::size_t na = a.size(), nb = b.size();
+  std::vector<Word> gq, gr, nq, nr;
+  gq = run(na - nb + 1, [&](MutableWordArray& q) { gr = run(nb, [&](MutableWordArray& r) { gmp::bignat_quotrem(q, r, a, b); }); });
+  nq = run(na - nb + 1, [&](MutableWordArray& q) { nr = run(nb, [&](MutableWordArray& r) { native::bignat_quotrem(q, r, a, b); }); });
+  EXPECT_EQ(gq, nq) << na << " by " << nb;
+  EXPECT_EQ(gr, nr) << na << " by " << nb;
+  EXPECT_ENGINES_AGREE(na - nb + 1, bignat_quot(r, a, b)) << na << " by " << nb;
+  EXPECT_ENGINES_AGREE(nb, bignat_rem(r, a, b)) << na << " by " << nb;
+}
+
 TEST(EngineDifferential, Division) {
   Gen g(62);
   for (int round = 0; round < kRounds; ++round) {
@@ -137,13 +168,7 @@ TEST(EngineDifferential, Division) {
       EXPECT_EQ(gmp::bignat_rem_word(a, w), native::bignat_rem_word(a, w));
     }
     if (nb == 0 || na < nb) continue;
-    std::vector<Word> gq, gr, nq, nr;
-    gq = run(na - nb + 1, [&](MutableWordArray& q) { gr = run(nb, [&](MutableWordArray& r) { gmp::bignat_quotrem(q, r, a, b); }); });
-    nq = run(na - nb + 1, [&](MutableWordArray& q) { nr = run(nb, [&](MutableWordArray& r) { native::bignat_quotrem(q, r, a, b); }); });
-    EXPECT_EQ(gq, nq);
-    EXPECT_EQ(gr, nr);
-    EXPECT_ENGINES_AGREE(na - nb + 1, bignat_quot(r, a, b));
-    EXPECT_ENGINES_AGREE(nb, bignat_rem(r, a, b));
+    expectDivisionAgrees(a, b);
   }
 }
 
@@ -269,6 +294,26 @@ TEST(EngineDifferential, DoublesDifferOnlyInTheLowBits) {
   }
 }
 
+TEST(NativeEngine, DoublesAreTheWordByWordSum) {
+  // The sum of the encoder's words, in the engine's order: at the edges of
+  // the exponents where every term is a normal, finite Double, and past them.
+  auto reference = [](const WordArray& a, Int e) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) sum = rt::encodeDoubleFromWord(a[i], e + 64 * static_cast<Int>(i)) + sum;
+    return sum;
+  };
+  Gen g(73);
+  for (int round = 0; round < 400; ++round) {
+    std::size_t n = round % 17;
+    WordArray a = n == 0 ? WordArray() : shaped(g, n, round % 5);
+    Int top = 960 - 64 * static_cast<Int>(n);
+    for (Int e : {Int{0}, Int{-960}, Int{-961}, Int{-1080}, top, top + 1, top + 70, Int{-5}, Int{77}}) {
+      EXPECT_EQ(std::bit_cast<Word>(native::bignat_encode_double(a, e)), std::bit_cast<Word>(reference(a, e)))
+          << n << " words, e = " << e;
+    }
+  }
+}
+
 // The extended Euclidean algorithm as the interface states it, on the number
 // types: the portable engine's word loop must give the same cofactors.
 void gcdeReference(const Integer& a, const Integer& b, Integer& g, Integer& x, Integer& y) {
@@ -317,6 +362,80 @@ TEST(EngineDifferential, IntegerLevel) {
     EXPECT_EQ(show(p1), show(p2)) << show(a) << "^" << show(e) << " mod " << show(m);
     EXPECT_TRUE(naturalCheck(p2));
   }
+}
+
+// ---- Operands past the thresholds of the faster algorithms ----
+
+// The sizes of the large cases: balanced and unbalanced, up to a few hundred words.
+const std::pair<std::size_t, std::size_t> kLargeSizes[] = {
+    {40, 40}, {97, 96}, {130, 3}, {200, 199}, {260, 130}, {300, 45}, {333, 333}, {420, 210}};
+
+TEST(EngineDifferential, LargeProductsAndDivisions) {
+  Gen g(72);
+  int round = 0;
+  for (auto [na, nb] : kLargeSizes) {
+    for (int shape = 0; shape < 5; ++shape, ++round) {
+      WordArray a = shaped(g, na, shape), b = shaped(g, nb, (shape + round) % 5);
+      EXPECT_ENGINES_AGREE(na + nb, bignat_mul(r, a, b)) << na << "x" << nb << " shape " << shape;
+      EXPECT_ENGINES_AGREE(2 * na, bignat_mul(r, a, a)) << na << " squared, shape " << shape;
+      // A dividend of every quotient shape: all-ones quotient words (the
+      // estimates' upper limit, where the dividend's top words equal the
+      // divisor's), powers of two, and a remainder of b - 1 or 0.
+      WordArray q = shaped(g, 1 + (na + round) % (2 * nb + 3), round % 5);
+      WordArray rem = round % 3 == 0 ? bigNatSubWordUnsafe(b, 1) : round % 3 == 1 ? WordArray() : shaped(g, nb - 1 + (nb == 1), 0);
+      if (bigNatCompare(rem, b) != Ordering::LT) rem = WordArray();
+      WordArray x = bigNatAdd(bigNatMul(b, q), rem);
+      expectDivisionAgrees(x, b);
+      if (na >= nb) expectDivisionAgrees(a, b);
+    }
+  }
+  // b B^k - 1: every quotient word all ones, every partial remainder's top
+  // words equal to the divisor's, and the largest remainder, b - 1.
+  for (auto [nb, k] : {std::pair<std::size_t, std::size_t>{96, 104}, {130, 260}, {64, 64}, {200, 7}}) {
+    for (int shape : {0, 4}) {
+      WordArray b = shaped(g, nb, shape);
+      expectDivisionAgrees(bigNatSubWordUnsafe(bigNatShiftL(b, 64 * k), 1), b);
+    }
+  }
+}
+
+TEST(EngineDifferential, LargeGcdAndCofactors) {
+  Gen g(71);
+  int round = 0;
+  for (auto [na, nb] : kLargeSizes) {
+    for (int shape = 0; shape < 5; ++shape, ++round) {
+      WordArray a = shaped(g, na, shape), b = shaped(g, nb, (shape + round) % 5);
+      if (round % 3 == 0) {
+        // A common factor of several words, so that the gcd is large too.
+        WordArray f = shaped(g, 1 + nb / 3, 0);
+        a = bigNatMul(a, f);
+        b = bigNatMul(b, f);
+      }
+      if (a.size() < b.size()) std::swap(a, b);
+      EXPECT_ENGINES_AGREE(b.size(), bignat_gcd(r, a, b)) << na << " " << nb << " shape " << shape;
+      if (bigNatCompare(a, b) == Ordering::EQ) continue;
+      Integer x = round % 2 ? integerFromBigNatNeg(a) : integerFromBigNat(a);
+      Integer y = round % 4 < 2 ? integerFromBigNat(b) : integerFromBigNatNeg(b);
+      for (int order = 0; order < 2; ++order) {
+        Integer g1, s1, t1, g2, s2, t2;
+        gmp::integer_gcde(x, y, g1, s1, t1);
+        native::integer_gcde(x, y, g2, s2, t2);
+        EXPECT_EQ(show(g1), show(g2)) << na << " " << nb << " shape " << shape;
+        EXPECT_EQ(show(s1), show(s2)) << na << " " << nb << " shape " << shape;
+        EXPECT_EQ(show(t1), show(t2)) << na << " " << nb << " shape " << shape;
+        EXPECT_TRUE(integerCheck(s2) && integerCheck(t2) && integerCheck(g2));
+        std::swap(x, y);
+      }
+    }
+  }
+  // Consecutive Fibonacci numbers: every quotient 1, the longest run of steps.
+  WordArray f0 = bigNatFromWord(1), f1 = bigNatFromWord(1);
+  for (int i = 0; i < 12000; ++i) f0 = std::exchange(f1, bigNatAdd(f0, f1));
+  Integer g1, s1, t1, g2, s2, t2;
+  gmp::integer_gcde(integerFromBigNat(f1), integerFromBigNatNeg(f0), g1, s1, t1);
+  native::integer_gcde(integerFromBigNat(f1), integerFromBigNatNeg(f0), g2, s2, t2);
+  EXPECT_EQ(show(s1), show(s2));
+  EXPECT_EQ(show(t1), show(t2));
 }
 
 // ---- The portable engine's own cases ----

@@ -5,9 +5,12 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <semaphore.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -15,8 +18,10 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "falkin/semaphore.hpp"
+#include "interruptible_wait.hpp"
 
 namespace {
 
@@ -189,20 +194,116 @@ void BM_Falkin_InterruptibleWaitReleased(benchmark::State& state) {
 }
 BENCHMARK(BM_Falkin_InterruptibleWaitReleased)->UseRealTime();
 
-// From the interrupt call until the handler runs, with the waiter blocked.
+using Clock = std::chrono::steady_clock;
+
+// Until `n` threads sleep on the semaphore: a waiter that is still starting
+// would measure the thread start, not the interrupt.
+void awaitSleepers(const falkin::Semaphore& s, std::uint32_t n) {
+  while (falkin::detail::sleepingWaiters(s.semaphore().get()) < n)
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
+// The p50, p99 and largest of a run's latencies, in microseconds.
+void reportLatencies(benchmark::State& state, std::vector<double> us, const std::string& what) {
+  if (us.empty()) return;
+  std::sort(us.begin(), us.end());
+  auto at = [&](double q) { return us[static_cast<std::size_t>(q * static_cast<double>(us.size() - 1))]; };
+  state.counters[what + "_p50_us"] = at(0.50);
+  state.counters[what + "_p99_us"] = at(0.99);
+  state.counters[what + "_max_us"] = us.back();
+}
+
+double microseconds(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// From the interrupt call until the handler runs, and until the interrupt
+// returns, with the waiter asleep.
 void BM_Falkin_InterruptLatency(benchmark::State& state) {
   FalkinSem s("interrupt");
+  std::vector<double> toHandler, toReturn;
   for (auto _ : state) {
-    std::promise<std::chrono::steady_clock::time_point> handled;
+    std::promise<Clock::time_point> handled;
     falkin::WaitId id = falkin::forkWaitOnSemaphoreInterruptible(
-        s.sem, [&](falkin::WaitOutcome) { handled.set_value(std::chrono::steady_clock::now()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // let it block
-    auto start = std::chrono::steady_clock::now();
+        s.sem, [&](falkin::WaitOutcome) { handled.set_value(Clock::now()); });
+    awaitSleepers(s.sem, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // as long as the peer's
+    auto start = Clock::now();
     falkin::interruptWaitOnSemaphore(id);
-    auto end = handled.get_future().get();
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    auto returned = Clock::now();
+    auto ran = handled.get_future().get();
+    state.SetIterationTime(std::chrono::duration<double>(ran - start).count());
+    toHandler.push_back(microseconds(ran - start));
+    toReturn.push_back(microseconds(returned - start));
   }
+  reportLatencies(state, toHandler, "handler");
+  reportLatencies(state, toReturn, "return");
 }
-BENCHMARK(BM_Falkin_InterruptLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_Falkin_InterruptLatency)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+// The floor for the figure above: a post that wakes a thread asleep in the
+// raw wait, until that thread runs.
+void BM_Raw_WakeLatency(benchmark::State& state) {
+  RawSem go("wake"), back("wakeback");
+  std::atomic<Clock::time_point> woke{};
+  std::atomic<bool> done{false};
+  std::thread sleeper([&] {
+    for (;;) {
+      ::sem_wait(go.get());
+      woke.store(Clock::now());
+      if (done) break;
+      ::sem_post(back.get());
+    }
+  });
+  std::vector<double> toWake;
+  for (auto _ : state) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // let it fall asleep
+    auto start = Clock::now();
+    ::sem_post(go.get());
+    ::sem_wait(back.get());
+    auto ran = woke.load();
+    state.SetIterationTime(std::chrono::duration<double>(ran - start).count());
+    toWake.push_back(microseconds(ran - start));
+  }
+  done = true;
+  ::sem_post(go.get());
+  sleeper.join();
+  reportLatencies(state, toWake, "wake");
+}
+BENCHMARK(BM_Raw_WakeLatency)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+// Waiters that nothing releases, over ten seconds: the process's CPU time as a
+// share of one core, and its context switches per second (each a wake-up).
+void BM_Falkin_IdleWaiters(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  FalkinSem s("idle");
+  std::atomic<int> ended{0};
+  std::vector<falkin::WaitId> ids;
+  for (int i = 0; i < n; ++i)
+    ids.push_back(falkin::forkWaitOnSemaphoreInterruptible(s.sem, [&](falkin::WaitOutcome) { ++ended; }));
+  awaitSleepers(s.sem, static_cast<std::uint32_t>(n));
+  double cpuShare = 0, wakeups = 0;
+  for (auto _ : state) {
+    auto cpuSeconds = [] {
+      timespec t{};
+      ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+      return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    auto switches = [] {
+      rusage u{};
+      ::getrusage(RUSAGE_SELF, &u);
+      return static_cast<double>(u.ru_nvcsw + u.ru_nivcsw);
+    };
+    double cpu0 = cpuSeconds(), sw0 = switches();
+    auto wall0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+    cpuShare = (cpuSeconds() - cpu0) / wall;
+    wakeups = (switches() - sw0) / wall;
+  }
+  state.counters["cpu_share_of_one_core"] = cpuShare;
+  state.counters["wakeups_per_s"] = wakeups;
+  for (const falkin::WaitId& id : ids) falkin::interruptWaitOnSemaphore(id);
+  while (ended.load() < n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+BENCHMARK(BM_Falkin_IdleWaiters)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

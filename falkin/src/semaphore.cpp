@@ -11,8 +11,7 @@
 #include <system_error>
 
 #include "fresh_name.hpp"
-#include "post_loop.hpp"
-#include "runtime/runtime.hpp"
+#include "quoted_name.hpp"
 
 namespace falkin {
 
@@ -20,12 +19,10 @@ namespace {
 
 [[noreturn]] void throwErrno(int e, const char* call, const SemaphoreName& name) {
   throw std::system_error(e, std::system_category(),
-                          std::string(call) + " \"" + name.getSemaphoreName() + "\"");
+                          std::string(call) + " " + detail::quotedName(name.getSemaphoreName()));
 }
 
-[[noreturn]] void throwErrno(int e, const char* call) {
-  throw std::system_error(e, std::system_category(), call);
-}
+[[noreturn]] void throwErrno(int e, const char* call) { detail::throwSystemError(e, call); }
 
 // The system takes the name as a C string: a NUL inside would silently name a
 // different semaphore.
@@ -39,13 +36,11 @@ SemaphoreHandle adopt(sem_t* raw) {
   return SemaphoreHandle(raw, [](sem_t* h) { ::sem_close(h); });
 }
 
-sem_t* handleOf(const Semaphore& sem) { return sem.semaphore().get(); }
-
 // The system takes an unsigned int and would wrap a larger count silently.
 unsigned initialValue(std::int64_t count, const SemaphoreName& name) {
   if (count < 0 || count > static_cast<std::int64_t>(SEM_VALUE_MAX)) {
     throw std::system_error(EINVAL, std::system_category(),
-                            "sem_open \"" + name.getSemaphoreName() + "\": initial count " +
+                            "sem_open " + detail::quotedName(name.getSemaphoreName()) + ": initial count " +
                                 std::to_string(count) + " outside 0.." +
                                 std::to_string(SEM_VALUE_MAX));
   }
@@ -76,6 +71,10 @@ std::int64_t randomSeed() {
 
 }  // namespace
 
+void detail::throwSystemError(int e, const char* call) {
+  throw std::system_error(e, std::system_category(), call);
+}
+
 Semaphore::Semaphore(SemaphoreName name, SemaphoreHandle handle)
     : name_(std::move(name)), handle_(std::move(handle)) {
   if (!handle_) throw std::invalid_argument("falkin::Semaphore: null handle");
@@ -100,31 +99,10 @@ Semaphore openSemaphore(const SemaphoreName& name) {
   return Semaphore(name, adopt(raw));
 }
 
-void waitOnSemaphore(const Semaphore& sem) {
-  sem_t* h = handleOf(sem);
-  while (rt::safeCall(::sem_wait, h) != 0) {
-    if (errno != EINTR) throwErrno(errno, "sem_wait");
-  }
-}
-
-bool tryWaitOnSemaphore(const Semaphore& sem) {
-  sem_t* h = handleOf(sem);
-  while (::sem_trywait(h) != 0) {
-    if (errno == EAGAIN) return false;
-    if (errno != EINTR) throwErrno(errno, "sem_trywait");
-  }
-  return true;
-}
-
 std::int64_t getSemaphoreValue(const Semaphore& sem) {
   int value = 0;
-  if (::sem_getvalue(handleOf(sem), &value) != 0) throwErrno(errno, "sem_getvalue");
+  if (::sem_getvalue(sem.semaphore().get(), &value) != 0) throwErrno(errno, "sem_getvalue");
   return value;
-}
-
-void releaseSemaphore(const Semaphore& sem, std::int64_t n) {
-  sem_t* h = handleOf(sem);
-  detail::postTimes(n, [h] { return rt::safeCall(::sem_post, h); });
 }
 
 void destroySemaphore(const Semaphore& sem) {

@@ -1,4 +1,4 @@
-#include "post_loop.hpp"
+#include "falkin/semaphore.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "quoted_name.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -42,12 +43,14 @@ TEST(Semaphore, RefusesANullHandle) {
 TEST(Semaphore, BadNamesAreTheSystemsErrors) {
   struct Case {
     std::string name;
-    std::set<int> errors;
+    std::set<int> errors;  // of create and of open alike
   };
   const Case cases[] = {
       {"", {EINVAL}},
       {"/", {EINVAL}},
       {uniqueName() + "/inner", {EINVAL}},
+      // The system would see only the part before the NUL, a name that does
+      // not exist (ENOENT) or, for create, another semaphore.
       {uniqueName() + std::string(1, '\0') + "tail", {EINVAL}},
       {uniqueName() + std::string(260, 'x'), {EINVAL, ENAMETOOLONG}},
   };
@@ -55,8 +58,52 @@ TEST(Semaphore, BadNamesAreTheSystemsErrors) {
     int created = errnoOf([&] { (void)createSemaphore(SemaphoreName(c.name), 1); });
     EXPECT_TRUE(c.errors.count(created)) << "create \"" << c.name << "\" gave errno " << created;
     int opened = errnoOf([&] { (void)openSemaphore(SemaphoreName(c.name)); });
-    EXPECT_TRUE(c.errors.count(opened) || opened == ENOENT) << "open gave errno " << opened;
+    EXPECT_TRUE(c.errors.count(opened)) << "open \"" << c.name << "\" gave errno " << opened;
   }
+  EXPECT_TRUE(test_support::leftoverSemaphores().empty());
+}
+
+// The message of `f`'s system_error.
+template <class F>
+std::string messageOf(F&& f) {
+  try {
+    f();
+  } catch (const std::system_error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(Semaphore, MessagesShowNamesEscapedAndShortened) {
+  std::string missing = uniqueName();
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {missing, "sem_open \"" + missing + "\""},
+      {missing + std::string(1, '\0') + "x\n\x7f", "sem_open \"" + missing + "\\x00x\\x0a\\x7f\""},
+      {missing + "\"q\\", "sem_open \"" + missing + "\\\"q\\\\\""},
+      {std::string(100'000, 'n'), "sem_open \"" + std::string(64, 'n') + "\"... (100000 bytes)"},
+  };
+  for (const Case& c : cases) {
+    std::string m = messageOf([&] { (void)openSemaphore(SemaphoreName(c.name)); });
+    EXPECT_EQ(m.compare(0, c.shown.size(), c.shown), 0) << m;
+    EXPECT_EQ(m.find('\0'), std::string::npos);
+    EXPECT_LT(m.size(), 200u);
+  }
+  std::string count = messageOf([] { (void)createSemaphore(SemaphoreName(std::string(300, 'c') + "\t"), -1); });
+  std::string countShown = "sem_open \"" + std::string(64, 'c') + "\"... (301 bytes): initial count -1";
+  EXPECT_EQ(count.compare(0, countShown.size(), countShown), 0) << count;
+}
+
+TEST(QuotedName, CutsLongNamesOnACharacterBoundary) {
+  // 63 ASCII bytes, then a two-byte character across the 64-byte mark.
+  std::string name = std::string(63, 'a') + "\xc3\xa9" + std::string(10, 'b');
+  EXPECT_EQ(falkin::detail::quotedName(name), "\"" + std::string(63, 'a') + "\"... (75 bytes)");
+  std::string exact(64, 'e');
+  EXPECT_EQ(falkin::detail::quotedName(exact), "\"" + exact + "\"") << "64 bytes are shown whole";
+  EXPECT_EQ(falkin::detail::quotedName(""), "\"\"");
 }
 
 TEST(Semaphore, CreateNeverReusesAnExistingName) {

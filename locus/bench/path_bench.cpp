@@ -90,15 +90,6 @@ void FileNameAndExtension_Locus(benchmark::State& s) {
     benchmark::DoNotOptimize(lp::takeExtension(ps[i]));
   });
 }
-// The same splits from the rules core, as views into the path.
-void FileNameAndExtension_LocusViews(benchmark::State& s) {
-  using Core = locus::detail::Core<locus::detail::PosixRules<char>>;
-  const auto& ps = posixPaths();
-  eachPath(s, kPaths, [&](std::size_t i) {
-    benchmark::DoNotOptimize(Core::takeFileName(ps[i]));
-    benchmark::DoNotOptimize(Core::takeExtension(ps[i]));
-  });
-}
 void FileNameAndExtension_Filesystem(benchmark::State& s) {
   const auto& ps = fsPaths();
   eachPath(s, kPaths, [&](std::size_t i) {
@@ -227,7 +218,6 @@ void MakeRelative_LocusWindows(benchmark::State& s) {
 }
 
 BENCHMARK(FileNameAndExtension_Locus);
-BENCHMARK(FileNameAndExtension_LocusViews);
 BENCHMARK(FileNameAndExtension_Filesystem);
 BENCHMARK(FileNameAndExtension_LocusWindows);
 BENCHMARK(Join_Locus);

@@ -29,7 +29,7 @@ std::optional<std::pair<Locus, Locus>> readDriveShare(LocusArg x) {
 std::optional<std::pair<Locus, Locus>> readDriveUNC(LocusArg x) {
   return cutAt(x, Rules::readDriveUNC(x));
 }
-std::pair<Locus, Locus> splitFileName_(LocusArg p) { return pairOf(Core::splitFileName_(p)); }
+std::pair<Locus, Locus> splitFileName_(LocusArg p) { return ops_detail::pair(Core::splitFileName_(p)); }
 Locus normaliseDrive(LocusArg d) { return Core::normaliseDrive(d); }
 Locus takeAbs(LocusArg p) { return Core::takeAbs(p); }
 Locus dropAbs(LocusArg p) { return result(Core::dropAbs(p)); }

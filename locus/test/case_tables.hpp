@@ -1,11 +1,15 @@
 #pragma once
 // Tables of example cases over the character-string modules, whose operations
-// share one signature per kind.
+// share one signature per kind.  A row names the operation, its arguments and
+// the expected result:
+//   check(std::vector<UnaryCase>{OP(takeDirectory, "p", ".")});
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <array>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -14,73 +18,38 @@ namespace locus::test {
 using Str = std::string;
 using Arg = std::string_view;
 
-struct UnaryCase {
-  const char* op;
-  Str (*f)(Arg);
-  Arg in;
-  Arg out;
-};
-struct BinaryCase {
-  const char* op;
-  Str (*f)(Arg, Arg);
-  Arg a, b;
-  Arg out;
-};
-struct PairCase {
-  const char* op;
-  std::pair<Str, Str> (*f)(Arg);
-  Arg in;
+// The expected halves of a split, spelled as two plain values in a row.
+struct PairOut {
   Arg first, second;
 };
-struct PredicateCase {
+
+template <class Expected, class Result, class... In>
+struct Case {
   const char* op;
-  bool (*f)(Arg);
-  Arg in;
-  bool out;
-};
-struct BinaryPredicateCase {
-  const char* op;
-  bool (*f)(Arg, Arg);
-  Arg a, b;
-  bool out;
-};
-struct ListCase {
-  const char* op;
-  std::vector<Str> (*f)(Arg);
-  Arg in;
-  std::vector<Str> out;
+  Result (*f)(In...);
+  std::array<Arg, sizeof...(In)> in;
+  Expected out;
 };
 
-inline void check(const std::vector<UnaryCase>& cases) {
+using UnaryCase = Case<Arg, Str, Arg>;
+using BinaryCase = Case<Arg, Str, Arg, Arg>;
+using PairCase = Case<PairOut, std::pair<Str, Str>, Arg>;
+using PredicateCase = Case<bool, bool, Arg>;
+using BinaryPredicateCase = Case<bool, bool, Arg, Arg>;
+using ListCase = Case<std::vector<Str>, std::vector<Str>, Arg>;
+
+template <class Expected, class Result, class... In>
+void check(const std::vector<Case<Expected, Result, In...>>& cases) {
   for (const auto& c : cases) {
-    EXPECT_EQ(c.f(c.in), c.out) << c.op << " [" << c.in << "]";
-  }
-}
-inline void check(const std::vector<BinaryCase>& cases) {
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.f(c.a, c.b), c.out) << c.op << " [" << c.a << "] [" << c.b << "]";
-  }
-}
-inline void check(const std::vector<PairCase>& cases) {
-  for (const auto& c : cases) {
-    const auto r = c.f(c.in);
-    EXPECT_EQ(r.first, c.first) << c.op << " [" << c.in << "]";
-    EXPECT_EQ(r.second, c.second) << c.op << " [" << c.in << "]";
-  }
-}
-inline void check(const std::vector<PredicateCase>& cases) {
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.f(c.in), c.out) << c.op << " [" << c.in << "]";
-  }
-}
-inline void check(const std::vector<BinaryPredicateCase>& cases) {
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.f(c.a, c.b), c.out) << c.op << " [" << c.a << "] [" << c.b << "]";
-  }
-}
-inline void check(const std::vector<ListCase>& cases) {
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.f(c.in), c.out) << c.op << " [" << c.in << "]";
+    const Result got = std::apply([&](auto... args) { return c.f(args...); }, c.in);
+    std::string where = c.op;
+    for (Arg a : c.in) (where += " [").append(a) += "]";
+    if constexpr (std::is_same_v<Expected, PairOut>) {
+      EXPECT_EQ(got.first, c.out.first) << where;
+      EXPECT_EQ(got.second, c.out.second) << where;
+    } else {
+      EXPECT_EQ(got, c.out) << where;
+    }
   }
 }
 

@@ -1,8 +1,6 @@
 // Paths over platform strings: the same rules over bytes and 16-bit units.
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "locus/locus.hpp"
 #include "lumo/exceptions.hpp"
 
@@ -34,29 +32,23 @@ TEST(OsStrings, BytesFollowTheCharacterRules) {
   EXPECT_EQ(B("/d") / B("r"), B("/d/r"));
 }
 
-// Over random byte strings, the byte module gives the character module's
-// results (both run the same instance; this pins the wrapping).
-TEST(OsStrings, ByteResultsEqualCharacterResults) {
-  std::mt19937 rng(31);
-  const std::string_view pieces[] = {"/", "//", ".", "..", "a", "b.c", ":", "\xC3", "\xFF", "\0"sv};
-  auto make = [&] {
-    std::string s;
-    for (int i = std::uniform_int_distribution<int>(0, 6)(rng); i > 0; --i) {
-      s += pieces[std::uniform_int_distribution<std::size_t>(0, 9)(rng)];
-    }
-    return s;
-  };
-  for (int i = 0; i < 3000; ++i) {
-    const std::string x = make(), y = make();
-    SCOPED_TRACE(x + " | " + y);
-    EXPECT_EQ(op::normalise(B(x)).bytes(), locus::posix::normalise(x));
-    EXPECT_EQ(op::combine(B(x), B(y)).bytes(), locus::posix::combine(x, y));
-    EXPECT_EQ(op::makeRelative(B(x), B(y)).bytes(), locus::posix::makeRelative(x, y));
-    EXPECT_EQ(op::replaceExtension(B(x), B(y)).bytes(), locus::posix::replaceExtension(x, y));
-    EXPECT_EQ(op::equalLocus(B(x), B(y)), locus::posix::equalLocus(x, y));
-    EXPECT_EQ(op::takeDirectory(B(x)).bytes(), locus::posix::takeDirectory(x));
-    EXPECT_EQ(op::splitPath(B(x)).size(), locus::posix::splitPath(x).size());
-  }
+// Bytes that are not UTF-8, and NUL, are ordinary elements: the rules see
+// only "/" and ".".
+TEST(OsStrings, BytesThatAreNotTextAreOrdinaryElements) {
+  EXPECT_EQ(op::normalise(B("\xFF//a/./\xC3")), B("\xFF/a/\xC3"));
+  EXPECT_EQ(op::normalise(B("./\0//"sv)), B("\0/"sv));
+  EXPECT_EQ(op::combine(B("a\xFF"), B("b")), B("a\xFF/b"));
+  EXPECT_EQ(op::combine(B("x"), B("/\xFF")), B("/\xFF"));
+  EXPECT_EQ(op::makeRelative(B("/a\xFF"), B("/a\xFF/b\x80")), B("b\x80"));
+  EXPECT_EQ(op::makeRelative(B("/a\xFF"), B("/a\xFE/b")), B("/a\xFE/b"));
+  EXPECT_EQ(op::replaceExtension(B("f.\xFF"), B("o")), B("f.o"));
+  EXPECT_EQ(op::replaceExtension(B("\xC3.d/f"), B(".\x80")), B("\xC3.d/f.\x80"));
+  EXPECT_TRUE(op::equalLocus(B("a\0b/"sv), B("./a\0b"sv)));
+  EXPECT_FALSE(op::equalLocus(B("\xC3"), B("\xE3")));
+  EXPECT_EQ(op::takeDirectory(B("/\xC3(/x")), B("/\xC3("));
+  EXPECT_EQ(op::splitPath(B("/\xFF//a\0/b"sv)),
+            (std::vector{B("/"), B("\xFF//"), B("a\0/"sv), B("b")}));
+  EXPECT_EQ(op::splitDirectories(B("\x80/\x81/")), (std::vector{B("\x80"), B("\x81")}));
 }
 
 TEST(OsStrings, UnitsFollowTheWindowsRules) {

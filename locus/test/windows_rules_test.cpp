@@ -238,6 +238,8 @@ TEST(WindowsRules, Validity) {
       OP(isValid, R"(\\?\D:\f)", true),
       OP(isValid, "C:", true),
       OP(isValid, "a\tb", false),
+      OP(isValid, "a\x1F" "b", false),  // the last control character
+      OP(isValid, "a b", true),
       OP(isValid, "a\x7F" "b", true),
       OP(isValid, "aéb", true),
       OP(isValid, "a\0b"sv, false),
@@ -345,6 +347,9 @@ TEST(WindowsRules, EqualLocus) {
       OP(equalLocus, "\xC3", "\xE3", false),
       // Lower case is not folded further: U+1E9E (capital sharp s) lowers to U+00DF.
       OP(equalLocus, "\u1E9E", "\u00DF", true),
+      // A "?" after two separators is an extended prefix only when it is
+      // spelled exactly; any other spelling keeps the paths apart.
+      OP(equalLocus, "//?/UNC", R"(/\?/./UNC/\)", false),
   });
 }
 

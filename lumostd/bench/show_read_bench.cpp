@@ -145,4 +145,23 @@ void BM_PeerFromCharsDoubleList(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerFromCharsDoubleList);
 
+// Redundant parentheses around one value: the work grows with the text, from a
+// thousand pairs to a million (Complexity reports the fitted order).
+void BM_ReadParenthesisedInt(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::string text = std::string(n, '(') + "7" + std::string(n, ')');
+  for (auto _ : state) benchmark::DoNotOptimize(lumo::read<int>(text));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadParenthesisedInt)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity();
+
+// A pair's own "(" inside the redundant ones.
+void BM_ReadParenthesisedPair(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::string text = std::string(n, '(') + "(1,2)" + std::string(n, ')');
+  for (auto _ : state) benchmark::DoNotOptimize((lumo::read<std::pair<int, int>>(text)));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadParenthesisedPair)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity();
+
 }  // namespace

@@ -28,6 +28,17 @@ ErrorCall::ErrorCall(std::string message, std::optional<CallSite> site)
     : std::runtime_error(message), message_(std::move(message)), site_(std::move(site)) {}
 ErrorCall::~ErrorCall() = default;
 
+namespace {
+std::string rangeMessage(std::string_view type, std::int64_t tag, std::int64_t lo, std::int64_t hi) {
+  return "toEnum{" + std::string(type) + "}: tag (" + std::to_string(tag) +
+         ") is outside of enumeration's range (" + std::to_string(lo) + "," + std::to_string(hi) + ")";
+}
+}  // namespace
+
+EnumRangeError::EnumRangeError(std::string_view type, std::int64_t tag, std::int64_t lo, std::int64_t hi)
+    : ErrorCall(rangeMessage(type, tag, lo, hi)) {}
+EnumRangeError::~EnumRangeError() = default;
+
 RecordFieldError::RecordFieldError(std::string field)
     : std::runtime_error("No match in record selector " + field), field_(std::move(field)) {}
 RecordFieldError::~RecordFieldError() = default;

@@ -462,7 +462,7 @@ bool readUnsigned(Reader& r, int prec, unsigned long long max, unsigned long lon
 
 RecordReader::RecordReader(Reader& r, int prec, std::string_view name) : r_(r), start_(r.position()) {
   // A record never starts with a parenthesis, so every one here encloses it.
-  while (parens_ < kMaxParens && r_.punct("(")) ++parens_;
+  while (r_.punct("(")) ++parens_;
   if (parens_ == 0 && prec > kAppPrec) ok_ = false;
   if (ok_ && !r_.ident(name)) ok_ = false;
 }
@@ -476,7 +476,7 @@ bool RecordReader::beginField(std::string_view name) {
 
 bool RecordReader::finish() {
   if (ok_ && started_) ok_ = r_.punct("}");
-  for (int i = 0; ok_ && i < parens_; ++i) ok_ = r_.punct(")");
+  for (std::size_t i = 0; ok_ && i < parens_; ++i) ok_ = r_.punct(")");
   if (!ok_) r_.restore(start_);
   return ok_;
 }

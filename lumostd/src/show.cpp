@@ -124,6 +124,21 @@ void showFloat(std::string& out, int prec, F x) {
   if (paren) out += ')';
 }
 
+// A string keeps a surrogate that it was given as a code point (from "\55296")
+// in the three-byte pattern that appendUtf8 writes for it, which UTF-8 proper
+// rejects.  Shown as the one code point, it reads back to the same bytes.  The
+// byte escapes U+DC80..U+DCFF are left out: each of those encodes as its one
+// byte, so the three bytes stay three escapes.  pos is just past the 0xED.
+char32_t encodedSurrogateAt(std::string_view utf8, std::size_t& pos, char32_t escape) {
+  if (utf8.size() - pos < 2) return escape;
+  auto b1 = static_cast<unsigned char>(utf8[pos]), b2 = static_cast<unsigned char>(utf8[pos + 1]);
+  if (b1 < 0xA0 || b1 > 0xBF || b2 < 0x80 || b2 > 0xBF) return escape;
+  const char32_t c = 0xD000 | static_cast<char32_t>((b1 & 0x3F) << 6) | (b2 & 0x3F);
+  if (isByteEscape(c)) return escape;
+  pos += 2;
+  return c;
+}
+
 }  // namespace
 
 void showStringLiteral(std::string& out, std::string_view utf8) {
@@ -142,6 +157,7 @@ void showStringLiteral(std::string& out, std::string_view utf8) {
     pos = run;
     if (pos == utf8.size()) break;
     char32_t c = decodeUtf8At(utf8, pos);
+    if (c == kByteEscapeBase + 0xED) c = encodedSurrogateAt(utf8, pos, c);
     if (c == U'"') {
       out += "\\\"";
       continue;

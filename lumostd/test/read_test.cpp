@@ -59,15 +59,26 @@ TEST(Read, NegativeNumbersNeedParenthesesAboveSix) {
   EXPECT_FALSE(lumo::readsPrec(q, 11, d));
 }
 
-TEST(Read, DeepParenthesesAreNoParseNotACrash) {
-  auto nested = [](int n, const std::string& core) {
-    return std::string(static_cast<std::size_t>(n), '(') + core + std::string(static_cast<std::size_t>(n), ')');
+TEST(Read, AnyNumberOfRedundantParentheses) {
+  auto nested = [](std::size_t n, const std::string& core) {
+    return std::string(n, '(') + core + std::string(n, ')');
   };
-  EXPECT_EQ(read<int>(nested(lumo::kMaxParens, "1")), 1);
-  EXPECT_EQ(read<int>(nested(lumo::kMaxParens + 1, "1")), std::nullopt);
-  EXPECT_EQ(read<int>(nested(200000, "1")), std::nullopt);
-  EXPECT_EQ((read<std::pair<int, int>>(nested(50, "(1,2)"))), (std::pair<int, int>{1, 2}));
+  // A million levels: a reader that recursed once per parenthesis would
+  // exhaust the stack long before.
+  constexpr std::size_t deep = 1000000;
+  EXPECT_EQ(read<int>(nested(257, "1")), 1);
+  EXPECT_EQ(read<int>(nested(deep, "-1")), -1);
+  EXPECT_EQ(read<std::optional<int>>(nested(deep, "Just 3")), std::optional<int>(3));
+  EXPECT_EQ((read<std::pair<int, int>>(nested(deep, "(1,2)"))), (std::pair<int, int>{1, 2}));
+  EXPECT_EQ(read<std::vector<int>>(nested(deep, "[1,2]")), (std::vector<int>{1, 2}));
+  // The pairs must match.
+  EXPECT_EQ(read<int>(std::string(deep, '(') + "1" + std::string(deep - 1, ')')), std::nullopt);
+  EXPECT_EQ(read<int>(std::string(deep - 1, '(') + "1" + std::string(deep, ')')), std::nullopt);
   EXPECT_EQ((read<std::pair<int, int>>(std::string(600, '('))), std::nullopt);
+  // Inside a pair, each element keeps its own parentheses.
+  EXPECT_EQ((read<std::pair<int, int>>("(((1)),((2)))")), (std::pair<int, int>{1, 2}));
+  EXPECT_EQ((read<std::pair<std::pair<int, int>, int>>("(((1,2)),3)")),
+            (std::pair<std::pair<int, int>, int>{{1, 2}, 3}));
 }
 
 TEST(Read, Doubles) {
@@ -337,6 +348,14 @@ struct Unknown {
 };
 bool readsPrec(lumo::Reader& r, int prec, Unknown& v) {
   return lumo::readConstructor(r, prec, "UnknownValue", v.value);
+}
+
+TEST(Read, RecordInAnyNumberOfParentheses) {
+  const std::size_t deep = 1000000;
+  const std::string text = std::string(deep, '(') + "Inner {a = 1, b = Just ((2))}" + std::string(deep, ')');
+  EXPECT_EQ(read<Inner>(text), (Inner{1, 2}));
+  EXPECT_EQ(read<Inner>(text.substr(0, text.size() - 1)), std::nullopt);
+  EXPECT_EQ(read<std::optional<Inner>>("Just " + text), (Inner{1, 2}));
 }
 
 TEST(Read, Constructors) {

@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "lumo/read.hpp"
+
 namespace {
 
 template <class T>
@@ -139,6 +141,27 @@ TEST(Show, StringLiterals) {
   };
   for (const auto& c : cases) EXPECT_EQ(lumo::show(c.s), c.expected);
   EXPECT_EQ(lumo::show("const char"), "\"const char\"");
+}
+
+// Every string literal prints back as it was read, lone surrogates included.
+TEST(Show, StringLiteralsReadBackUnchanged) {
+  const char* literals[] = {
+      "\"\\55296\"",          // the first high surrogate alone
+      "\"\\56319x\\57343\"",  // the last high and the last low surrogate
+      "\"\\56320\\&1\"",      // a low surrogate, then a digit
+      "\"\\55357\\56832\"",   // a pair written as two escapes stays two
+      "\"\\56448\\56575\"",   // the escapes of single bytes 0x80 and 0xFF
+      "\"\\128512\\233\"",
+  };
+  for (const char* text : literals) {
+    auto s = lumo::read<std::string>(text);
+    ASSERT_TRUE(s) << text;
+    EXPECT_EQ(lumo::show(*s), text);
+  }
+  EXPECT_EQ(lumo::show(std::string("\xed\xa0")), "\"\\56557\\56480\"");  // cut off
+  EXPECT_EQ(lumo::show(std::string("\xed\xb2\x80")), "\"\\56557\\56498\\56448\"");  // U+DC80 is a byte's
+  for (const std::string bytes : {"\xed\xa0\x80", "\xed\xb2\x80", "\xed\xbf\xbf!", "\xed\xa0\x41", "\xed\x9f\x41"})
+    EXPECT_EQ(lumo::read<std::string>(lumo::show(bytes)), bytes);
   EXPECT_EQ(lumo::show(std::u32string(U"\u00e9" U"2")), "\"\\233\\&2\"");
   std::string out = "keep:";
   lumo::showStringLiteral(out, "x");

@@ -26,7 +26,7 @@ TEST(UserEra, IncrementGivesTheRuntimeWordUnchanged) {
     std::uint64_t start, step, expected;
   };
   const Case cases[] = {
-      {5, 0, 5},                                 // a step of 0 still reaches the runtime
+      {5, 0, 5},
       {5, 3, 8},
       {(std::uint64_t{1} << 63) - 1, 1, std::uint64_t{1} << 63},
       {kMax, 1, 0},                              // wraps at 2^64
@@ -37,6 +37,35 @@ TEST(UserEra, IncrementGivesTheRuntimeWordUnchanged) {
     EXPECT_EQ(ottrel::incrementUserEra(c.step), c.expected) << c.start << " + " << c.step;
     EXPECT_EQ(ottrel::getUserEra(), c.expected);
   }
+}
+
+// The runtime's calls as its hook sees them; the hook gives back a word of
+// its own, which only a pass-through returns.
+struct RuntimeCall {
+  rt::EraCounterCall call;
+  std::uint64_t argument;
+  friend bool operator==(const RuntimeCall&, const RuntimeCall&) = default;
+};
+std::vector<RuntimeCall> calls;
+constexpr std::uint64_t kHookWord = 0x5eed'0000'0000'0001;
+
+TEST(UserEra, EachOperationIsOneRuntimeCallWithItsWordsUnchanged) {
+  rt::setEraCounterHook([](rt::EraCounterCall c, std::uint64_t a, std::uint64_t) noexcept {
+    calls.push_back({c, a});
+    return kHookWord + a;
+  });
+  ottrel::setUserEra(7);
+  std::uint64_t got = ottrel::getUserEra();
+  std::uint64_t afterZero = ottrel::incrementUserEra(0);
+  std::uint64_t afterMax = ottrel::incrementUserEra(kMax);
+  rt::setEraCounterHook(nullptr);
+
+  EXPECT_EQ(got, kHookWord);
+  EXPECT_EQ(afterZero, kHookWord) << "a step of 0 is a call like any other";
+  EXPECT_EQ(afterMax, kHookWord + kMax);
+  using C = rt::EraCounterCall;
+  const std::vector<RuntimeCall> expected = {{C::Store, 7}, {C::Load, 0}, {C::Add, 0}, {C::Add, kMax}};
+  EXPECT_EQ(calls, expected);
 }
 
 TEST(UserEra, ConcurrentIncrementsSumExactly) {

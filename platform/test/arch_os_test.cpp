@@ -1,7 +1,10 @@
-// The platform types: triple components and ordering.
+// The platform types: triple components, names and ordering.
 #include "platform/arch_os.hpp"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -18,6 +21,32 @@ TEST(ArchOS, TripleComponents) {
   for (const Case& c : cases) EXPECT_EQ(stringEncodeArch(c.arch), c.text);
   EXPECT_EQ(stringEncodeOS(OS::OSLinux), "linux");
   EXPECT_EQ(stringEncodeOS(OS::OSMinGW32), "mingw32");
+  EXPECT_EQ(stringEncodeOS(OS::OSOlvexjs), "olvexjs");
+  EXPECT_EQ(stringEncodeArch(Arch::of(ArchKind::ArchWasm32)), "wasm32");
+  // Values made by a cast name no constructor.
+  EXPECT_EQ(stringEncodeOS(static_cast<OS>(99)), "unknown");
+  EXPECT_EQ(stringEncodeArch(Arch::of(static_cast<ArchKind>(99))), "unknown");
+}
+
+// The header's own example.
+TEST(ArchOS, HeaderExample) {
+  platform::ArchOS t{platform::Arch::of(platform::ArchKind::ArchX86_64), platform::OS::OSLinux};
+  EXPECT_EQ(platform::stringEncodeArch(t.archOS_arch), "x86_64");
+  EXPECT_EQ(platform::show(platform::ArmISA::ARMv7), "ARMv7");
+  EXPECT_EQ(lumo::read<platform::ArmABI>("HARD"), platform::ArmABI::HARD);
+}
+
+TEST(ArchOS, ConstructorNames) {
+  EXPECT_EQ(show(ArmISA::ARMv5), "ARMv5");
+  EXPECT_EQ(show(ArmABI::SOFTFP), "SOFTFP");
+  EXPECT_EQ(show(std::vector<ArmExtension>{ArmExtension::VFPv3D16, ArmExtension::IWMMX2}), "[VFPv3D16,IWMMX2]");
+  EXPECT_EQ(show(PPCABI::ELF_V2), "ELF_V2");
+  EXPECT_EQ(show(ArchKind::ArchLoongArch64), "ArchLoongArch64");
+  EXPECT_EQ(show(OS::OSQNXNTO), "OSQNXNTO");
+  EXPECT_EQ(lumo::read<OS>(" (OSHurd) "), OS::OSHurd);
+  EXPECT_EQ(lumo::read<ArmISA>("ARMv8"), std::nullopt);
+  EXPECT_EQ(lumo::enumCount<OS>, 16u);
+  EXPECT_EQ(lumo::enumCount<ArchKind>, 15u);
 }
 
 TEST(ArchOS, OrderByConstructorThenFields) {

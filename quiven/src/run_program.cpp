@@ -22,6 +22,16 @@ detail::ProcessOutput run(const M& m, const Program& p, const std::vector<std::s
   return detail::runProcess(p.prgPath, all);
 }
 
+// Each line of text at debug level, two blanks further in than the failure.
+void logToolOutput(const M& m, std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    m.logDebug("  " + std::string(text.substr(0, end)));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
 }  // namespace
 
 Program programFromOpt(const ProgOpt& opt, std::string defaultPath, std::vector<std::string> defaultFlags) {
@@ -52,9 +62,14 @@ ExitCode runProgram(const M& m, const Program& p, const std::vector<std::string>
 }
 
 Result<Unit> callProgram(const M& m, const Program& p, const std::vector<std::string>& args) {
-  const ExitCode code = runProgram(m, p, args);
-  if (isSuccess(code)) return Unit{};
-  return m.throwE("Command failed: " + commandLine(p, args) + "\nExited with code " + std::to_string(code) + "\n");
+  const detail::ProcessOutput r = run(m, p, args);
+  if (isSuccess(r.exitCode)) return Unit{};
+  Failure failure =
+      m.throwE("Command failed: " + commandLine(p, args) + "\nExited with code " + std::to_string(r.exitCode) + "\n");
+  // The tool's own words (an #error text, a missing header) are what a user
+  // needs to mend the failure; they stay out of the Error itself.
+  if (m.env().verbosity >= 2) logToolOutput(m, r.err);
+  return failure;
 }
 
 Result<Unit> compileWith(const M& m, std::string_view ext, const std::vector<std::string>& extraArgs,

@@ -168,15 +168,17 @@ TEST(PlatformText, ArchitecturesRoundTrip) {
   EXPECT_TRUE(readsPrec<Arch>(11, "ArchX86"));
 }
 
-TEST(RecordText, NestsInLumoContainersAndRefusesRunawayParentheses) {
+TEST(RecordText, NestsInLumoContainersAndInAnyNumberOfParentheses) {
   using platform::OS;
   const std::pair<std::optional<OS>, std::vector<Nm>> v{OS::OSHaiku, {Nm{cppProg}}};
   const std::string text = lumo::show(v);
   EXPECT_EQ(text, "(Just OSHaiku,[" + show(Nm{cppProg}) + "])");
   EXPECT_EQ((lumo::read<std::pair<std::optional<OS>, std::vector<Nm>>>(text)), v);
-  // Nesting as deep as this is no parse, not a stack exhausted.
-  const std::string deep = std::string(100000, '(') + show(Nm{cppProg}) + std::string(100000, ')');
-  EXPECT_FALSE(read<Nm>(deep));
+  // Far deeper than a reader that recursed per parenthesis could follow.
+  const std::string deep = std::string(1000000, '(') + show(Nm{cppProg}) + std::string(1000000, ')');
+  ASSERT_TRUE(read<Nm>(show(Nm{cppProg})));
+  EXPECT_EQ(read<Nm>(deep), read<Nm>(show(Nm{cppProg})));
+  EXPECT_FALSE(read<Nm>(deep.substr(1)));
 }
 
 }  // namespace

@@ -49,6 +49,37 @@ TEST(RunProgram, ReadCallAndTheFailureMessage) {
   EXPECT_EQ(c.errors(), (Errors{{"Command failed: " + t + " -f a b\nExited with code 1\n", {"ctx"}}}));
 }
 
+// A failing tool's standard error shows at verbosity 2 only, after the
+// failure line, and never enters the Error.
+TEST(RunProgram, FailingToolsStandardErrorIsLoggedAtDebugLevel) {
+  Scratch s;
+  const std::string t = s.tool("t", "echo out; printf 'test.c:3:2: error: #error \"no ARM\"\\n  3 | #error\\n' >&2; exit 2");
+  const std::string failure = "Command failed: " + t + "\nExited with code 2\n";
+  struct Case {
+    std::int64_t verbosity;
+    std::string log;
+  } cases[] = {
+      {0, ""},
+      {1, "  " + failure + "\n"},
+      {2, "  Execute: " + t + "\n  " + failure + "\n    test.c:3:2: error: #error \"no ARM\"\n      3 | #error\n"},
+  };
+  for (const auto& c : cases) {
+    M m(Env{.verbosity = c.verbosity, .logContexts = {"ctx"}});
+    testing::internal::CaptureStderr();
+    const auto r = callProgram(m, Program{t, {}}, {});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log) << c.verbosity;
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.errors(), (Errors{{failure, {"ctx"}}}));
+  }
+  // A tool that fails silently adds no line.
+  const std::string quiet = s.tool("q", "exit 1");
+  M m(Env{.verbosity = 2});
+  testing::internal::CaptureStderr();
+  (void)callProgram(m, Program{quiet, {}}, {});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Execute: " + quiet + "\nCommand failed: " + quiet +
+                                                        "\nExited with code 1\n\n");
+}
+
 TEST(RunProgram, KilledProgramHasANegativeCode) {
   Scratch s;
   const std::string t = s.tool("segv", "kill -SEGV $$");

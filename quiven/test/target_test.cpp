@@ -117,8 +117,10 @@ std::string replaceAll(std::string s, const std::string& from, const std::string
 TEST(TargetText, ReaderAcceptsRespacedAndParenthesised) {
   const std::string text = show(example());
   for (const std::string& variant : {replaceAll(text, "\n", " "), replaceAll(text, " ", "\n\t "),
-                                     "((" + text + "))", replaceAll(text, " = ", "=")}) {
-    EXPECT_EQ(read<Target>(variant), example()) << variant;
+                                     "((" + text + "))", replaceAll(text, " = ", "="),
+                                     std::string(257, '(') + text + std::string(257, ')'),
+                                     std::string(1000000, '(') + text + std::string(1000000, ')')}) {
+    EXPECT_EQ(read<Target>(variant), example()) << variant.substr(0, 300);
   }
   EXPECT_EQ((read<std::optional<Target>>("Just " + text)), std::optional<Target>(example()));
 }

@@ -1,6 +1,7 @@
 #include "runtime/heap.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <atomic>
 #include <mutex>
@@ -28,21 +29,27 @@ struct LastBlock {
   std::uint64_t generation = ~std::uint64_t{0};
 };
 thread_local LastBlock lastBlock;
+// Never destroyed: a Heap with static storage may be destroyed after any
+// other static object, and it still takes its blocks out of the registry.
 BlockRegistry& registry() {
-  static BlockRegistry r;
-  return r;
+  static BlockRegistry* r = new BlockRegistry;
+  return *r;
+}
+// Whether [p, p + bytes) lies inside [start, end), without overflow.
+bool within(std::uintptr_t p, std::size_t bytes, std::uintptr_t start, std::uintptr_t end) {
+  return p >= start && p <= end && bytes <= end - p;
 }
 // Whether [p, p + bytes) lies inside one registered block.
 bool inHeap(std::uintptr_t p, std::size_t bytes) {
   BlockRegistry& r = registry();
-  if (lastBlock.generation == r.generation.load(std::memory_order_acquire) && p >= lastBlock.start &&
-      p + bytes <= lastBlock.end)
+  if (lastBlock.generation == r.generation.load(std::memory_order_acquire) &&
+      within(p, bytes, lastBlock.start, lastBlock.end))
     return true;
   std::shared_lock lock(r.m);
   auto it = r.blocks.upper_bound(p);
   if (it == r.blocks.begin()) return false;
   --it;
-  if (p < it->first || p + bytes > it->second) return false;
+  if (!within(p, bytes, it->first, it->second)) return false;
   lastBlock = {it->first, it->second, r.generation.load(std::memory_order_relaxed)};
   return true;
 }
@@ -63,6 +70,14 @@ std::vector<Word> bitmapWords(const std::vector<bool>& bits) {
   for (std::size_t i = 0; i < bits.size(); ++i)
     if (bits[i]) w[i / 64] |= Word{1} << (i % 64);
   return w;
+}
+
+// Whether p is the start of an object: its two hidden words and its info
+// pointer lie in a heap (an address below 16 wraps to one that lies in
+// none), and the first hidden word is the mark.
+bool isObject(const std::byte* p) {
+  auto a = reinterpret_cast<std::uintptr_t>(p);
+  return inHeap(a - 16, 24) && get64(p - 16) == kObjectMark;
 }
 
 }  // namespace
@@ -109,9 +124,11 @@ std::byte* Heap::allocate(std::size_t bytes, std::size_t align) {
     if (!cursor_) return false;
     auto p = reinterpret_cast<std::uintptr_t>(cursor_);
     auto a = (p + align - 1) & ~(std::uintptr_t{align} - 1);
-    return a + bytes <= reinterpret_cast<std::uintptr_t>(limit_);
+    auto end = reinterpret_cast<std::uintptr_t>(limit_);
+    return a <= end && bytes <= end - a;
   };
   if (!fits()) {
+    if (bytes > SIZE_MAX - align) throw std::length_error("Heap::allocate: size too large");
     std::size_t size = std::max(kBlockBytes, bytes + align);
     blocks_.push_back(std::make_unique<std::byte[]>(size));
     cursor_ = blocks_.back().get();
@@ -368,8 +385,7 @@ HeapRef Heap::tso(const TsoInit& s) {
 void Heap::update(HeapRef thunkRef, HeapRef value) {
   if (!indInfo_) indInfo_ = info(kind::IND);
   std::byte* obj = untag(thunkRef);
-  if (!inHeap(reinterpret_cast<std::uintptr_t>(obj) - 16, 24) || get64(obj - 16) != kObjectMark)
-    throw std::invalid_argument("update: not an object of the heap");
+  if (!isObject(obj)) throw std::invalid_argument("update: not an object of the heap");
   put64(obj, reinterpret_cast<Word>(indInfo_));
   put64(obj + 8 * (1 + profWords()), value);
   const Shape* s = shape(static_cast<std::uint32_t>(2 + profWords()), {static_cast<std::uint32_t>(1 + profWords())});
@@ -409,7 +425,7 @@ StackSnapshot Heap::snapshot(HeapRef stackRef) const {
 namespace {
 const std::byte* checkedObject(HeapRef r, const void** shape) {
   const std::byte* obj = untag(r);
-  if (obj == nullptr || !inHeap(reinterpret_cast<std::uintptr_t>(obj) - 16, 24) || get64(obj - 16) != kObjectMark)
+  if (!isObject(obj))
     throw std::invalid_argument("not a reference to an object of the runtime heap");
   std::memcpy(shape, obj - 8, sizeof *shape);
   return obj;

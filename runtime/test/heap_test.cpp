@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <stdexcept>
 
 #include "runtime/heap.hpp"
@@ -185,6 +191,36 @@ TEST(Heap, ReferencesOutsideLiveHeapsAreRefused) {
   Heap other;
   std::byte* raw = other.allocate(64);
   EXPECT_THROW(unpackClosure(reinterpret_cast<HeapRef>(raw + 32)), std::invalid_argument);  // not an object
+}
+
+TEST(Heap, ReferencesNearTheEndsOfTheAddressSpaceAreRefused) {
+  // With a heap alive, a check of [r - 16, r + 8) that wraps would pass.
+  Heap h;
+  HeapRef live = h.constr(h.conInfo(0, 0, "p:M.A", 0), {}, {});
+  ASSERT_EQ(measureClosure(live), 1u);
+  for (HeapRef r : {HeapRef{8}, HeapRef{9}, HeapRef{15}, HeapRef{16}, ~HeapRef{7}, ~HeapRef{0}, ~HeapRef{15}}) {
+    EXPECT_THROW(measureClosure(r), std::invalid_argument) << r;
+    EXPECT_THROW(unpackClosure(r), std::invalid_argument) << r;
+    EXPECT_THROW(h.update(r, live), std::invalid_argument) << r;
+  }
+  EXPECT_THROW(h.allocate(SIZE_MAX - 3), std::length_error);
+}
+
+// Run on its own in a child process: a heap with static storage duration
+// whose blocks are registered only after it was built.
+TEST(HeapAtExit, DISABLED_StaticHeap) {
+  static Heap h;
+  HeapRef r = h.constr(h.conInfo(0, 0, "p:M.A", 0), {}, {});
+  EXPECT_EQ(measureClosure(r), 1u);
+}
+
+TEST(HeapAtExit, AStaticHeapIsDestroyedSafely) {
+  std::string cmd = "'" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                    "' --gtest_filter=HeapAtExit.DISABLED_StaticHeap --gtest_also_run_disabled_tests"
+                    " >/dev/null 2>&1";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

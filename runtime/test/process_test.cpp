@@ -25,6 +25,32 @@ TEST(EraCounter, ConcurrentIncrementsAreNotLost) {
   EXPECT_EQ(rt::eraCounterLoad(), std::uint64_t{kThreads} * kPerThread);
 }
 
+// What the hook saw, for the tests below (one test at a time uses it).
+struct SeenCall {
+  rt::EraCounterCall call;
+  std::uint64_t argument, result;
+  friend bool operator==(const SeenCall&, const SeenCall&) = default;
+};
+std::vector<SeenCall> seen;
+
+TEST(EraCounter, TheHookSeesEachCallAndChoosesTheWordGivenBack) {
+  rt::eraCounterStore(10);
+  rt::EraCounterHook before = rt::setEraCounterHook([](rt::EraCounterCall c, std::uint64_t a, std::uint64_t r) noexcept {
+    seen.push_back({c, a, r});
+    return r ^ 0xF0;
+  });
+  EXPECT_EQ(before, nullptr);
+  rt::eraCounterStore(20);
+  EXPECT_EQ(rt::eraCounterLoad(), 20u ^ 0xF0);
+  EXPECT_EQ(rt::eraCounterAdd(0), 20u ^ 0xF0);
+  EXPECT_EQ(rt::eraCounterAdd(5), 25u ^ 0xF0);
+  EXPECT_NE(rt::setEraCounterHook(nullptr), nullptr);
+  EXPECT_EQ(rt::eraCounterLoad(), 25u) << "the counter itself never took the hook's word";
+  using C = rt::EraCounterCall;
+  const std::vector<SeenCall> expected = {{C::Store, 20, 20}, {C::Load, 0, 20}, {C::Add, 0, 20}, {C::Add, 5, 25}};
+  EXPECT_EQ(seen, expected);
+}
+
 TEST(ExitProgramDeathTest, ExitsWithStatusAfterTheFatalReport) {
   EXPECT_EXIT(
       {

@@ -1,8 +1,9 @@
 // Decoding a million constructor objects of the runtime heap, beside the
 // runtime's own copy of the same objects (unpackClosure alone), which every
-// decode starts with.
+// decode starts with, and a plain memcpy of as many bytes.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 #include "runtime/heap.hpp"
@@ -58,5 +59,21 @@ void BM_UnpackOnly(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kObjects));
 }
 BENCHMARK(BM_UnpackOnly)->Unit(benchmark::kMillisecond);
+
+// A plain copy of as many bytes as the objects hold, in one block.
+void BM_MemcpySameBytes(benchmark::State& state) {
+  Objects& o = objects();
+  std::size_t bytes = 0;
+  for (rt::HeapRef r : o.refs) bytes += 8 * rt::measureClosure(r);
+  std::vector<unsigned char> from(bytes, 1), to(bytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kObjects));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

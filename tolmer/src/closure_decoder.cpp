@@ -49,6 +49,19 @@ bool validUtf8(std::string_view in) {
   return true;
 }
 
+// Whether every byte is below 0x80, eight at a time.
+bool isAscii(std::string_view in) {
+  std::uint64_t high = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= in.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, in.data() + i, 8);
+    high |= w;
+  }
+  for (; i < in.size(); ++i) high |= static_cast<unsigned char>(in[i]);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
 // Replaces every malformed UTF-8 sequence by U+FFFD.
 std::string sanitizeUtf8(std::string_view in) {
   std::string out;
@@ -110,33 +123,45 @@ std::pair<std::vector<std::string>, std::string> parseModOcc(std::vector<std::st
   }
 }
 
-ConNames parseConDescription(std::string_view text) {
-  auto whole = [&] { return ConNames{"", "", std::string(text)}; };
-  auto colon = text.find(':');
-  std::string_view pkg = text.substr(0, colon);
-  if (pkg.empty()) return whole();
-  std::string_view rest = colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
-  // The module is every leading upper-case component that a "." ends; the
-  // rest is the name (as parseModOcc splits it, without the list).
-  std::string modl;
-  std::string_view occ;
-  for (;;) {
-    if (rest.empty() || !startsUpper(rest)) { occ = rest; break; }
-    auto dot = rest.find('.');
-    if (dot == std::string_view::npos) { occ = rest; break; }
-    if (!modl.empty()) modl += '.';
-    modl += rest.substr(0, dot);
-    rest.remove_prefix(dot + 1);
+namespace {
+
+// The split of a description, with `upperAt(i)` telling whether the text
+// from byte i starts with an upper-case letter.  The module is every leading
+// upper-case component that a "." ends (text up to the last such "."); the
+// rest is the name, as parseModOcc splits it, without the list.
+template <class UpperAt>
+ConNames splitDescription(std::string_view text, UpperAt upperAt) {
+  const char* s = text.data();
+  const std::size_t n = text.size();
+  auto find = [&](char ch, std::size_t from) {
+    const void* hit = from < n ? std::memchr(s + from, ch, n - from) : nullptr;
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - s) : n;
+  };
+  const std::size_t colon = find(':', 0);
+  std::size_t pos = colon + 1, moduleEnd = 0;
+  while (pos < n && upperAt(pos)) {
+    std::size_t dot = find('.', pos + 1);
+    if (dot >= n) break;
+    moduleEnd = dot;
+    pos = dot + 1;
   }
-  if (modl.empty() || occ.empty()) return whole();
-  return {std::string(pkg), std::move(modl), std::string(occ)};
+  if (colon == 0 || moduleEnd == 0 || pos >= n) return ConNames{"", "", std::string(text)};
+  return {std::string(s, colon), std::string(s + colon + 1, moduleEnd - colon - 1), std::string(s + pos, n - pos)};
+}
+
+}  // namespace
+
+ConNames parseConDescription(std::string_view text) {
+  return splitDescription(text, [&](std::size_t i) { return startsUpper(text.substr(i)); });
 }
 
 ConNames dataConNames(const void* infoTable) {
   const auto* a = static_cast<const std::byte*>(infoTable);
   std::int32_t d;
   std::memcpy(&d, a - 8, 4);
-  std::string_view text(reinterpret_cast<const char*>(a + 16 + d));
+  const char* p = reinterpret_cast<const char*>(a + 16 + d);
+  std::string_view text(p);
+  if (isAscii(text)) return splitDescription(text, [p](std::size_t i) { return p[i] >= 'A' && p[i] <= 'Z'; });
   if (validUtf8(text)) return parseConDescription(text);
   return parseConDescription(sanitizeUtf8(text));
 }
@@ -153,8 +178,8 @@ GenClosure<Box> getBoxedClosureData(const Box& b) {
   ptrs.reserve(u.ptrs.size());
   for (rt::HeapRef r : u.ptrs) ptrs.push_back(Box{r});
   const std::byte* table = u.infoTable;
-  return getClosureDataFromHeapRepPrim<Box>([table] { return dataConNames(table); }, ProfReader{}, info, u.heapRep,
-                                            std::move(ptrs));
+  return detail::decodeHeapRep<Box>([table] { return dataConNames(table); }, std::move(info), u.heapRep,
+                                    std::move(ptrs));
 }
 
 }  // namespace tolmer

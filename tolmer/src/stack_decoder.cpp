@@ -1,6 +1,8 @@
 #include "tolmer/stack_decoder.hpp"
 
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "tolmer/stack_c.hpp"
 
@@ -59,54 +61,91 @@ std::vector<Pointerness> largeBitmap(prim::LargeBitmapRef b) {
   return decodeLargeBitmap(LargeBitmap{b.size, b.words});
 }
 
+std::uintptr_t chunkKey(StackChunk c) { return c & ~std::uintptr_t{7}; }
+
+// Whether a chunk holds no frame: its saved stack pointer is its end.
+bool emptyChunk(StackChunk c) {
+  const auto* s = reinterpret_cast<const std::byte*>(chunkKey(c));
+  std::uint64_t sp;
+  std::memcpy(&sp, s + 16, 8);
+  return sp >= reinterpret_cast<std::uintptr_t>(s) + 24 + 8 * std::uint64_t{prim::getStackFields(c)};
+}
+
+// Decodes every chunk reachable from the first once, depth first in frame
+// order, without recursion: a chunk's decoding waits at an underflow frame
+// until the chunk that frame leads to is decoded, so the first failure met
+// is the first in frame order.  A chunk's frame list is its own frames
+// followed by the list of the chunk its last frame continues in, shared.
 class Decoder {
  public:
-  // The decoding of one chunk with every chunk after it, each decoded once.
-  Shared<GenStgStackClosure<Box>> chunk(StackChunk first) {
-    // The chunks in order, each with its own frames' locations.
-    std::vector<StackChunk> chunks{first};
-    std::vector<StgInfoTable> infos;
-    for (;;) {
-      StackChunk c = chunks.back();
-      // Nothing of an object is walked before it is known to be a stack.
-      StgInfoTable info = readTable(prim::getStackInfoTableAddr(c));
-      if (info.tipe.get() != ClosureType::STACK) decodeError("Expected STACK closure, got " + show(info), 418, 10, 15);
-      infos.push_back(std::move(info));
-      std::uint64_t o = 0;
-      StackChunk next = 0;
-      for (;;) {
-        auto loc = prim::advanceStackFrameLocation(c, o);
-        if (!loc.flag) break;
-        if (loc.chunk != c) { next = loc.chunk; break; }
-        o = loc.offset;
-      }
-      if (!next) break;
-      chunks.push_back(next);
+  Shared<GenStgStackClosure<Box>> run(StackChunk first) {
+    enter(first);
+    while (!work_.empty()) {
+      Pending& p = work_.back();
+      if (step(p)) continue;  // another chunk went on top
+      Shared<GenStgStackClosure<Box>> done = finish(p);
+      std::uintptr_t key = chunkKey(p.chunk);
+      work_.pop_back();
+      active_.erase(key);
+      done_.emplace(key, std::move(done));
     }
-    Shared<GenStgStackClosure<Box>> after;
-    bool haveAfter = false;
-    // From the last chunk back, so that each chunk's closing underflow frame
-    // finds the next chunk decoded.
-    for (std::size_t i = chunks.size(); i-- > 0;) {
-      StackChunk c = chunks[i];
-      GenStgStackClosure<Box> s{infos[i], prim::getStackFields(c), {}};
-      for (std::uint64_t o = 0;;) {
-        auto loc = prim::advanceStackFrameLocation(c, o);
-        bool last = !loc.flag || loc.chunk != c;
-        s.ssc_stack.push_back(frame(c, o, last && haveAfter ? &after : nullptr));
-        if (last) break;
-        o = loc.offset;
-      }
-      if (haveAfter) s.ssc_stack.insert(s.ssc_stack.end(), after->ssc_stack.begin(), after->ssc_stack.end());
-      after = Shared<GenStgStackClosure<Box>>(std::move(s));
-      haveAfter = true;
-    }
-    return after;
+    return done_.at(chunkKey(first));
   }
 
  private:
-  GenStackFrame<Box> frame(StackChunk c, std::uint64_t o, const Shared<GenStgStackClosure<Box>>* next) {
-    StgInfoTable info = readTable(prim::getInfoTableAddr(c, o));
+  struct Pending {
+    StackChunk chunk;
+    StgInfoTable info;
+    std::uint64_t offset = 0;
+    std::vector<GenStackFrame<Box>> frames;
+    StackChunk continuesIn = 0;  // the chunk after the last frame, if any
+  };
+
+  void enter(StackChunk c) {
+    // Nothing of an object is walked before it is known to be a stack.
+    StgInfoTable info = readTable(prim::getStackInfoTableAddr(c));
+    if (info.tipe.get() != ClosureType::STACK) decodeError("Expected STACK closure, got " + show(info), 418, 10, 15);
+    if (emptyChunk(c)) throw lumo::ErrorCall("Stack chunk without frames");
+    if (!active_.insert(chunkKey(c)).second) throw lumo::ErrorCall("Stack chunks form a cycle");
+    work_.push_back(Pending{c, std::move(info), 0, {}, 0});
+  }
+
+  // Decodes p's frames from where it stopped; true when it stopped at an
+  // underflow frame whose chunk is to be decoded first.
+  bool step(Pending& p) {
+    const StackChunk c = p.chunk;
+    for (std::uint64_t o = p.offset;;) {
+      auto loc = prim::advanceStackFrameLocation(c, o);
+      const bool last = !loc.flag || loc.chunk != c;
+      StgInfoTable info = readTable(prim::getInfoTableAddr(c, o));
+      if (info.tipe.get() == ClosureType::UNDERFLOW_FRAME) {
+        std::uintptr_t next = chunkKey(prim::getUnderflowFrameNextChunk(c, o));
+        auto it = done_.find(next);
+        if (it == done_.end()) {
+          p.offset = o;
+          enter(next);
+          return true;
+        }
+        p.frames.push_back(UnderflowFrame<Box>{std::move(info), it->second});
+      } else {
+        p.frames.push_back(frame(c, o, std::move(info)));
+      }
+      if (last) {
+        if (loc.flag) p.continuesIn = loc.chunk;
+        return false;
+      }
+      o = loc.offset;
+    }
+  }
+
+  Shared<GenStgStackClosure<Box>> finish(Pending& p) {
+    SegmentList<GenStackFrame<Box>> rest;
+    if (p.continuesIn) rest = done_.at(chunkKey(p.continuesIn))->ssc_stack;
+    return GenStgStackClosure<Box>{std::move(p.info), prim::getStackFields(p.chunk),
+                                   SegmentList<GenStackFrame<Box>>(std::move(p.frames), std::move(rest))};
+  }
+
+  static GenStackFrame<Box> frame(StackChunk c, std::uint64_t o, StgInfoTable info) {
     switch (info.tipe.get()) {
       case ClosureType::RET_BCO:
         return RetBCO<Box>{info, boxAt(c, o + 1), payloadOf(c, o, 2, largeBitmap(prim::getBCOLargeBitmap(c, o)))};
@@ -123,11 +162,6 @@ class Decoder {
         return UpdateFrame<Box>{info, boxAt(c, o + 1)};
       case ClosureType::CATCH_FRAME:
         return CatchFrame<Box>{info, boxAt(c, o + 1)};
-      case ClosureType::UNDERFLOW_FRAME: {
-        if (next) return UnderflowFrame<Box>{info, *next};
-        // An underflow frame that is not its chunk's last: decode its chunk on its own.
-        return UnderflowFrame<Box>{info, chunk(prim::getUnderflowFrameNextChunk(c, o))};
-      }
       case ClosureType::STOP_FRAME:
         return StopFrame<Box>{info};
       case ClosureType::ATOMICALLY_FRAME:
@@ -140,6 +174,10 @@ class Decoder {
         decodeError("Unexpected closure type on stack: " + show(info.tipe.get()), 380, 14, 19);
     }
   }
+
+  std::vector<Pending> work_;
+  std::unordered_set<std::uintptr_t> active_;
+  std::unordered_map<std::uintptr_t, Shared<GenStgStackClosure<Box>>> done_;
 };
 
 }  // namespace
@@ -153,8 +191,7 @@ std::vector<Pointerness> decodeLargeBitmap(const LargeBitmap& bitmap) {
 }
 
 GenStgStackClosure<Box> decodeStack(rt::StackSnapshot snapshot) {
-  Decoder d;
-  return *d.chunk(snapshot.chunk);
+  return *Decoder().run(snapshot.chunk);
 }
 
 WordOffset bytesToWords(ByteOffset b) {

@@ -183,6 +183,17 @@ TEST(ClosureModel, FoldsTraversalAndEmptyStructures) {
             "163248");
   EXPECT_EQ(foldMapStrict([](std::uint64_t e) { return std::to_string(e); }, bco, std::string(), std::plus<>()),
             "163248");
+  // f itself runs from the first position to the last, in both forms.
+  for (bool strict : {false, true}) {
+    std::vector<std::uint64_t> applied;
+    auto f = [&](std::uint64_t e) {
+      applied.push_back(e);
+      return std::to_string(e);
+    };
+    auto r = strict ? foldMapStrict(f, bco, std::string(), std::plus<>()) : foldMap(f, bco, std::string(), std::plus<>());
+    EXPECT_EQ(r, "163248");
+    EXPECT_EQ(applied, (std::vector<std::uint64_t>{16, 32, 48})) << (strict ? "foldMap'" : "foldMap");
+  }
   EXPECT_EQ(maximum(bco), 0x30u);
   EXPECT_EQ(minimum(bco), 0x10u);
   // Ties: the earliest of equal elements wins.

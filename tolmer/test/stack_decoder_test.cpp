@@ -1,4 +1,7 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "runtime/heap.hpp"
 #include "tolmer/stack_decoder.hpp"
@@ -166,6 +169,138 @@ TEST_F(StackDecoding, SeveralChunks) {
     ++depth;
   }
   EXPECT_EQ(depth, 20);
+}
+
+
+// `chunks` chunks of `frames` frames each (update frames, then the underflow
+// frame or, in the last chunk, the stop frame), the first chunk on top.
+rt::HeapRef deepStack(rt::Heap& h, rt::HeapRef x, std::uint32_t chunks, std::uint32_t frames) {
+  rt::InfoPtr update = h.standardFrameInfo(UPDATE_FRAME), under = h.standardFrameInfo(UNDERFLOW_FRAME);
+  rt::HeapRef next = 0;
+  for (std::uint32_t i = 0; i < chunks; ++i) {
+    rt::HeapRef c = h.stack(2 * frames);
+    if (next)
+      h.pushFrame(c, under, {next});
+    else
+      h.pushFrame(c, h.standardFrameInfo(STOP_FRAME), {});
+    for (std::uint32_t f = 1; f < frames; ++f) h.pushFrame(c, update, {x + 8 * f});
+    next = c;
+  }
+  return next;
+}
+
+TEST_F(StackDecoding, ManyChunksHoldEachFrameOnce) {
+  // A thousand chunks of a hundred frames: each chunk's list is its own
+  // frames followed by the next chunk's list, shared rather than copied.
+  constexpr std::uint32_t kChunks = 1000, kFrames = 100;
+  StgStackClosure s = decodeStack(h.snapshot(deepStack(h, x, kChunks, kFrames)));
+  ASSERT_EQ(s.ssc_stack.size(), std::size_t{kChunks} * kFrames);
+  const GenStgStackClosure<Box>* c = &s;
+  for (std::uint32_t k = 0; k < kChunks; ++k) {
+    ASSERT_EQ(c->ssc_stack.size(), std::size_t{kChunks - k} * kFrames);
+    const StackFrame& last = c->ssc_stack[kFrames - 1];
+    if (k + 1 == kChunks) {
+      as<StopFrame<Box>>(last);
+      break;
+    }
+    const auto& under = as<UnderflowFrame<Box>>(last);
+    // The next chunk's decoding and the rest of this list are the same cells.
+    EXPECT_EQ(&under.nextChunk->ssc_stack[0], &c->ssc_stack[kFrames]);
+    c = &*under.nextChunk;
+  }
+  // Iteration and indexing agree across all the segments.
+  std::size_t i = 0;
+  for (const StackFrame& f : s.ssc_stack) {
+    ASSERT_EQ(&f, &s.ssc_stack[i]) << i;
+    ++i;
+  }
+  EXPECT_EQ(i, s.ssc_stack.size());
+  EXPECT_EQ(ref(as<UpdateFrame<Box>>(s.ssc_stack[s.ssc_stack.size() - 2]).updatee), x + 8);
+}
+
+TEST_F(StackDecoding, LongChainsOfChunksDecodeAndGoAway) {
+  // A hundred thousand chunks of one frame each, decoded and freed without
+  // recursion along the chain.
+  constexpr std::uint32_t kChunks = 100'000;
+  {
+    StgStackClosure s = decodeStack(h.snapshot(deepStack(h, x, kChunks, 1)));
+    EXPECT_EQ(s.ssc_stack.size(), kChunks);
+    as<StopFrame<Box>>(s.ssc_stack.back());
+  }
+  SUCCEED();
+}
+
+TEST_F(StackDecoding, SharedListsDisplayAsFlatOnes) {
+  // Three chunks: the decoded value prints exactly as one built from flat lists.
+  StgStackClosure s = decodeStack(h.snapshot(chain(h, x, 3)));
+  StgInfoTable update = info_tbl(s.ssc_stack[0]), under = info_tbl(s.ssc_stack[1]), stopT = info_tbl(s.ssc_stack[5]);
+  auto upd = [&] { return StackFrame(UpdateFrame<Box>{update, asBox(x)}); };
+  GenStgStackClosure<Box> third{s.ssc_info, 3, std::vector<StackFrame>{upd(), StopFrame<Box>{stopT}}};
+  GenStgStackClosure<Box> second{s.ssc_info, 4,
+                                 std::vector<StackFrame>{upd(), UnderflowFrame<Box>{under, third}, upd(),
+                                                         StopFrame<Box>{stopT}}};
+  GenStgStackClosure<Box> first{s.ssc_info, 4,
+                                std::vector<StackFrame>{upd(), UnderflowFrame<Box>{under, second}, upd(),
+                                                        UnderflowFrame<Box>{under, third}, upd(),
+                                                        StopFrame<Box>{stopT}}};
+  EXPECT_EQ(show(s), show(first));
+  EXPECT_EQ(length(s), length(first));
+  EXPECT_EQ(s.ssc_stack.size(), 6u);
+}
+
+TEST_F(StackDecoding, TheFirstFailureInFrameOrderIsReported) {
+  // Chunk 1 holds a frame of a heap kind; chunk 2, later, a large bitmap of size 0.
+  rt::HeapRef second = h.stack(3);
+  h.pushFrame(second, stop, {});
+  h.pushFrame(second, h.largeFrameInfo(RET_BIG, {}), {});
+  rt::HeapRef first = h.stack(6);
+  h.pushFrame(first, h.standardFrameInfo(UNDERFLOW_FRAME), {second});
+  h.pushFrame(first, h.info(CONSTR), {});
+  EXPECT_EQ(errorCallOf([&] { (void)decodeStack(h.snapshot(first)); }), "Unexpected closure type on stack: CONSTR");
+
+  // A later chunk that is not a stack fails when its underflow frame is reached, after the frames above it.
+  rt::HeapRef notStack = h.stack(6);
+  h.pushFrame(notStack, h.standardFrameInfo(UNDERFLOW_FRAME), {x});
+  EXPECT_THAT(errorCallOf([&] { (void)decodeStack(h.snapshot(notStack)); }),
+              ::testing::StartsWith("Expected STACK closure, got "));
+  h.pushFrame(notStack, h.info(CONSTR), {});
+  EXPECT_EQ(errorCallOf([&] { (void)decodeStack(h.snapshot(notStack)); }), "Unexpected closure type on stack: CONSTR");
+}
+
+TEST_F(StackDecoding, DamagedChunkChainsFailClearly) {
+  // An underflow frame leading to a chunk without frames.
+  rt::HeapRef empty = h.stack(4);
+  rt::HeapRef top = h.stack(4);
+  h.pushFrame(top, h.standardFrameInfo(UNDERFLOW_FRAME), {empty});
+  h.pushFrame(top, h.standardFrameInfo(UPDATE_FRAME), {x});
+  EXPECT_EQ(errorCallOf([&] { (void)decodeStack(h.snapshot(top)); }), "Stack chunk without frames");
+
+  // Chunks whose underflow frames lead back to the first.
+  rt::HeapRef a = h.stack(2), b = h.stack(2);
+  h.pushFrame(a, h.standardFrameInfo(UNDERFLOW_FRAME), {b});
+  h.pushFrame(b, h.standardFrameInfo(UNDERFLOW_FRAME), {a | 1});
+  EXPECT_EQ(errorCallOf([&] { (void)decodeStack(h.snapshot(a)); }), "Stack chunks form a cycle");
+}
+
+TEST(SegmentList, IndexingAndIterationMatchAFlatList) {
+  // Segments of 1 to 7 cells, each list sharing the one before it as its tail.
+  SegmentList<int> list;
+  std::vector<int> flat;
+  int next = 0;
+  for (int seg = 0; seg < 300; ++seg) {
+    std::vector<int> items(static_cast<std::size_t>(1 + seg % 7));
+    for (int& v : items) v = next++;
+    flat.insert(flat.begin(), items.begin(), items.end());
+    list = SegmentList<int>(std::move(items), list);
+  }
+  ASSERT_EQ(list.size(), flat.size());
+  for (std::size_t i = 0; i < list.size(); ++i) ASSERT_EQ(list[i], flat[i]) << i;
+  EXPECT_TRUE(std::equal(list.begin(), list.end(), flat.begin(), flat.end()));
+  EXPECT_EQ(list.front(), flat.front());
+  EXPECT_EQ(list.back(), 0);
+  EXPECT_THROW((void)list.at(list.size()), std::out_of_range);
+  EXPECT_TRUE(SegmentList<int>(std::vector<int>{}, SegmentList<int>()).empty());
+  EXPECT_EQ(show(SegmentList<int>({1, 2}, SegmentList<int>{3})), "[1,2,3]");
 }
 
 }  // namespace

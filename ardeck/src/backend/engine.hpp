@@ -31,13 +31,13 @@ namespace native {
 // The row step of bignat_mul: dest[j + i] += a[i] * w for i from za up, with
 // the incoming carry added at word j + za; the carry out is added at
 // word na + j, carrying upward through dest.
-ARDECK_API void bignat_mul_mul(MutableWordArray& dest, const WordArray& a, Word w, std::size_t j, std::size_t za,
+void bignat_mul_mul(MutableWordArray& dest, const WordArray& a, Word w, std::size_t j, std::size_t za,
                                Word carry) noexcept;
 // The core of bignat_quotrem: B is normalised (top bit set), A the shifted
 // dividend; writes the quotient digits into q and leaves the remainder in A's
 // low size(B) words (the words above are zero).  The top digit at
 // m = size(A) - size(B) is computed only when m < size(q).
-ARDECK_API void bignat_quotrem_normalized(MutableWordArray& q, MutableWordArray& A, const WordArray& B) noexcept;
+void bignat_quotrem_normalized(MutableWordArray& q, MutableWordArray& A, const WordArray& B) noexcept;
 }  // namespace native
 
 // The engine chosen when the library is built.  ARDECK_ENGINE_NATIVE is a

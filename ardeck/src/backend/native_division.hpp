@@ -2,7 +2,11 @@
 // Long division of the portable engine: a divisor shifted until its top bit is
 // set, each quotient word estimated from the dividend's top two words by the
 // divisor's top word, refined with the divisor's second word, and corrected by
-// at most one add-back.  Scratch stays on the native stack for small sizes.
+// at most one add-back.  Long divisors split the quotient in halves instead,
+// each estimated from the divisor's top half and corrected by at most two
+// add-backs, so that division costs a few multiplications.  Scratch stays on
+// the native stack for small sizes.
+#include <algorithm>
 #include <memory>
 
 #include "backend/native_kernels.hpp"
@@ -26,12 +30,15 @@ class Scratch {
   Word* p_;
 };
 
+// r (na + nb words) = a * b; a and b may have any lengths of at least one word.
+void mulWords(Word* r, const Word* a, std::size_t na, const Word* b, std::size_t nb) noexcept;
+
 namespace kernel {
 
 // u (nu words) divided by the normalised d (n words, top bit set), when the
 // top n words of u are below d: the nu - n quotient words go to q (unless q
 // is null) and the remainder is left in u[0 .. n-1], the words above zeroed.
-inline void div_qr_norm(Word* q, Word* u, std::size_t nu, const Word* d, std::size_t n) noexcept {
+inline void div_qr_basecase(Word* q, Word* u, std::size_t nu, const Word* d, std::size_t n) noexcept {
   const Word d1 = d[n - 1];
   const Recip r1 = Recip::of(d1);
   if (n == 1) {
@@ -70,6 +77,73 @@ inline void div_qr_norm(Word* q, Word* u, std::size_t nu, const Word* d, std::si
     }
     u[j + n] = 0;
     if (q) q[j] = qhat;
+  }
+}
+
+// From this many divisor words on, division works by halves of the
+// quotient, each found from the top half of the divisor and corrected with a
+// product by the bottom half, so that its cost follows the multiplication's.
+constexpr std::size_t kDivideHalves = 40;
+
+void div_qr_halves(Word* q, Word* u, const Word* d, std::size_t n) noexcept;
+
+// The m quotient words of a (n + m words, 1 <= m < n, its top n words below
+// the normalised d of n words): the top m words of d give an estimate from
+// the top 2m words of a, at most 2 above the quotient, which the product of
+// the estimate and the rest of d corrects.  The remainder is left in
+// a[0 .. n-1], the words above zeroed.
+inline void div_qr_block(Word* q, Word* a, const Word* d, std::size_t n, std::size_t m) noexcept {
+  const Word* dHigh = d + (n - m);
+  Int top = 0;  // the word at a[n] and its sign, while the remainder is corrected
+  if (cmp_n(a + n, dHigh, m) < 0) {
+    div_qr_halves(q, a + (n - m), dHigh, m);
+  } else {
+    // The top words equal d's: the estimate is B^m - 1, and the partial
+    // remainder a[n-m .. n+m) - (B^m - 1) dHigh is a[n-m .. n) + dHigh.
+    std::memset(q, 0xff, m * 8);
+    std::memset(a + n, 0, m * 8);
+    top = static_cast<Int>(add_n(a + (n - m), a + (n - m), dHigh, m));
+  }
+  Scratch product(n);
+  mulWords(product.get(), q, m, d, n - m);
+  top -= static_cast<Int>(sub_n(a, a, product.get(), n));
+  while (top < 0) {
+    top += static_cast<Int>(add_n(a, a, d, n));
+    (void)sub_1(q, q, m, 1);
+  }
+  a[n] = 0;
+}
+
+// The n quotient words of u (2n words, its top n words below the normalised
+// d of n words): the top half of the quotient, then the bottom half.
+inline void div_qr_halves(Word* q, Word* u, const Word* d, std::size_t n) noexcept {
+  if (n < kDivideHalves) {
+    div_qr_basecase(q, u, 2 * n, d, n);
+    return;
+  }
+  std::size_t lo = n / 2, hi = n - lo;
+  div_qr_block(q + lo, u + lo, d, n, hi);
+  div_qr_block(q, u, d, n, lo);
+}
+
+// u (nu words) divided by the normalised d (n words, top bit set), when the
+// top n words of u are below d: the nu - n quotient words go to q (unless q
+// is null) and the remainder is left in u[0 .. n-1], the words above zeroed.
+inline void div_qr_norm(Word* q, Word* u, std::size_t nu, const Word* d, std::size_t n) noexcept {
+  std::size_t nq = nu - n;
+  if (n < kDivideHalves || nq < 2) {
+    div_qr_basecase(q, u, nu, d, n);
+    return;
+  }
+  Scratch quotient(q == nullptr ? nq : 0);
+  if (q == nullptr) q = quotient.get();
+  // Blocks of at most n quotient words from the top; each leaves its
+  // remainder as the top n words of the next.
+  for (std::size_t j = nq; j > 0;) {
+    std::size_t m = std::min(n, j);
+    j -= m;
+    if (m == n) div_qr_halves(q + j, u + j, d, n);
+    else div_qr_block(q + j, u + j, d, n, m);
   }
 }
 

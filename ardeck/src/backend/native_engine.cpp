@@ -11,6 +11,7 @@
 #include "backend/engine.hpp"
 #include "bignat_internal.hpp"
 #include "backend/native_division.hpp"
+#include "backend/native_gcd.hpp"
 #include "backend/native_kernels.hpp"
 
 namespace ardeck::backend::native {
@@ -27,13 +28,20 @@ inline void topWord(MutableWordArray& r, std::size_t n, Word carry) noexcept {
 
 // r (na + nb words) = a * b by rows, a zero word of b skipping its row.
 void mulBasecase(Word* r, const Word* a, std::size_t na, const Word* b, std::size_t nb) noexcept {
-  std::memset(r, 0, (na + nb) * 8);
   std::size_t za = 0, zb = 0;
   while (za < na && a[za] == 0) ++za;
   while (zb < nb && b[zb] == 0) ++zb;
-  if (za == na || zb == nb) return;
-  for (std::size_t j = zb; j < nb; ++j) {
+  if (za == na || zb == nb) {
+    std::memset(r, 0, (na + nb) * 8);
+    return;
+  }
+  // The first row is written rather than added, so only the words below it
+  // are cleared; a skipped row clears the one word the rows below leave.
+  std::memset(r, 0, (za + zb) * 8);
+  r[na + zb] = mul_1(r + zb + za, a + za, na - za, b[zb]);
+  for (std::size_t j = zb + 1; j < nb; ++j) {
     if (b[j] != 0) r[na + j] = addmul_1(r + j + za, a + za, na - za, b[j]);
+    else r[na + j] = 0;
   }
 }
 
@@ -109,6 +117,160 @@ void karatsuba(Word* r, const Word* a, const Word* b, std::size_t n, Word* scrat
   (void)add_1(r + h + 2 * hi + 1, r + h + 2 * hi + 1, h - 1, c);
 }
 
+// From this many words on, balanced products split in thirds (Toom-3).
+constexpr std::size_t kToom3 = 200;
+
+void mulBalanced(Word* r, const Word* a, const Word* b, std::size_t n, Word* scratch) noexcept;
+
+// Two's complement values of L words: negation, halving and exact division by 3.
+inline void negate(Word* x, std::size_t L) noexcept {
+  for (std::size_t i = 0; i < L; ++i) x[i] = ~x[i];
+  (void)add_1(x, x, L, 1);
+}
+
+inline void halve(Word* x, std::size_t L) noexcept {
+  Word sign = x[L - 1] & (Word{1} << 63);
+  (void)rshift(x, x, L, 1);
+  x[L - 1] |= sign;
+}
+
+// x = x / 3 for an x that 3 divides: each quotient word from the word less
+// the borrow, times the inverse of 3 modulo 2^64.
+inline void divideBy3(Word* x, std::size_t L) noexcept {
+  constexpr Word kInverse3 = 0xAAAAAAAAAAAAAAABull;
+  Word c = 0;
+  for (std::size_t i = 0; i < L; ++i) {
+    Word xi = x[i];
+    Word t = xi - c;
+    Word borrow = xi < c;
+    Word q = t * kInverse3;
+    x[i] = q;
+    c = static_cast<Word>((static_cast<u128>(q) * 3) >> 64) + borrow;
+  }
+}
+
+// r (2n words) = a * b for n-word operands (b == a squares), from the
+// products of the thirds' polynomials at 0, 1, -1, -2 and infinity.
+void toom3(Word* r, const Word* a, const Word* b, std::size_t n) noexcept {
+  const bool square = a == b;
+  const std::size_t k = (n + 2) / 3, n2 = n - 2 * k;  // a = a0 + a1 B^k + a2 B^2k
+  const std::size_t e = k + 1;                         // an evaluation's words
+  const std::size_t L = 2 * k + 3;                     // an interpolation value's words
+  Scratch space(4 * e + 3 * L + karatsubaScratch(e) + 2 * e);
+  Word* a1v = space.get();  // a(1), then b(1)
+  Word* am1 = a1v + 2 * e;  // |a(-1)|, |b(-1)|
+  Word* p1 = am1 + 2 * e;
+  Word* pm1 = p1 + L;
+  Word* pm2 = pm1 + L;
+  Word* next = pm2 + L;
+  // The evaluations of x at 1, -1 (magnitude and sign) and -2.
+  auto evaluate = [&](const Word* x, Word* at1, Word* atm1, Word* atm2) {
+    // s = x0 + x2 over e words.
+    Word* s = atm2;
+    std::memcpy(s, x, k * 8);
+    s[k] = 0;
+    (void)add_1(s + n2, s + n2, e - n2, add_n(s, s, x + 2 * k, n2));
+    std::memcpy(at1, s, e * 8);
+    (void)add_1(at1 + k, at1 + k, 1, add_n(at1, at1, x + k, k));
+    bool neg1;
+    if (s[k] != 0 || cmp_n(s, x + k, k) >= 0) {
+      Word bw = sub_n(atm1, s, x + k, k);
+      atm1[k] = s[k] - bw;
+      neg1 = false;
+    } else {
+      (void)sub_n(atm1, x + k, s, k);
+      atm1[k] = 0;
+      neg1 = true;
+    }
+    return neg1;
+  };
+  // x(-2) = x0 - 2 x1 + 4 x2 = 2 (x(-1) + x2) - x0 with signs, computed as
+  // u = x0 + 4 x2 and w = 2 x1, magnitude |u - w|.
+  auto evaluateM2 = [&](const Word* x, Word* out) {
+    Scratch uw(2 * e);
+    Word* u = uw.get();
+    Word* w = u + e;
+    std::memcpy(u, x, k * 8);
+    u[k] = 0;
+    Word* four = w;  // 4 x2 over n2 + 1 words, briefly in w
+    four[n2] = lshift(four, x + 2 * k, n2, 2);
+    (void)add_1(u + n2 + 1, u + n2 + 1, e - n2 - 1, add_n(u, u, four, n2 + 1));
+    w[k] = lshift(w, x + k, k, 1);
+    return absDiff(out, u, w, e);
+  };
+  // Evaluations of a into a1v, am1 and the spare tail of next; of b the same.
+  Word* am2 = next;
+  Word* bm2 = next + e;
+  Word* sub = next + 2 * e;
+  bool negA1 = evaluate(a, a1v, am1, sub);
+  bool negA2 = evaluateM2(a, am2);
+  bool negB1 = negA1, negB2 = negA2;
+  const Word* b1v = a1v;
+  const Word* bm1 = am1;
+  const Word* bm2v = am2;
+  if (!square) {
+    negB1 = evaluate(b, a1v + e, am1 + e, sub);
+    negB2 = evaluateM2(b, bm2);
+    b1v = a1v + e;
+    bm1 = am1 + e;
+    bm2v = bm2;
+  }
+  // The three middle products, each over L words, negative ones negated.
+  auto product = [&](Word* p, const Word* x, const Word* y, bool negative) {
+    mulBalanced(p, x, y, e, sub);
+    p[2 * e] = 0;
+    if (negative) negate(p, L);
+  };
+  product(p1, a1v, b1v, false);
+  product(pm1, am1, bm1, negA1 != negB1);
+  product(pm2, am2, bm2v, negA2 != negB2);
+  // The outer products straight into r: a0 b0 at 0, a2 b2 at 4k.
+  mulBalanced(r, a, b, k, sub);
+  if (n2 > 0) mulBalanced(r + 4 * k, a + 2 * k, b + 2 * k, n2, sub);
+  // Interpolation, in two's complement over L words:
+  //   r3 = (p(-2) - p(1)) / 3, r1 = (p(1) - p(-1)) / 2, r2 = p(-1) - p(0),
+  //   r3 = (r2 - r3) / 2 + 2 p(inf), r2 = r2 + r1 - p(inf), r1 = r1 - r3.
+  Word* r0 = sub;  // p(0) and p(inf) widened to L words
+  Word* r4 = sub + L;
+  std::memset(r0, 0, L * 8);
+  std::memcpy(r0, r, 2 * k * 8);
+  std::memset(r4, 0, L * 8);
+  std::memcpy(r4, r + 4 * k, 2 * n2 * 8);
+  Word* r3 = pm2;
+  (void)sub_n(r3, pm2, p1, L);
+  divideBy3(r3, L);
+  Word* r1 = p1;
+  (void)sub_n(r1, p1, pm1, L);
+  halve(r1, L);
+  Word* r2 = pm1;
+  (void)sub_n(r2, pm1, r0, L);
+  (void)sub_n(r3, r2, r3, L);
+  halve(r3, L);
+  (void)add_n(r3, r3, r4, L);
+  (void)add_n(r3, r3, r4, L);
+  (void)add_n(r2, r2, r1, L);
+  (void)sub_n(r2, r2, r4, L);
+  (void)sub_n(r1, r1, r3, L);
+  // r = r0 + r1 B^k + r2 B^2k + r3 B^3k + r4 B^4k: the coefficients are
+  // products' sums, not negative, and the whole fits in 2n words.
+  std::memset(r + 2 * k, 0, 2 * k * 8);
+  auto addAt = [&](const Word* x, std::size_t off) {
+    std::size_t len = std::min(L, 2 * n - off);
+    Word c = add_n(r + off, r + off, x, len);
+    (void)add_1(r + off + len, r + off + len, 2 * n - off - len, c);
+  };
+  addAt(r1, k);
+  addAt(r2, 2 * k);
+  addAt(r3, 3 * k);
+}
+
+void mulBalanced(Word* r, const Word* a, const Word* b, std::size_t n, Word* scratch) noexcept {
+  if (n >= kToom3) toom3(r, a, b, n);
+  else karatsuba(r, a, b, n, scratch);
+}
+
+}  // namespace
+
 void mulWords(Word* r, const Word* a, std::size_t na, const Word* b, std::size_t nb) noexcept {
   if (na < nb) {
     std::swap(a, b);
@@ -121,21 +283,23 @@ void mulWords(Word* r, const Word* a, std::size_t na, const Word* b, std::size_t
   }
   Scratch scratch(karatsubaScratch(nb) + 2 * nb);
   if (na == nb) {
-    karatsuba(r, a, b, nb, scratch.get());
+    mulBalanced(r, a, b, nb, scratch.get());
     return;
   }
   // Slices of a, nb words each, times b, added into r.
   Word* tmp = scratch.get() + karatsubaScratch(nb);
-  karatsuba(r, a, b, nb, scratch.get());
+  mulBalanced(r, a, b, nb, scratch.get());
   std::memset(r + 2 * nb, 0, (na - nb) * 8);
   for (std::size_t off = nb; off < na; off += nb) {
     std::size_t nc = std::min(nb, na - off);
-    if (nc == nb) karatsuba(tmp, a + off, b, nb, scratch.get());
+    if (nc == nb) mulBalanced(tmp, a + off, b, nb, scratch.get());
     else mulWords(tmp, b, nb, a + off, nc);
     Word c = add_n(r + off, r + off, tmp, nc + nb);
     if (c != 0) (void)add_1(r + off + nc + nb, r + off + nc + nb, na + nb - off - nc - nb, c);
   }
 }
+
+namespace {
 
 // x * y mod m for words x, y below m, through the reciprocal of m << s.
 struct WordModulus {
@@ -328,101 +492,25 @@ void bignat_quot_word(MutableWordArray& q, const WordArray& a, Word w) noexcept 
 
 Word bignat_rem_word(const WordArray& a, Word w) noexcept { return divrem_1(nullptr, a.data(), a.size(), w); }
 
-namespace {
-
-// The 62 bits of x (n words) from bit position `shift` upward; x has no bits
-// above shift + 62.
-inline Word bitsAt(const Word* x, std::size_t n, std::size_t shift) noexcept {
-  std::size_t k = shift / 64;
-  unsigned b = static_cast<unsigned>(shift % 64);
-  if (k >= n) return 0;
-  Word lo = x[k] >> b;
-  if (b != 0 && k + 1 < n) lo |= x[k + 1] << (64 - b);
-  return lo & ((Word{1} << 62) - 1);
+void EuclidWords::addProduct(std::size_t nq) noexcept {
+  std::size_t n = std::max(nsu_, nq + nsv_);
+  std::memset(su_ + nsu_, 0, (n + 1 - nsu_) * 8);
+  if (nq == 1) {
+    Word c = addmul_1(su_, sv_, nsv_, q_[0]);
+    (void)add_1(su_ + nsv_, su_ + nsv_, n + 1 - nsv_, c);
+  } else {
+    mulWords(prod_, q_, nq, sv_, nsv_);
+    Word c = add_n(su_, su_, prod_, nq + nsv_);
+    (void)add_1(su_ + nq + nsv_, su_ + nq + nsv_, n + 1 - nq - nsv_, c);
+  }
+  nsu_ = normSize(su_, n + 1);
 }
-
-// x * p - y * q over n words (y has ny <= n words) into r, which needs n + 1
-// words; the caller knows the result is not negative.  Gives its size.
-std::size_t combine(Word* r, const Word* x, Word p, const Word* y, std::size_t ny, Word q, std::size_t n) noexcept {
-  r[n] = mul_1(r, x, n, p);
-  Word borrow = submul_1(r, y, ny, q);
-  (void)sub_1(r + ny, r + ny, n + 1 - ny, borrow);
-  return normSize(r, n + 1);
-}
-
-}  // namespace
 
 void bignat_gcd(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
-  std::size_t na = a.size(), nb = b.size();
-  // u >= v: the pair of Lehmer's algorithm, which runs Euclid's algorithm on
-  // the leading 62 bits and applies the collected steps to the whole numbers
-  // at once, falling back to one division when the leading bits cannot decide.
-  Scratch space(3 * (na + 1) + (na + 1 + nb));
-  Word* u = space.get();
-  Word* v = u + na + 1;
-  Word* t = v + na + 1;
-  Word* work = t + na + 1;
-  std::memcpy(u, a.data(), na * 8);
-  std::memcpy(v, b.data(), nb * 8);
-  std::size_t nu = na, nv = nb;
-  if (nu == nv && kernel::cmp_n(u, v, nu) < 0) std::swap(u, v);
-  while (nv > 1) {
-    if (nu == 2) {
-      // Two words each: the binary algorithm on 128-bit numbers is quicker.
-      u128 g = gcd_22((static_cast<u128>(u[1]) << 64) | u[0], (static_cast<u128>(v[1]) << 64) | v[0]);
-      r[0] = static_cast<Word>(g);
-      r[1] = static_cast<Word>(g >> 64);
-      r.setSize(r[1] != 0 ? 2 : 1);
-      return;
-    }
-    std::size_t bits = 64 * nu - static_cast<std::size_t>(std::countl_zero(u[nu - 1]));
-    std::size_t shift = bits > 62 ? bits - 62 : 0;
-    Int uh = static_cast<Int>(bitsAt(u, nu, shift)), vh = static_cast<Int>(bitsAt(v, nv, shift));
-    Int A = 1, B = 0, C = 0, D = 1;
-    for (;;) {
-      Int den1 = vh + C, den2 = vh + D, num1 = uh + A, num2 = uh + B;
-      if (den1 <= 0 || den2 <= 0 || num1 < 0 || num2 < 0) break;
-      Int q = num1 / den1;
-      if (q != num2 / den2) break;
-      Int T = A - q * C;
-      A = C;
-      C = T;
-      T = B - q * D;
-      B = D;
-      D = T;
-      T = uh - q * vh;
-      uh = vh;
-      vh = T;
-    }
-    if (B == 0) {
-      // One step of Euclid on the whole numbers.
-      std::size_t nr = divrem(nullptr, t, u, nu, v, nv, work);
-      std::swap(u, v);
-      std::swap(v, t);
-      nu = nv;
-      nv = nr;
-      continue;
-    }
-    // (u, v) = (A u + B v, C u + D v): the cofactors of each pair have
-    // opposite signs (or one is 0), and both results are not negative.
-    std::memset(v + nv, 0, (nu - nv) * 8);
-    Word* w = work;
-    std::size_t nt = B <= 0 ? combine(t, u, static_cast<Word>(A), v, nu, static_cast<Word>(-B), nu)
-                            : combine(t, v, static_cast<Word>(B), u, nu, static_cast<Word>(-A), nu);
-    std::size_t nw = D <= 0 ? combine(w, u, static_cast<Word>(C), v, nu, static_cast<Word>(-D), nu)
-                            : combine(w, v, static_cast<Word>(D), u, nu, static_cast<Word>(-C), nu);
-    std::memcpy(u, t, nt * 8);
-    std::memcpy(v, w, nw * 8);
-    nu = nt;
-    nv = nw;
-  }
-  if (nv == 0) {
-    std::memcpy(r.data(), u, nu * 8);
-    r.setSize(nu);
-    return;
-  }
-  r[0] = gcd_11(v[0], divrem_1(nullptr, u, nu, v[0]));
-  r.setSize(1);
+  EuclidWords e(a.data(), a.size(), b.data(), b.size(), false);
+  e.run();
+  std::memcpy(r.data(), e.u(), e.nu() * 8);
+  r.setSize(e.nu());
 }
 
 Word bignat_gcd_word(const WordArray& a, Word w) {
@@ -435,6 +523,18 @@ Word bignat_gcd_word(const WordArray& a, Word w) {
 Word bignat_gcd_word_word(Word x, Word y) noexcept { return gcd_11(x, y); }
 
 double bignat_encode_double(const WordArray& a, Int e) noexcept {
+  std::size_t na = a.size();
+  if (e >= -960 && na <= 15 && e <= 960 - 64 * static_cast<Int>(na)) {
+    // Every term is then a normal, finite Double: the encoding of a word is
+    // its conversion times a power of two, exactly, as the encoder's own.
+    double scale = std::bit_cast<double>(static_cast<Word>(e + 1023) << 52);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < na; ++i) {
+      sum = static_cast<double>(a[i]) * scale + sum;
+      scale *= 0x1p64;
+    }
+    return sum;
+  }
   double sum = 0.0;
   for (std::size_t i = 0; i < a.size(); ++i) {
     // The exponent saturates instead of wrapping; the encoder clamps it anyway.
@@ -525,75 +625,61 @@ void bignat_powmod(MutableWordArray& r, const WordArray& b, const WordArray& e, 
 // |a| and |b|, the remainders of even index with a's sign and of odd index
 // with b's.  Its cofactors are then sign(a) S and sign(b) T, where S and T are
 // the cofactors of the unsigned algorithm on the magnitudes, whose signs
-// alternate: S of index k is (-1)^k |S|.  So the word loop below tracks the
-// magnitudes only, and T comes from a S + b T = g at the end.
+// alternate: S of index k is (-1)^k |S|.  So the word loop tracks the
+// magnitude of S only, and T comes from a S + b T = g at the end.
 void integer_gcde(const Integer& a, const Integer& b, Integer& g, Integer& x, Integer& y) {
   SignMagnitude sa = integerToBigNatSign(a), sb = integerToBigNatSign(b);
   const WordArray& A = sa.magnitude;
   const WordArray& B = sb.magnitude;
-  std::size_t n = std::max(A.size(), B.size());
-  // Remainders: prev, cur and the next; cofactor magnitudes likewise, with
-  // room for the product of a quotient and a cofactor.
-  std::vector<Word> space(3 * n + 3 * (n + 1) + (2 * n + 2) + (n + 1) + (2 * n + 1));
-  Word* gp = space.data();
-  Word* gc = gp + n;
-  Word* gn = gc + n;
-  Word* sp = gn + n;
-  Word* sc = sp + n + 1;
-  Word* sn = sc + n + 1;
-  Word* prod = sn + n + 1;
-  Word* q = prod + 2 * n + 2;
-  Word* work = q + n + 1;
-  std::memcpy(gp, A.data(), A.size() * 8);
-  std::memcpy(gc, B.data(), B.size() * 8);
-  std::size_t ngp = A.size(), ngc = B.size(), nsp = 1, nsc = 0;
-  sp[0] = 1;
-  std::size_t index = 0;  // of the remainder in gp
-  while (ngc != 0) {
-    std::size_t nq, ngn;
-    if (ngp < ngc || (ngp == ngc && cmp_n(gp, gc, ngp) < 0)) {
-      nq = 0;  // the quotient is 0, the remainder gp itself
-      std::memcpy(gn, gp, ngp * 8);
-      ngn = ngp;
-    } else {
-      ngn = divrem(q, gn, gp, ngp, gc, ngc, work);
-      nq = normSize(q, ngp - ngc + 1);
-    }
-    // |S next| = |S prev| + q |S cur|.
-    std::memcpy(sn, sp, nsp * 8);
-    std::size_t nsn = nsp;
-    if (nq != 0 && nsc != 0) {
-      mulWords(prod, q, nq, sc, nsc);
-      std::size_t np = normSize(prod, nq + nsc);
-      if (np > nsn) {
-        std::memset(sn + nsn, 0, (np - nsn) * 8);
-        nsn = np;
-      }
-      Word c = add_n(sn, sn, prod, np);
-      c = add_1(sn + np, sn + np, nsn - np, c);
-      if (c != 0) sn[nsn++] = c;
-    }
-    std::swap(gp, gc);
-    std::swap(gc, gn);
-    std::swap(sp, sc);
-    std::swap(sc, sn);
-    ngp = ngc;
-    ngc = ngn;
-    nsp = nsc;
-    nsc = nsn;
-    ++index;
-  }
+  // Euclid's algorithm wants the longer first; with b first, S is T's place.
+  bool swapped = A.size() < B.size();
+  const WordArray& F = swapped ? B : A;  // the first operand's magnitude
+  const WordArray& Sec = swapped ? A : B;
+  EuclidWords e(F.data(), F.size(), Sec.data(), Sec.size(), true);
+  e.run();
   auto fromWords = [](const Word* w, std::size_t k) {
     return withNewWordArray(k, [&](MutableWordArray& m) { std::memcpy(m.data(), w, k * 8); });
   };
-  Integer G = integerFromBigNat(fromWords(gp, ngp));
-  Integer S = integerFromBigNat(fromWords(sp, nsp));
-  if ((index % 2 == 1) != (sa.sign != 0)) S = integerNegate(S);  // sign(a) (-1)^index |S|
-  // b y = g - a x, exactly.
-  Integer Y = integerQuot(integerSub(G, integerMul(a, S)), b);
+  bool firstNegative = swapped ? sb.sign != 0 : sa.sign != 0;
+  bool secondNegative = swapped ? sa.sign != 0 : sb.sign != 0;
+  // S = sign(first) (-1)^index |S|, so first * S has the sign (-1)^index.
+  bool odd = e.index() % 2 == 1;
+  bool sNegative = odd != firstNegative;
+  // second * T = g - first * S exactly; N = |g - first * S|, from P = |first * S|.
+  std::size_t ns = e.ns(), ng = e.nu(), nf = F.size();
+  std::size_t np = ns == 0 ? 0 : nf + ns;
+  std::size_t nn = std::max(np, ng) + 1;
+  Scratch space(np + nn + (nn + 1 + Sec.size()));
+  Word* P = space.get();
+  Word* N = P + np;
+  Word* work = N + nn;
+  if (np != 0) mulWords(P, F.data(), nf, e.s(), ns);
+  np = normSize(P, np);
+  std::memset(N, 0, nn * 8);
+  // P and g over nn words, the shorter padded with zeros.
+  auto combineInto = [&](const Word* x, std::size_t nx, const Word* y, std::size_t ny, bool add) {
+    std::memcpy(N, x, nx * 8);
+    Word c = add ? add_n(N, N, y, ny) : sub_n(N, N, y, ny);
+    (void)(add ? add_1(N + ny, N + ny, nn - ny, c) : sub_1(N + ny, N + ny, nn - ny, c));
+  };
+  bool nNegative = !odd && (np > ng || (np == ng && cmp_n(P, e.u(), np) > 0));
+  if (odd) combineInto(P, np, e.u(), ng, true);  // g + P
+  else if (nNegative) combineInto(P, np, e.u(), ng, false);
+  else combineInto(e.u(), ng, P, np, false);
+  std::size_t nN = normSize(N, nn);
+  WordArray tMag;
+  if (nN >= Sec.size()) {
+    tMag = withNewWordArray(nN - Sec.size() + 1, [&](MutableWordArray& m) {
+      (void)divrem(m.data(), nullptr, N, nN, Sec.data(), Sec.size(), work);
+      mwaTrimZeroes(m);
+    });
+  }
+  Integer G = integerFromBigNat(fromWords(e.u(), ng));
+  Integer S = integerFromBigNatSign(sNegative, fromWords(e.s(), ns));
+  Integer T = integerFromBigNatSign(nNegative != secondNegative, tMag);
   g = std::move(G);
-  x = std::move(S);
-  y = std::move(Y);
+  x = swapped ? std::move(T) : std::move(S);
+  y = swapped ? std::move(S) : std::move(T);
 }
 
 std::optional<Natural> integer_recip_mod(const Integer& x, const Natural& m) {

@@ -46,13 +46,19 @@
 //     late, skips it.
 //   - No unit is lost: a waiter that took a unit always reports `true`, even
 //     when an interrupt raced the release; an interrupted waiter that reports
-//     `false` took nothing.
+//     `false` took nothing, and a release meant for another waiter of the
+//     semaphore (in this process or another) still wakes that one.
 //   - `interruptWaitOnSemaphore` returns once the outcome is settled: after it
 //     returns the waiter takes no unit any more (its handler may still be
-//     running).  It waits at most about one polling slice (a few
-//     milliseconds), since the waiter waits in short timed slices and looks
-//     at the request between them.  On a waiter that has already settled,
-//     and from inside the handler, it returns at once and does nothing.
+//     running).  On a waiter that has already settled, on a `WaitId` that
+//     names no live waiter, and from inside the handler, it returns at once
+//     and does nothing.
+//   - An idle waiter sleeps: it wakes for a release or an interrupt and never
+//     on a timer.  Its sleep is one kernel wait on both the semaphore and its
+//     own interrupt word (futex_waitv, Linux 5.16 and later); no signal is
+//     taken from the program.  On an older kernel the waiter falls back to
+//     waiting in timed slices of a few milliseconds, and an interrupt then
+//     takes up to one slice.
 //   - An exception escaping the handler ends the waiter thread only: it is
 //     written to standard error and never reaches the caller, nor does it
 //     terminate the program.
@@ -63,6 +69,7 @@
 #include <semaphore.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -75,6 +82,7 @@
 #include <variant>
 
 #include "falkin/export.hpp"
+#include "runtime/runtime.hpp"
 
 namespace falkin {
 
@@ -132,11 +140,46 @@ class FALKIN_API Semaphore {
 // Opens an existing semaphore; never creates one (ENOENT if it is missing).
 [[nodiscard]] FALKIN_API Semaphore openSemaphore(const SemaphoreName& name);
 
+namespace detail {
+// Throws the std::system_error of a failed system call.
+[[noreturn]] FALKIN_API void throwSystemError(int e, const char* call);
+
+// `post()` returns the system call's result: -1 with errno set on failure.  A
+// post interrupted by a signal is repeated; the first real failure ends the
+// loop.
+template <class Post>
+void postTimes(std::int64_t n, Post&& post) {
+  for (std::int64_t i = 0; i < n; ++i) {
+    while (post() == -1) {
+      int e = errno;
+      if (e != EINTR) throwSystemError(e, "sem_post");
+    }
+  }
+}
+}  // namespace detail
+
+// The calls below are inline: a call into this library would cost as much as
+// the system call it makes.  Only their failures leave the caller's code.
+
 // Takes one unit, blocking the calling thread until one is available.
-FALKIN_API void waitOnSemaphore(const Semaphore& sem);
+inline void waitOnSemaphore(const Semaphore& sem) {
+  sem_t* h = sem.semaphore().get();
+  while (rt::safeCall(::sem_wait, h) != 0) {
+    int e = errno;
+    if (e != EINTR) detail::throwSystemError(e, "sem_wait");
+  }
+}
 
 // Takes one unit if one is available now; true when it did.
-[[nodiscard]] FALKIN_API bool tryWaitOnSemaphore(const Semaphore& sem);
+[[nodiscard]] inline bool tryWaitOnSemaphore(const Semaphore& sem) {
+  sem_t* h = sem.semaphore().get();
+  while (::sem_trywait(h) != 0) {
+    int e = errno;
+    if (e == EAGAIN) return false;
+    if (e != EINTR) detail::throwSystemError(e, "sem_trywait");
+  }
+  return true;
+}
 
 // The current count.
 [[nodiscard]] FALKIN_API std::int64_t getSemaphoreValue(const Semaphore& sem);
@@ -144,7 +187,11 @@ FALKIN_API void waitOnSemaphore(const Semaphore& sem);
 // Gives back `n` units, one post each; n <= 0 does nothing.  A post interrupted
 // by a signal is repeated (it counts once).  A failing post ends the loop with
 // its error; the posts made before it stay made.
-FALKIN_API void releaseSemaphore(const Semaphore& sem, std::int64_t n);
+inline void releaseSemaphore(const Semaphore& sem, std::int64_t n) {
+  if (n <= 0) return;
+  sem_t* h = sem.semaphore().get();
+  detail::postTimes(n, [h] { return rt::safeCall(::sem_post, h); });
+}
 
 // Removes the name from the system.  Open handles, this one included, stay
 // usable until they are closed.
@@ -159,9 +206,12 @@ namespace detail {
 struct Waiter;
 }
 
-// One started interruptible wait.  Dropping it does not interrupt the wait.
+// One started interruptible wait, named by the thread that runs it.  Dropping
+// it does not interrupt the wait.  A WaitId made from a thread id names the
+// waiter that runs on that thread at the time of the interrupt, if any.
 class FALKIN_API WaitId {
  public:
+  explicit WaitId(std::thread::id waitingThreadId) noexcept : thread_(waitingThreadId) {}
   [[nodiscard]] std::thread::id waitingThreadId() const noexcept { return thread_; }
 
  private:
@@ -171,7 +221,7 @@ class FALKIN_API WaitId {
       : thread_(thread), waiter_(std::move(waiter)) {}
 
   std::thread::id thread_;
-  std::shared_ptr<detail::Waiter> waiter_;
+  std::shared_ptr<detail::Waiter> waiter_;  // the started waiter itself, when known
 };
 
 // Starts a waiter thread that takes one unit of `sem` and then runs `k` with

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "lumo/export.hpp"
 
@@ -83,6 +84,15 @@ class LUMO_API ErrorCall : public std::runtime_error {
  private:
   std::string message_;
   std::optional<CallSite> site_;
+};
+
+// The range error of an enumeration: a number that names no value.  An error
+// call without call site, whose message is
+// "toEnum{<type>}: tag (<n>) is outside of enumeration's range (<lo>,<hi>)".
+class LUMO_API EnumRangeError : public ErrorCall {
+ public:
+  EnumRangeError(std::string_view type, std::int64_t tag, std::int64_t lo, std::int64_t hi);
+  ~EnumRangeError() override;
 };
 
 // A field selected from a record alternative that lacks it.

@@ -104,32 +104,28 @@ class LUMO_API Reader {
   std::size_t pos_ = 0;
 };
 
-// The deepest nesting of parentheses around one value that a reader follows;
-// deeper input is no parse (instead of exhausting the stack).
-inline constexpr int kMaxParens = 256;
-
 // Reads body at prec, or inside any number of parentheses (inside which the
 // precedence is 0 again).  body(Reader&, int prec) -> bool.
+//
+// The opening parentheses are counted in one pass and the body is tried from
+// the innermost one outward, so that neither the depth of the nesting nor a
+// body that itself starts with "(" (a pair inside redundant parentheses) makes
+// the work grow faster than the text, and nothing recurses per parenthesis.
 template <class F>
 [[nodiscard]] bool parens(Reader& r, int prec, F&& body) {
-  std::size_t start = r.position();
+  const std::size_t start = r.position();
   if (body(r, prec)) return true;
   r.restore(start);
-  // The innermost opening parenthesis after which body reads is the one that
-  // encloses the value; every one before it needs its closing partner too.
-  int depth = 0;
-  for (;;) {
-    if (depth == kMaxParens || !r.punct("(")) {
-      r.restore(start);
-      return false;
-    }
-    ++depth;
-    std::size_t inner = r.position();
-    if (body(r, 0)) break;
-    r.restore(inner);
+  // after[k] is the position after the first k + 1 opening parentheses.
+  std::vector<std::size_t> after;
+  while (r.punct("(")) after.push_back(r.position());
+  for (std::size_t depth = after.size(); depth > 0; --depth) {
+    r.restore(after[depth - 1]);
+    if (!body(r, 0)) continue;
+    std::size_t open = depth;
+    while (open > 0 && r.punct(")")) --open;
+    if (open == 0) return true;
   }
-  while (depth > 0 && r.punct(")")) --depth;
-  if (depth == 0) return true;
   r.restore(start);
   return false;
 }
@@ -295,7 +291,7 @@ class LUMO_API RecordReader {
 
   Reader& r_;
   std::size_t start_;
-  int parens_ = 0;
+  std::size_t parens_ = 0;
   bool ok_ = true;
   bool started_ = false;
 };

@@ -144,8 +144,10 @@ void showsPrec(std::string& out, int prec, const std::optional<T>& v) {
   if (paren) out += ')';
 }
 
-template <class T, class A>
-void showsPrec(std::string& out, int, const std::vector<T, A>& v) {
+// Any sequence in the list form: "[", the elements at precedence 0
+// separated by ",", "]".
+template <class Range>
+void showListOf(std::string& out, const Range& v) {
   out += '[';
   bool first = true;
   for (const auto& x : v) {
@@ -154,6 +156,11 @@ void showsPrec(std::string& out, int, const std::vector<T, A>& v) {
     showsPrec(out, 0, x);
   }
   out += ']';
+}
+
+template <class T, class A>
+void showsPrec(std::string& out, int, const std::vector<T, A>& v) {
+  showListOf(out, v);
 }
 
 template <class A, class B>

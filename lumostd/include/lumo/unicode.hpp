@@ -8,7 +8,7 @@
 //   std::u32string cs = lumo::decodeUtf8("a\xff");   // {U'a', U'\xdcff'}
 //   lumo::encodeUtf8(cs) == "a\xff"                  // true
 //
-// Decoding is strict: an overlong form, an encoded surrogate, a value above
+// Decoding is strict (lumo/utf8.hpp with Malformed::EscapeBytes): an overlong form, an encoded surrogate, a value above
 // U+10FFFF or a cut-off sequence is not a character.  Each byte b that does not
 // start a well-formed sequence decodes alone to the escape code point U+DC00+b
 // (b is always 0x80 or more), and that code point encodes back to the byte b.
@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "lumo/export.hpp"
+#include "lumo/utf8.hpp"
 
 namespace lumo {
 
@@ -46,10 +47,6 @@ LUMO_API bool isAlphaNum(char32_t c) noexcept;
 // without a mapping, or a value that is no code point, comes back unchanged.
 LUMO_API char32_t toUpper(char32_t c) noexcept;
 LUMO_API char32_t toLower(char32_t c) noexcept;
-
-// The escape code point of an undecodable byte, and back.
-inline constexpr char32_t kByteEscapeBase = 0xDC00;
-[[nodiscard]] constexpr bool isByteEscape(char32_t c) noexcept { return c >= 0xDC80 && c <= 0xDCFF; }
 
 // Decodes the code point at text[pos] and moves pos past it (pos < size).
 LUMO_API char32_t decodeUtf8At(std::string_view text, std::size_t& pos) noexcept;

@@ -1,12 +1,17 @@
 #pragma once
 // A target's architecture (with its ARM or PowerPC details) and operating
-// system, and their triple components.
+// system, their triple components and the constructor names of the
+// enumerations.
 //
-//   platform::ArchOS t{platform::Arch::x86_64(), platform::OS::OSLinux};
+//   platform::ArchOS t{platform::Arch::of(platform::ArchKind::ArchX86_64), platform::OS::OSLinux};
 //   platform::stringEncodeArch(t.archOS_arch)   // "x86_64"
+//   platform::show(platform::ArmISA::ARMv7)     // "ARMv7"
+//   lumo::read<platform::ArmABI>("HARD")        // ArmABI::HARD
 #include <compare>
 #include <string>
 #include <vector>
+
+#include <lumo/enum.hpp>
 
 #include "platform/export.hpp"
 
@@ -16,11 +21,17 @@ enum class PPCABI { ELF_V1, ELF_V2 };
 enum class ArmISA { ARMv5, ARMv6, ARMv7 };
 enum class ArmExtension { VFPv2, VFPv3, VFPv3D16, NEON, IWMMX2 };
 enum class ArmABI { SOFT, SOFTFP, HARD };
+LUMO_ENUM(PPCABI, ELF_V1, ELF_V2)
+LUMO_ENUM(ArmISA, ARMv5, ARMv6, ARMv7)
+LUMO_ENUM(ArmExtension, VFPv2, VFPv3, VFPv3D16, NEON, IWMMX2)
+LUMO_ENUM(ArmABI, SOFT, SOFTFP, HARD)
 
 enum class ArchKind {
   ArchUnknown, ArchX86, ArchX86_64, ArchPPC, ArchPPC_64, ArchS390X, ArchARM, ArchAArch64,
   ArchAlpha, ArchMipseb, ArchMipsel, ArchRISCV64, ArchLoongArch64, ArchJavaScript, ArchWasm32
 };
+LUMO_ENUM(ArchKind, ArchUnknown, ArchX86, ArchX86_64, ArchPPC, ArchPPC_64, ArchS390X, ArchARM, ArchAArch64,
+          ArchAlpha, ArchMipseb, ArchMipsel, ArchRISCV64, ArchLoongArch64, ArchJavaScript, ArchWasm32)
 
 // One alternative of the architecture; only ArchPPC_64 uses ppcAbi and only
 // ArchARM the three ARM fields (the others keep their defaults, so the
@@ -46,6 +57,8 @@ enum class OS {
   OSUnknown, OSLinux, OSDarwin, OSSolaris2, OSMinGW32, OSFreeBSD, OSDragonFly, OSOpenBSD,
   OSNetBSD, OSKFreeBSD, OSHaiku, OSQNXNTO, OSAIX, OSHurd, OSWasi, OSOlvexjs
 };
+LUMO_ENUM(OS, OSUnknown, OSLinux, OSDarwin, OSSolaris2, OSMinGW32, OSFreeBSD, OSDragonFly, OSOpenBSD, OSNetBSD,
+          OSKFreeBSD, OSHaiku, OSQNXNTO, OSAIX, OSHurd, OSWasi, OSOlvexjs)
 
 struct ArchOS {
   Arch archOS_arch;
@@ -59,8 +72,8 @@ struct ArchOS {
 PLATFORM_API std::string stringEncodeArch(const Arch& a);
 PLATFORM_API std::string stringEncodeOS(OS os);
 
-// The constructor names, as the found lines print them ("ARMv7", "HARD").
-PLATFORM_API std::string show(ArmISA isa);
-PLATFORM_API std::string show(ArmABI abi);
+// The enumerations print and read as their constructor names ("ARMv7",
+// "HARD"), through their tables above; show is lumostd's.
+using lumo::show;
 
 }  // namespace platform

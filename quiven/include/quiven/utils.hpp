@@ -60,6 +60,11 @@ QUIVEN_API std::string createTempDirectory();
 // Removes dir and everything in it; symbolic links are removed, never followed.
 QUIVEN_API void removeTree(const std::string& dir);
 QUIVEN_API void removeTreeQuietly(const std::string& dir) noexcept;
+// For a program that is about to die of a signal (called from an ordinary
+// thread, not from a signal handler): removes every directory that
+// createTempDirectory made and that is not removed yet, and from then on
+// blocks every thread that would make or remove one, until the process ends.
+QUIVEN_API void removeLiveTempDirectories() noexcept;
 }  // namespace detail
 
 // f(m, dir) in a fresh temporary directory dir, removed afterwards.

@@ -9,7 +9,8 @@
 //   rt::HeapRef j = heap.constr(just, {x}, {});          // tagged 2 (index 1 + 1)
 //   rt::Unpacked u = rt::unpackClosure(j);                // table, word copy, pointers
 //
-// Memory never moves and lives as long as the Heap.  Every object is preceded
+// Memory never moves and lives as long as the Heap; a Heap may also have
+// static storage duration.  Every object is preceded
 // by two hidden words (a mark and its shape: size and pointer words), which is
 // how unpackClosure finds an object's pointer fields; the object itself starts
 // at its info pointer, word-aligned.

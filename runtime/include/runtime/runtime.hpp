@@ -52,6 +52,16 @@ RT_API std::uint64_t eraCounterLoad() noexcept;
 // Adds `delta` and gives the counter's new value.
 RT_API std::uint64_t eraCounterAdd(std::uint64_t delta) noexcept;
 
+// A way for tests of the counter's callers to see each call and the word it
+// gives back.  The hook runs after the counter has acted, with the call, its
+// argument (0 for a load) and the counter's word (for a store, the word
+// stored); what it returns is what a load or an add gives back.
+enum class EraCounterCall { Store, Load, Add };
+using EraCounterHook = std::uint64_t (*)(EraCounterCall call, std::uint64_t argument,
+                                         std::uint64_t result) noexcept;
+// Installs `hook` (null: none, the default) and gives the one it replaces.
+RT_API EraCounterHook setEraCounterHook(EraCounterHook hook) noexcept;
+
 // The three raises of the arithmetic exception (lumo::DivideByZero,
 // lumo::Underflow, lumo::Overflow).
 [[noreturn]] RT_API void raiseDivZero();

@@ -75,23 +75,30 @@ TOLMER_API std::vector<Word> rawHeapWords(const rt::ByteArray& heapRep);
 TOLMER_API std::vector<Word> paddedCopy(const std::vector<Word>& words, std::size_t minBytes);
 }  // namespace detail
 
-// The worker behind every road.  The kind is converted (and may fail with
-// EnumRangeError) when the worker first looks at it.
-template <class B>
-GenClosure<B> getClosureDataFromHeapRepPrim(const ConDescAction& conDesc, const ProfReader& /*never called*/,
-                                            const StgInfoTable& info, const rt::ByteArray& heapRep,
-                                            std::vector<B> ptrs) {
-  using detail::expected;
-  using detail::expectedCount;
+namespace detail {
+// The worker behind every road, over any constructor-description action.
+// The kind is converted (and may fail with EnumRangeError) when the worker
+// first looks at it.
+template <class B, class ConDesc>
+GenClosure<B> decodeHeapRep(const ConDesc& conDesc, StgInfoTable info, const rt::ByteArray& heapRep,
+                            std::vector<B> ptrs) {
   const ClosureType k = info.tipe.get();
   const std::uint32_t n = fromClosureType(k);
-  const std::vector<Word> raw = detail::rawHeapWords(heapRep);
+  // The words are read from the copy as they are needed: word i at byte 8 i.
+  const std::byte* const raw = heapRep.data();
+  const std::size_t rawSize = heapRep.size() / 8;
   const auto h = static_cast<std::size_t>(closureTypeHeaderSize(k));
-  // The payload words are raw[h..]; the non-pointer words raw[h + ptrs..].
-  const std::size_t payloadSize = raw.size() > h ? raw.size() - h : 0;
-  auto payloadWord = [&](std::size_t i) { return raw[h + i]; };
+  // The payload words are words h..; the non-pointer words h + ptrs...
+  const std::size_t payloadSize = rawSize > h ? rawSize - h : 0;
+  auto payloadWord = [&](std::size_t i) {
+    Word w;
+    std::memcpy(&w, raw + 8 * (h + i), 8);
+    return w;
+  };
   auto wordsFrom = [&](std::size_t m) {
-    return std::vector<Word>(raw.begin() + static_cast<std::ptrdiff_t>(std::min(m, raw.size())), raw.end());
+    std::vector<Word> out(m < rawSize ? rawSize - m : 0);
+    if (!out.empty()) std::memcpy(out.data(), raw + 8 * m, 8 * out.size());
+    return out;
   };
   auto npts = [&] { return wordsFrom(h + ptrs.size()); };
   auto from = [&](std::size_t i) {
@@ -103,10 +110,17 @@ GenClosure<B> getClosureDataFromHeapRepPrim(const ConDescAction& conDesc, const 
   if (n >= 1 && n <= 7) {
     ConNames names = conDesc();
     std::vector<Word> words = npts();
-    return ConstrClosure<B>{info, std::move(ptrs), std::move(words), std::move(names.pkg), std::move(names.modl), std::move(names.name)};
+    return GenClosure<B>(std::in_place_type<ConstrClosure<B>>, std::move(info), std::move(ptrs), std::move(words),
+                         std::move(names.pkg), std::move(names.modl), std::move(names.name));
   }
-  if (n >= 8 && n <= 14) return FunClosure<B>{info, ptrs, npts()};
-  if (n >= 15 && n <= 21) return ThunkClosure<B>{info, ptrs, npts()};
+  if (n >= 8 && n <= 14) {
+    std::vector<Word> words = npts();
+    return FunClosure<B>{std::move(info), std::move(ptrs), std::move(words)};
+  }
+  if (n >= 15 && n <= 21) {
+    std::vector<Word> words = npts();
+    return ThunkClosure<B>{std::move(info), std::move(ptrs), std::move(words)};
+  }
   switch (k) {
     case ClosureType::THUNK_SELECTOR:
       if (ptrs.empty()) expected("Expected at least 1 ptr argument to THUNK_SELECTOR");
@@ -150,23 +164,23 @@ GenClosure<B> getClosureDataFromHeapRepPrim(const ConDescAction& conDesc, const 
     case ClosureType::MUT_ARR_PTRS_FROZEN_DIRTY:
     case ClosureType::MUT_ARR_PTRS_FROZEN_CLEAN:
       if (payloadSize < 2) expectedCount("Expected at least 2 words to MUT_ARR_PTRS_* found ", payloadSize);
-      return MutArrClosure<B>{info, payloadWord(0), payloadWord(1), ptrs};
+      return MutArrClosure<B>{info, payloadWord(0), payloadWord(1), std::move(ptrs)};
     case ClosureType::MUT_VAR_CLEAN:
     case ClosureType::MUT_VAR_DIRTY:
       if (ptrs.empty()) expectedCount("Expected at least 1 words to MUT_VAR, found ", ptrs.size());
       return MutVarClosure<B>{info, ptrs[0]};
     case ClosureType::WEAK:
       if (ptrs.size() < 4)
-        detail::heapErrorCall("Expected 4 or 5 words in WEAK, but found less: " + std::to_string(ptrs.size()), 336, 18, 23);
+        heapErrorCall("Expected 4 or 5 words in WEAK, but found less: " + std::to_string(ptrs.size()), 336, 18, 23);
       if (ptrs.size() > 5)
-        detail::heapErrorCall("Expected 4 or 5 words in WEAK, but found more: " + std::to_string(ptrs.size()), 334, 35, 40);
+        heapErrorCall("Expected 4 or 5 words in WEAK, but found more: " + std::to_string(ptrs.size()), 334, 35, 40);
       return WeakClosure<B>{info, ptrs[0], ptrs[1], ptrs[2], ptrs[3],
                             ptrs.size() == 5 ? std::optional<B>(ptrs[4]) : std::nullopt};
     case ClosureType::TSO: {
       if (ptrs.size() < 6) expectedCount("Expected at least 6 ptr arguments to TSO, found ", ptrs.size());
-      if (ptrs.size() > 7) detail::heapErrorCall("thead_label:Expected 0 or 1 extra arguments", 351, 48, 53);
+      if (ptrs.size() > 7) heapErrorCall("thead_label:Expected 0 or 1 extra arguments", 351, 48, 53);
       // A short copy must not be read past its end: the buffer is padded.
-      const std::vector<Word> buffer = detail::paddedCopy(raw, 136);
+      const std::vector<Word> buffer = paddedCopy(rawHeapWords(heapRep), 136);
       TSOFields f = ffi_closures_profiling_disabled::peekTSOFields(ProfReader{}, buffer.data());
       return TSOClosure<B>{info,
                            ptrs[0],
@@ -188,7 +202,7 @@ GenClosure<B> getClosureDataFromHeapRepPrim(const ConDescAction& conDesc, const 
     }
     case ClosureType::STACK: {
       if (!ptrs.empty()) expectedCount("Expected 0 ptr argument to STACK, found ", ptrs.size());
-      const std::vector<Word> buffer = detail::paddedCopy(raw, 24);
+      const std::vector<Word> buffer = paddedCopy(rawHeapWords(heapRep), 24);
       StackFields f = ffi_closures_profiling_disabled::peekStackFields(buffer.data());
       return StackClosure<B>{info, f.stack_size, f.stack_dirty, f.stack_marking};
     }
@@ -197,10 +211,18 @@ GenClosure<B> getClosureDataFromHeapRepPrim(const ConDescAction& conDesc, const 
     case ClosureType::SMALL_MUT_ARR_PTRS_FROZEN_DIRTY:
     case ClosureType::SMALL_MUT_ARR_PTRS_FROZEN_CLEAN:
       if (payloadSize == 0) expectedCount("Expected at least 1 word to SMALL_MUT_ARR_PTRS_* found ", payloadSize);
-      return SmallMutArrClosure<B>{info, payloadWord(0), ptrs};
+      return SmallMutArrClosure<B>{info, payloadWord(0), std::move(ptrs)};
     default:
       return UnsupportedClosure<B>{info};
   }
+}
+}  // namespace detail
+
+template <class B>
+GenClosure<B> getClosureDataFromHeapRepPrim(const ConDescAction& conDesc, const ProfReader& /*never called*/,
+                                            const StgInfoTable& info, const rt::ByteArray& heapRep,
+                                            std::vector<B> ptrs) {
+  return detail::decodeHeapRep<B>(conDesc, info, heapRep, std::move(ptrs));
 }
 
 // Decodes a copy of an object's words with the info table at `infoTable`

@@ -27,7 +27,11 @@
 // effects being those of C++ itself.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -404,6 +408,9 @@ class Sum {
   template <class A>
     requires(std::is_constructible_v<Variant, A &&>)
   Sum(A&& a) : v_(std::forward<A>(a)) {}  // NOLINT: an alternative converts implicitly
+  // The alternative A built in place from its fields.
+  template <class A, class... Args>
+  explicit Sum(std::in_place_type_t<A> t, Args&&... fields) : v_(t, std::forward<Args>(fields)...) {}
 
   const Variant& variant() const noexcept { return v_; }
   std::size_t index() const noexcept { return v_.index(); }
@@ -533,11 +540,143 @@ class GenStackFrame
   static constexpr std::string_view kModule = "OLVEX.Exts.Heap.Closures";
 };
 
+// ---- Frame lists ----------------------------------------------------------
+
+namespace detail {
+// Deletes through a queue on the releasing thread, so that a long chain of
+// lists (each holding the next through a shared tail, or through a frame
+// that holds a whole stack) is taken apart in a loop, never by recursion.
+template <class Node>
+struct QueuedDelete {
+  void operator()(const Node* n) const noexcept {
+    thread_local const Node* queue = nullptr;
+    thread_local bool draining = false;
+    n->queued_ = queue;
+    queue = n;
+    if (draining) return;
+    draining = true;
+    while (queue) {
+      const Node* next = queue;
+      queue = next->queued_;
+      delete next;  // may queue more nodes
+    }
+    draining = false;
+  }
+};
+}  // namespace detail
+
+// An immutable list made of shared segments: a segment of its own followed
+// by the cells of another list, shared rather than copied.  A stack chunk's
+// frame list is its own frames followed by the next chunk's list, so a
+// snapshot of many chunks holds every frame once.  Indexing walks the
+// segments by skips of 1, 2, 4, ... segments (logarithmic in their number);
+// iteration visits the cells in order.
+template <class T>
+class SegmentList {
+  struct Node {
+    std::vector<T> items;
+    std::shared_ptr<const Node> tail;
+    std::size_t size = 0;             // items.size() + the tail's size
+    std::vector<const Node*> skips;   // skips[k]: the node 2^k segments on
+    mutable const Node* queued_ = nullptr;
+  };
+
+ public:
+  using value_type = T;
+  using size_type = std::size_t;
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = const T&;
+    const_iterator() = default;
+    reference operator*() const { return node_->items[i_]; }
+    pointer operator->() const { return &node_->items[i_]; }
+    const_iterator& operator++() {
+      if (++i_ == node_->items.size()) settle(node_->tail.get());
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator old = *this;
+      ++*this;
+      return old;
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) {
+      return a.node_ == b.node_ && a.i_ == b.i_;
+    }
+
+   private:
+    friend class SegmentList;
+    explicit const_iterator(const Node* n) { settle(n); }
+    // The first cell at or after the start of n (empty segments skipped).
+    void settle(const Node* n) {
+      while (n && n->items.empty()) n = n->tail.get();
+      node_ = n;
+      i_ = 0;
+    }
+    const Node* node_ = nullptr;
+    std::size_t i_ = 0;
+  };
+  using iterator = const_iterator;
+
+  SegmentList() = default;
+  SegmentList(std::vector<T> items) : SegmentList(std::move(items), SegmentList()) {}  // NOLINT: from a list
+  SegmentList(std::initializer_list<T> items) : SegmentList(std::vector<T>(items)) {}
+  // `items` followed by the cells of `tail`, which are shared, not copied.
+  SegmentList(std::vector<T> items, SegmentList tail) {
+    if (items.empty()) {
+      head_ = std::move(tail.head_);
+      return;
+    }
+    auto* n = new Node{std::move(items), std::move(tail.head_), 0, {}};
+    n->size = n->items.size() + (n->tail ? n->tail->size : 0);
+    // skips[k + 1] is skips[k]'s own skips[k]: twice as far.
+    if (n->tail) n->skips.push_back(n->tail.get());
+    while (!n->skips.empty() && n->skips.size() - 1 < n->skips.back()->skips.size())
+      n->skips.push_back(n->skips.back()->skips[n->skips.size() - 1]);
+    head_ = std::shared_ptr<const Node>(n, detail::QueuedDelete<Node>{});
+  }
+
+  size_type size() const noexcept { return head_ ? head_->size : 0; }
+  bool empty() const noexcept { return !head_; }
+  const_iterator begin() const { return const_iterator(head_.get()); }
+  const_iterator end() const { return const_iterator(); }
+  const T& front() const { return *begin(); }
+
+  const T& operator[](size_type i) const {
+    const Node* n = head_.get();
+    while (i >= n->items.size()) {
+      // The farthest skip that does not pass cell i.
+      std::size_t k = n->skips.size();
+      while (k > 1 && n->size - n->skips[k - 1]->size > i) --k;
+      i -= n->size - n->skips[k - 1]->size;
+      n = n->skips[k - 1];
+    }
+    return n->items[i];
+  }
+  const T& at(size_type i) const {
+    if (i >= size()) throw std::out_of_range("SegmentList::at");
+    return (*this)[i];
+  }
+  const T& back() const { return (*this)[size() - 1]; }
+
+ private:
+  std::shared_ptr<const Node> head_;
+};
+
+template <class T>
+void showsPrec(std::string& out, int, const SegmentList<T>& v) {
+  lumo::showListOf(out, v);
+}
+
 template <class B>
 struct GenStgStackClosure {
   StgInfoTable ssc_info;
   Word32 ssc_stack_size = 0;
-  std::vector<GenStackFrame<B>> ssc_stack;
+  SegmentList<GenStackFrame<B>> ssc_stack;
   static constexpr std::string_view kModule = "OLVEX.Exts.Heap.Closures";
   TOLMER_RECORD(GenStgStackClosure, (ssc_info, Plain), (ssc_stack_size, Plain), (ssc_stack, NestedList))
 };
@@ -850,12 +989,15 @@ Z foldlStrict(F f, Z z, const X& x) { return foldl(f, std::move(z), x); }
 template <class F, class Z, class X>
 Z foldrStrict(F f, Z z, const X& x) { return foldr(f, std::move(z), x); }
 // Combines f e1, ..., f en with `combine`, from `empty` when there is none.
+// f is applied from the first position to the last; the results combine
+// from the right, f e1 <> (f e2 <> ... f en).
 template <class F, class M, class Combine, class X>
 M foldMap(F f, const X& x, M empty, Combine combine) {
-  auto es = toList(x);
-  if (es.empty()) return empty;
-  M acc = f(es.back());
-  for (std::size_t i = es.size() - 1; i-- > 0;) acc = combine(f(es[i]), std::move(acc));
+  std::vector<M> parts;
+  forEachElement(x, [&](const auto& e) { parts.push_back(f(e)); });
+  if (parts.empty()) return empty;
+  M acc = std::move(parts.back());
+  for (std::size_t i = parts.size() - 1; i-- > 0;) acc = combine(std::move(parts[i]), std::move(acc));
   return acc;
 }
 template <class F, class M, class Combine, class X>

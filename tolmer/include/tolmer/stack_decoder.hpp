@@ -9,7 +9,12 @@
 // The frames of every chunk are listed in stack order, underflow frames
 // included, and an underflow frame's nextChunk is the decoding of the next
 // chunk (so a later chunk's frames stand both there and in the list).  Each
-// chunk is decoded once and its value shared.
+// chunk is decoded once and its value shared: a chunk's frame list is its own
+// frames followed by the next chunk's list, so decoding takes time and memory
+// linear in the frames, for any number of chunks.  The first failure in frame
+// order is the one reported; an underflow frame leading to a chunk without
+// frames, or back to a chunk being decoded, is the error call "Stack chunk
+// without frames" or "Stack chunks form a cycle".
 //
 //   bitmap bit   slot
 //   0            StackBox (a reference)
