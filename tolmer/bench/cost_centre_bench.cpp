@@ -4,8 +4,8 @@
 // a plain walk over the same memory (one load per stack) shows the cost of
 // merely visiting it; every row should grow linearly (BigO "N").
 //
-//   ./build/default/tolmer/tolmer_bench --benchmark_filter='Parents|Children|Entries' \
-//       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   tolmer_bench --benchmark_filter='Parents|Children|Entries'
+//                --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <cstring>
