@@ -1,8 +1,15 @@
 #include "tolmer/peek_prof_info.hpp"
 
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <variant>
 #include <vector>
+
+#include "lumo/unicode.hpp"
 
 namespace tolmer {
 
@@ -20,44 +27,88 @@ std::uint32_t ProfMemory::word32(std::uintptr_t a) const {
 }
 
 namespace {
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-}  // namespace
 
-// Decoded with the locale's current encoding, looked up for each string.
-std::string ProfMemory::cString(std::uintptr_t a) const {
-  const char* s = reinterpret_cast<const char*>(a);
-  std::size_t n = std::strlen(s);
+// The character conversion of the locale that the environment names
+// (LC_ALL, then LC_CTYPE, then LANG), independent of the process's global
+// locale: the C library only adopts the environment's locale when the program
+// calls setlocale, which a library cannot count on.  The variables are looked
+// at for every string, and the locale is opened again only when they change.
+class EnvironmentLocale {
+ public:
+  EnvironmentLocale() = default;
+  EnvironmentLocale(const EnvironmentLocale&) = delete;
+  EnvironmentLocale& operator=(const EnvironmentLocale&) = delete;
+  ~EnvironmentLocale() {
+    if (loc_) freelocale(loc_);
+  }
+
+  locale_t current() {
+    std::string key;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      if (const char* v = std::getenv(name)) key += v;
+      key += '\0';
+    }
+    if (loc_ && key == key_) return loc_;
+    locale_t fresh = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    // A locale the system does not have leaves the program in the C locale,
+    // as setlocale would.
+    if (!fresh) fresh = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+    if (!fresh) return static_cast<locale_t>(0);
+    if (loc_) freelocale(loc_);
+    loc_ = fresh;
+    key_ = std::move(key);
+    return loc_;
+  }
+
+ private:
+  locale_t loc_ = static_cast<locale_t>(0);
+  std::string key_;
+};
+
+// Restores the thread's locale however the conversion ends.
+class UsingLocale {
+ public:
+  explicit UsingLocale(locale_t loc) : previous_(uselocale(loc)) {}
+  UsingLocale(const UsingLocale&) = delete;
+  UsingLocale& operator=(const UsingLocale&) = delete;
+  ~UsingLocale() { uselocale(previous_); }
+
+ private:
+  locale_t previous_;
+};
+
+std::string decodeLocale(const char* s, std::size_t n) {
+  thread_local EnvironmentLocale environment;
   std::string out;
+  out.reserve(n);
+  locale_t loc = environment.current();
+  if (!loc) {
+    for (std::size_t i = 0; i < n; ++i)
+      lumo::appendUtf8(out, static_cast<unsigned char>(s[i]) < 0x80 ? static_cast<char32_t>(s[i]) : char32_t{0xFFFD});
+    return out;
+  }
+  UsingLocale using_(loc);
   std::mbstate_t st{};
   for (std::size_t i = 0; i < n;) {
     wchar_t wc;
     std::size_t r = std::mbrtowc(&wc, s + i, n - i, &st);
     if (r == static_cast<std::size_t>(-1) || r == static_cast<std::size_t>(-2) || r == 0) {
-      appendUtf8(out, 0xFFFD);
+      lumo::appendUtf8(out, 0xFFFD);
       st = std::mbstate_t{};
       ++i;
       continue;
     }
-    appendUtf8(out, static_cast<char32_t>(wc));
+    lumo::appendUtf8(out, static_cast<char32_t>(wc));
     i += r;
   }
   return out;
+}
+
+}  // namespace
+
+std::string ProfMemory::cString(std::uintptr_t a) const {
+  const char* s = reinterpret_cast<const char*>(a);
+  return decodeLocale(s, std::strlen(s));
 }
 
 const ProfMemory& ProfMemory::process() {
@@ -73,7 +124,7 @@ Shared<CostCentre> peekCostCentre(CostCentreCache& cache, Addr address, const Pr
   // it, then build it from the back so that each record holds its link.
   std::vector<std::uintptr_t> chain;
   std::vector<CostCentre> cells;
-  std::set<std::uintptr_t> onChain;
+  std::unordered_set<std::uintptr_t> onChain;
   Opt<CostCentre> tail;
   for (std::uintptr_t a = address.value;;) {
     chain.push_back(a);
@@ -105,48 +156,175 @@ Shared<CostCentre> peekCostCentre(CostCentreCache& cache, Addr address, const Pr
   return result;
 }
 
+namespace {
+
+// One read of stacks and index tables, depth first with an explicit list of
+// the structures being read.  The stacks on that list are exactly the current
+// path: a stack is added when its read begins and dropped when it ends, so
+// the path set is shared by every level without being copied, and siblings
+// never see each other's additions.
+class StackReader {
+ public:
+  StackReader(const LoopBreakers& outer, CostCentreCache& cache, const ProfMemory& m)
+      : outer_(outer), cache_(cache), m_(m) {}
+
+  Opt<CostCentreStack> stack(std::uintptr_t a) {
+    if (cut(a)) return {};
+    beginStack(a);
+    return std::get<Opt<CostCentreStack>>(run());
+  }
+  Opt<IndexTable> table(std::uintptr_t a) {
+    if (a == 0) return {};
+    frames_.push_back(TableRead{a});
+    return std::get<Opt<IndexTable>>(run());
+  }
+
+ private:
+  // A stack read: its parent, its index table and its root in turn.
+  struct StackRead {
+    std::uintptr_t address;
+    CostCentreStack record;
+    int next = 0;  // 0 parent, 1 index table, 2 root, 3 counters
+  };
+  // An index table read: its entries along it_next, each with its child.
+  struct TableRead {
+    explicit TableRead(std::uintptr_t first) : at(first) {}
+    std::uintptr_t at;  // the entry being read, 0 at the end
+    struct Entry {
+      std::uintptr_t address;
+      Shared<CostCentre> cc;
+      Opt<CostCentreStack> child;
+      bool backEdge = false;
+    };
+    std::vector<Entry> entries;
+    std::unordered_set<std::uintptr_t> seen;  // filled once the list grows long
+    bool childPending = false;
+  };
+  using Frame = std::variant<StackRead, TableRead>;
+  using Result = std::variant<Opt<CostCentreStack>, Opt<IndexTable>>;
+
+  static constexpr std::size_t kScanLimit = 16;
+
+  bool cut(std::uintptr_t a) const { return a == 0 || path_.count(a) != 0 || outer_.count(a) != 0; }
+
+  void beginStack(std::uintptr_t a) {
+    path_.insert(a);
+    StackRead s{a, {}, 0};
+    s.record.ccs_ccsID = static_cast<Int>(m_.word(a));
+    s.record.ccs_cc = peekCostCentre(cache_, Addr{m_.word(a + 8)}, m_);
+    frames_.push_back(std::move(s));
+  }
+
+  // Whether the list has already passed through entry a (a looping it_next).
+  static bool seenEntry(TableRead& t, std::uintptr_t a) {
+    if (t.entries.size() <= kScanLimit) {
+      for (const auto& e : t.entries)
+        if (e.address == a) return true;
+      return false;
+    }
+    if (t.seen.empty())
+      for (const auto& e : t.entries) t.seen.insert(e.address);
+    return t.seen.count(a) != 0;
+  }
+
+  Result run() {
+    for (;;) {
+      std::optional<Result> done;
+      if (auto* s = std::get_if<StackRead>(&frames_.back())) done = stepStack(*s);
+      else done = stepTable(std::get<TableRead>(frames_.back()));
+      if (!done) continue;
+      frames_.pop_back();
+      if (frames_.empty()) return std::move(*done);
+      deliver(std::move(*done));
+    }
+  }
+
+  // The next step of a stack read; its record once it is complete.
+  std::optional<Result> stepStack(StackRead& s) {
+    const std::uintptr_t a = s.address;
+    switch (s.next++) {
+      case 0:
+        if (std::uintptr_t parent = m_.word(a + 16); !cut(parent)) beginStack(parent);
+        return std::nullopt;
+      case 1:
+        if (std::uintptr_t t = m_.word(a + 24)) frames_.push_back(TableRead{t});
+        return std::nullopt;
+      case 2:
+        if (std::uintptr_t root = m_.word(a + 32); !cut(root)) beginStack(root);
+        return std::nullopt;
+      default: {
+        CostCentreStack& r = s.record;
+        r.ccs_depth = m_.word(a + 40);
+        r.ccs_scc_count = m_.word(a + 48);
+        r.ccs_selected = m_.word(a + 56);
+        r.ccs_time_ticks = m_.word(a + 64);
+        r.ccs_mem_alloc = m_.word(a + 72);
+        r.ccs_inherited_alloc = m_.word(a + 80);
+        r.ccs_inherited_ticks = m_.word(a + 88);
+        path_.erase(a);
+        return Result(Opt<CostCentreStack>(std::move(r)));
+      }
+    }
+  }
+
+  std::optional<Result> stepTable(TableRead& t) {
+    if (t.childPending) {
+      // The entry's child has been read: finish the entry, move to the next.
+      t.childPending = false;
+      TableRead::Entry& e = t.entries.back();
+      std::uintptr_t next = m_.word(e.address + 16);
+      e.backEdge = m_.word32(e.address + 24) != 0;
+      t.at = (next == 0 || seenEntry(t, next)) ? 0 : next;
+      return std::nullopt;
+    }
+    if (t.at == 0) {
+      Opt<IndexTable> list;
+      for (std::size_t i = t.entries.size(); i-- > 0;) {
+        TableRead::Entry& e = t.entries[i];
+        list = Opt<IndexTable>(IndexTable{std::move(e.cc), std::move(e.child), std::move(list), e.backEdge});
+      }
+      return Result(std::move(list));
+    }
+    const std::uintptr_t a = t.at;
+    t.entries.push_back({a, peekCostCentre(cache_, Addr{m_.word(a)}, m_), {}, false});
+    if (!t.seen.empty()) t.seen.insert(a);
+    t.childPending = true;
+    // The owner of the table is still on the path, so a child that points
+    // back to it (or to any ancestor) reads as absent.
+    if (std::uintptr_t child = m_.word(a + 8); !cut(child)) beginStack(child);
+    return std::nullopt;
+  }
+
+  // Hands a finished read to the structure that asked for it.
+  void deliver(Result r) {
+    if (auto* s = std::get_if<StackRead>(&frames_.back())) {
+      switch (s->next) {
+        case 1: s->record.ccs_prevStack = std::get<Opt<CostCentreStack>>(std::move(r)); break;
+        case 2: s->record.ccs_indexTable = std::get<Opt<IndexTable>>(std::move(r)); break;
+        default: s->record.ccs_root = std::get<Opt<CostCentreStack>>(std::move(r)); break;
+      }
+      return;
+    }
+    std::get<TableRead>(frames_.back()).entries.back().child = std::get<Opt<CostCentreStack>>(std::move(r));
+  }
+
+  const LoopBreakers& outer_;
+  CostCentreCache& cache_;
+  const ProfMemory& m_;
+  LoopBreakers path_;
+  std::vector<Frame> frames_;
+};
+
+}  // namespace
+
 Opt<IndexTable> peekIndexTable(const LoopBreakers& loopBreakers, CostCentreCache& cache, Addr address,
                                const ProfMemory& m) {
-  struct Entry {
-    Shared<CostCentre> cc;
-    Opt<CostCentreStack> ccs;
-    bool backEdge;
-  };
-  std::vector<Entry> entries;
-  std::set<std::uintptr_t> seen;
-  for (std::uintptr_t a = address.value; a != 0 && !seen.count(a); a = m.word(a + 16)) {
-    seen.insert(a);
-    Shared<CostCentre> cc = peekCostCentre(cache, Addr{m.word(a)}, m);
-    Opt<CostCentreStack> ccs = peekCostCentreStack(loopBreakers, cache, Addr{m.word(a + 8)}, m);
-    entries.push_back({std::move(cc), std::move(ccs), m.word32(a + 24) != 0});
-  }
-  Opt<IndexTable> next;
-  for (std::size_t i = entries.size(); i-- > 0;)
-    next = Opt<IndexTable>(IndexTable{std::move(entries[i].cc), std::move(entries[i].ccs), std::move(next),
-                                      entries[i].backEdge});
-  return next;
+  return StackReader(loopBreakers, cache, m).table(address.value);
 }
 
 Opt<CostCentreStack> peekCostCentreStack(const LoopBreakers& loopBreakers, CostCentreCache& cache, Addr address,
                                          const ProfMemory& m) {
-  std::uintptr_t a = address.value;
-  if (a == 0 || loopBreakers.count(a)) return {};
-  CostCentreStack s;
-  s.ccs_ccsID = static_cast<Int>(m.word(a));
-  s.ccs_cc = peekCostCentre(cache, Addr{m.word(a + 8)}, m);
-  LoopBreakers child = loopBreakers;
-  child.insert(a);
-  s.ccs_prevStack = peekCostCentreStack(child, cache, Addr{m.word(a + 16)}, m);
-  s.ccs_indexTable = peekIndexTable(child, cache, Addr{m.word(a + 24)}, m);
-  s.ccs_root = peekCostCentreStack(child, cache, Addr{m.word(a + 32)}, m);
-  s.ccs_depth = m.word(a + 40);
-  s.ccs_scc_count = m.word(a + 48);
-  s.ccs_selected = m.word(a + 56);
-  s.ccs_time_ticks = m.word(a + 64);
-  s.ccs_mem_alloc = m.word(a + 72);
-  s.ccs_inherited_alloc = m.word(a + 80);
-  s.ccs_inherited_ticks = m.word(a + 88);
-  return Opt<CostCentreStack>(std::move(s));
+  return StackReader(loopBreakers, cache, m).stack(address.value);
 }
 
 Opt<CostCentreStack> peekTopCCS(Addr address, const ProfMemory& memory) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "runtime/heap.hpp"
 #include "tolmer/peek_prof_info.hpp"
@@ -158,6 +162,105 @@ TEST_F(ProfStructures, LongAndLoopingChainsEnd) {
   int entries = 0;
   for (const IndexTable* t = &*longList; t; t = t->it_next ? &*t->it_next : nullptr) ++entries;
   EXPECT_EQ(entries, kLength);
+}
+
+TEST_F(ProfStructures, PathSetIsThePathOnly) {
+  std::byte* c = cc(1, "a");
+  std::byte* top = ccs(1, c);
+  std::byte* first = ccs(2, c);
+  std::byte* second = ccs(3, c);
+  std::byte* shared = ccs(4, c);
+  put(top, 24, addr(entry(c, first, entry(c, second, nullptr, 0), 0)));
+  put(second, 24, addr(entry(c, first, nullptr, 0)));  // a sibling's child, not an ancestor
+  put(first, 16, addr(shared));                        // reached as parent and as root
+  put(first, 32, addr(shared));
+  Opt<CostCentreStack> r = pp::peekTopCCS(Addr{addr(top)});
+  ASSERT_TRUE(r);
+  const CostCentreStack& f = *r->ccs_indexTable->it_ccs;
+  ASSERT_TRUE(f.ccs_prevStack && f.ccs_root);
+  EXPECT_EQ(f.ccs_prevStack->ccs_ccsID, 4);
+  EXPECT_EQ(f.ccs_root->ccs_ccsID, 4);
+  const CostCentreStack& s = *r->ccs_indexTable->it_next->it_ccs;
+  ASSERT_TRUE(s.ccs_indexTable && s.ccs_indexTable->it_ccs);
+  EXPECT_EQ(s.ccs_indexTable->it_ccs->ccs_ccsID, 2);
+  EXPECT_EQ(*s.ccs_indexTable->it_ccs, f);
+
+  // The caller's set names stacks already on its path.
+  pp::CostCentreCache cache;
+  pp::LoopBreakers outer{addr(shared)};
+  Opt<CostCentreStack> g = pp::peekCostCentreStack(outer, cache, Addr{addr(first)});
+  ASSERT_TRUE(g);
+  EXPECT_FALSE(g->ccs_prevStack);
+  EXPECT_FALSE(g->ccs_root);
+  EXPECT_EQ(outer, pp::LoopBreakers{addr(shared)});
+}
+
+TEST_F(ProfStructures, DeepChainsAreReadToTheirEnd) {
+  constexpr int kDepth = 100000;
+  std::byte* c = cc(1, "f");
+  // Parents: each stack's parent is the one before it, its root the first.
+  std::vector<std::byte*> up;
+  for (int i = 0; i < kDepth; ++i) {
+    up.push_back(ccs(i, c));
+    if (i > 0) {
+      put(up[i], 16, addr(up[i - 1]));
+      put(up[i], 32, addr(up[0]));
+    }
+  }
+  Opt<CostCentreStack> top = pp::peekTopCCS(Addr{addr(up.back())});
+  ASSERT_TRUE(top);
+  int depth = 0;
+  for (const CostCentreStack* s = &*top; s; s = s->ccs_prevStack ? &*s->ccs_prevStack : nullptr) {
+    EXPECT_EQ(s->ccs_ccsID, kDepth - 1 - depth);
+    EXPECT_EQ(static_cast<bool>(s->ccs_root), s->ccs_ccsID != 0);
+    ++depth;
+  }
+  EXPECT_EQ(depth, kDepth);
+
+  // Children: each stack's only index-table entry leads to the next, whose
+  // parent points back.
+  std::vector<std::byte*> down;
+  for (int i = 0; i < kDepth; ++i) {
+    down.push_back(ccs(i, c));
+    if (i > 0) {
+      put(down[i], 16, addr(down[i - 1]));
+      put(down[i - 1], 24, addr(entry(c, down[i], nullptr, 0)));
+    }
+  }
+  Opt<CostCentreStack> root = pp::peekTopCCS(Addr{addr(down[0])});
+  ASSERT_TRUE(root);
+  int children = 1;
+  for (const CostCentreStack* s = &*root; s->ccs_indexTable; s = &*s->ccs_indexTable->it_ccs) {
+    ASSERT_TRUE(s->ccs_indexTable->it_ccs);
+    EXPECT_FALSE(s->ccs_indexTable->it_ccs->ccs_prevStack);  // its parent is on the path
+    ++children;
+  }
+  EXPECT_EQ(children, kDepth);
+}
+
+TEST_F(ProfStructures, LabelsUseTheEnvironmentsLocale) {
+  // This program never calls setlocale: the environment alone decides.
+  struct Restore {
+    std::optional<std::string> saved;
+    Restore() {
+      if (const char* v = std::getenv("LC_ALL")) saved = v;
+    }
+    ~Restore() {
+      if (saved) setenv("LC_ALL", saved->c_str(), 1);
+      else unsetenv("LC_ALL");
+    }
+  } restore;
+  std::byte* c = cc(1, "caf\xc3\xa9");
+  struct Case {
+    const char* locale;
+    std::string label;
+  };
+  for (const Case& k : {Case{"C.UTF-8", "caf\xc3\xa9"}, Case{"C", "caf\xef\xbf\xbd\xef\xbf\xbd"}}) {
+    SCOPED_TRACE(k.locale);
+    setenv("LC_ALL", k.locale, 1);
+    pp::CostCentreCache cache;
+    EXPECT_EQ(pp::peekCostCentre(cache, Addr{addr(c)})->cc_label, k.label);
+  }
 }
 
 TEST_F(ProfStructures, ThreadProfilingPartInBothVariants) {

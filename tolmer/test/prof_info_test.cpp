@@ -112,6 +112,77 @@ TEST(ProfInfo, LongChainsCompareShowAndFreeWithoutRecursion) {
   EXPECT_FALSE(show(*list).empty());
 }
 
+// Stacks nested 100k deep through each kind of link that a reader can
+// produce; the bottom stack's id tells two chains apart.
+enum class Nesting { Parent, Root, IndexTableChild };
+CostCentreStack nested(Nesting how, int depth, Int bottomId) {
+  static const Shared<CostCentre> cc = mainCc();  // shared, as the reader shares it
+  CostCentreStack s;
+  s.ccs_ccsID = bottomId;
+  s.ccs_cc = cc;
+  for (int i = 1; i < depth; ++i) {
+    CostCentreStack up;
+    up.ccs_ccsID = i;
+    up.ccs_cc = cc;
+    switch (how) {
+      case Nesting::Parent: up.ccs_prevStack = std::move(s); break;
+      case Nesting::Root: up.ccs_root = std::move(s); break;
+      case Nesting::IndexTableChild: up.ccs_indexTable = IndexTable{cc, std::move(s), {}, false}; break;
+    }
+    s = std::move(up);
+  }
+  return s;
+}
+
+TEST(ProfInfo, DeepStacksCompareShowAndFreeWithoutRecursion) {
+  constexpr int kDepth = 100000;
+  for (Nesting how : {Nesting::Parent, Nesting::Root, Nesting::IndexTableChild}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    CostCentreStack a = nested(how, kDepth, 0), c = nested(how, kDepth, 1);
+    if (how == Nesting::Parent) {
+      EXPECT_EQ(a, nested(how, kDepth, 0));
+    }
+    EXPECT_NE(a, c);
+    EXPECT_LT(a, c);  // decided at the bottom
+    std::string text = show(a);
+    std::string bottom = show(stackOf(0, mainCc()));
+    std::size_t at = text.find(bottom);
+    ASSERT_NE(at, std::string::npos);
+    // Every level above the bottom closes its "Just (" after it.
+    std::size_t closes = 0;
+    for (std::size_t i = at + bottom.size(); i < text.size(); ++i) closes += text[i] == ')';
+    EXPECT_EQ(closes, static_cast<std::size_t>(how == Nesting::IndexTableChild ? 2 * (kDepth - 1) : kDepth - 1));
+  }
+}
+
+TEST(ProfInfo, NestedStacksDisplayAndOrderFieldByField) {
+  CostCentreStack parent = stackOf(1, mainCc());
+  CostCentreStack child = stackOf(2, mainCc());
+  IndexTable entry{mainCc(), child, {}, true};
+  CostCentreStack s = stackOf(3, mainCc());
+  s.ccs_prevStack = parent;
+  s.ccs_indexTable = entry;
+  s.ccs_depth = 5;
+  EXPECT_EQ(show(s), "CostCentreStack {ccs_ccsID = 3, ccs_cc = " + show(mainCc()) + ", ccs_prevStack = Just (" +
+                         show(parent) + "), ccs_indexTable = Just (IndexTable {it_cc = " + show(mainCc()) +
+                         ", it_ccs = Just (" + show(child) + "), it_next = Nothing, it_back_edge = True}), "
+                         "ccs_root = Nothing, ccs_depth = 5, ccs_scc_count = 0, ccs_selected = 0, "
+                         "ccs_time_ticks = 0, ccs_mem_alloc = 0, ccs_inherited_alloc = 0, ccs_inherited_ticks = 0}");
+
+  // The parent (third field) decides before the depth (sixth).
+  CostCentreStack x = s, y = s;
+  x.ccs_depth = 9;
+  y.ccs_prevStack = stackOf(2, mainCc());
+  EXPECT_LT(x, y);
+  EXPECT_GT(y, x);
+  // Equal nested parts hand the decision on to the later fields.
+  CostCentreStack z = s;
+  z.ccs_prevStack = stackOf(1, mainCc());  // equal, not the same cell
+  z.ccs_inherited_ticks = 1;
+  EXPECT_LT(s, z);
+  EXPECT_NE(s, z);
+}
+
 TEST(ProfInfo, GenericViewRoundTrips) {
   CostCentre c = mainCc();
   c.cc_srcloc = std::string("x.lumo:1:1");
@@ -148,6 +219,30 @@ TEST(Enumerations, DisplayEqualityOrdering) {
   EXPECT_EQ(rep.first, 7u);
   EXPECT_EQ(toHeldEnum<TsoFlags>(rep), TsoFlagsUnknownValue(7));
   EXPECT_EQ(toHeldEnum<WhyBlocked>(from(BlockedOnSTM)), BlockedOnSTM);
+}
+
+TEST(Enumerations, GenericViewNamesItsTypeAndRoundTrips) {
+  EXPECT_EQ(EnumDatatype<PrimType>::kName, "PrimType");
+  EXPECT_EQ(EnumDatatype<WhatNext>::kName, "WhatNext");
+  EXPECT_EQ(EnumDatatype<WhyBlocked>::kName, "WhyBlocked");
+  EXPECT_EQ(EnumDatatype<TsoFlags>::kName, "TsoFlags");
+  EXPECT_EQ(EnumDatatype<PrimType>::kModule, "OLVEX.Exts.Heap.Closures");
+  EXPECT_EQ(EnumDatatype<TsoFlags>::kModule, "OLVEX.Exts.Heap.Closures");
+  EXPECT_EQ(EnumDatatype<WhatNext>::kNames[4], "WhatNextUnknownValue");
+  for (PrimType t : {PInt, PWord, PInt64, PWord64, PAddr, PFloat, PDouble}) {
+    EXPECT_EQ(to<PrimType>(from(t)), t);
+    EXPECT_EQ(EnumDatatype<PrimType>::kNames[from(t)], show(t));
+  }
+  EXPECT_EQ(from(PDouble), 6u);
+  EXPECT_EQ(to<WhatNext>(from(WhatNextUnknownValue(3))), WhatNextUnknownValue(3));
+  EXPECT_EQ(to<WhyBlocked>(from(ThreadMigrating)), ThreadMigrating);
+
+  // A view that names no alternative, or gives one the wrong fields.
+  EXPECT_THROW(to<PrimType>(7), EnumRangeError);
+  EXPECT_THROW(to<WhatNext>({5, std::nullopt}), EnumRangeError);
+  EXPECT_THROW(WhyBlocked(14), EnumRangeError);
+  EXPECT_THROW(to<WhatNext>({4, std::nullopt}), lumo::ErrorCall);
+  EXPECT_THROW(to<TsoFlags>({0, Word32{1}}), lumo::ErrorCall);
 }
 
 TEST(Enumerations, DeferredHeldValueFailsOnlyWhenRead) {

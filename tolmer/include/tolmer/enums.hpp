@@ -14,20 +14,51 @@
 // The held value may be computed when first read.
 #include <array>
 #include <compare>
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "tolmer/closure_types.hpp"
 #include "tolmer/export.hpp"
 #include "tolmer/show.hpp"
 
 namespace tolmer {
 
+inline constexpr std::string_view kClosuresModule = "OLVEX.Exts.Heap.Closures";
+
 enum class PrimType : std::uint8_t { PInt, PWord, PInt64, PWord64, PAddr, PFloat, PDouble };
 TOLMER_API std::string_view primTypeName(PrimType t) noexcept;
 inline void showsPrec(std::string& out, int, PrimType t) { out += primTypeName(t); }
+
+// The generic view of an enumeration: the description of its type, and a
+// value as the position of its alternative together with the field of a
+// held-value alternative (PrimType's alternatives have no field).
+//
+//   EnumDatatype<WhyBlocked>::kName          "WhyBlocked"
+//   EnumDatatype<PrimType>::kNames[6]        "PDouble"
+//   from(PDouble)                            6
+//   from(TsoFlagsUnknownValue(7))            {7, 7}
+//   to<PrimType>(9)                          EnumRangeError
+template <class E>
+struct EnumDatatype;
+template <>
+struct EnumDatatype<PrimType> {
+  static constexpr std::string_view kName = "PrimType";
+  static constexpr std::string_view kModule = kClosuresModule;
+  static constexpr std::array<std::string_view, 7> kNames = {"PInt",  "PWord",  "PInt64", "PWord64",
+                                                             "PAddr", "PFloat", "PDouble"};
+};
+constexpr std::size_t from(PrimType t) noexcept { return static_cast<std::size_t>(t); }
+template <class E>
+  requires std::same_as<E, PrimType>
+PrimType to(std::size_t position) {
+  if (position >= EnumDatatype<PrimType>::kNames.size())
+    throw EnumRangeError("PrimType", static_cast<std::int64_t>(position), 0, 6);
+  return static_cast<PrimType>(position);
+}
 inline constexpr PrimType PInt = PrimType::PInt, PWord = PrimType::PWord, PInt64 = PrimType::PInt64,
                           PWord64 = PrimType::PWord64, PAddr = PrimType::PAddr, PFloat = PrimType::PFloat,
                           PDouble = PrimType::PDouble;
@@ -38,8 +69,10 @@ class HeldEnum {
  public:
   using Held = H;
   static constexpr std::size_t kAlternatives = N;
+  static constexpr std::string_view kModule = kClosuresModule;
 
-  explicit HeldEnum(std::size_t position) : pos_(static_cast<std::uint8_t>(position)) {}
+  // The alternative at `position`; past the last one, EnumRangeError.
+  explicit HeldEnum(std::size_t position) : pos_(checked(position)) {}
   static Self unknownValue(Deferred<H> v) {
     Self s(N - 1);
     s.held_ = std::move(v);
@@ -70,6 +103,10 @@ class HeldEnum {
   }
 
  private:
+  static std::uint8_t checked(std::size_t position) {
+    if (position >= N) throw EnumRangeError(Self::kName, static_cast<std::int64_t>(position), 0, N - 1);
+    return static_cast<std::uint8_t>(position);
+  }
   std::uint8_t pos_;
   Deferred<H> held_;
 };
@@ -79,6 +116,7 @@ class WhatNext : public HeldEnum<WhatNext, Word16, 5> {
   enum Tag : std::uint8_t { ThreadRunOLVEX, ThreadInterpret, ThreadKilled, ThreadComplete, WhatNextUnknownValue };
   static constexpr std::array<std::string_view, 5> kNames = {
       "ThreadRunOLVEX", "ThreadInterpret", "ThreadKilled", "ThreadComplete", "WhatNextUnknownValue"};
+  static constexpr std::string_view kName = "WhatNext";
   using HeldEnum::HeldEnum;
   Tag tag() const noexcept { return static_cast<Tag>(position()); }
 };
@@ -94,6 +132,7 @@ class WhyBlocked : public HeldEnum<WhyBlocked, Word16, 14> {
       "NotBlocked", "BlockedOnMVar", "BlockedOnMVarRead", "BlockedOnBlackHole", "BlockedOnRead",
       "BlockedOnWrite", "BlockedOnDelay", "BlockedOnSTM", "BlockedOnDoProc", "BlockedOnCCall",
       "BlockedOnCCall_Interruptible", "BlockedOnMsgThrowTo", "ThreadMigrating", "WhyBlockedUnknownValue"};
+  static constexpr std::string_view kName = "WhyBlocked";
   using HeldEnum::HeldEnum;
   Tag tag() const noexcept { return static_cast<Tag>(position()); }
 };
@@ -107,14 +146,37 @@ class TsoFlags : public HeldEnum<TsoFlags, Word32, 8> {
   static constexpr std::array<std::string_view, 8> kNames = {
       "TsoLocked", "TsoBlockx", "TsoInterruptible", "TsoStoppedOnBreakpoint", "TsoMarked", "TsoSqueezed",
       "TsoAllocLimit", "TsoFlagsUnknownValue"};
+  static constexpr std::string_view kName = "TsoFlags";
   using HeldEnum::HeldEnum;
   Tag tag() const noexcept { return static_cast<Tag>(position()); }
 };
 
 template <class E>
+  requires requires { E::kAlternatives; }
+struct EnumDatatype<E> {
+  static constexpr std::string_view kName = E::kName;
+  static constexpr std::string_view kModule = E::kModule;
+  static constexpr auto kNames = E::kNames;
+};
+
+// The value of a generic view: a position past the last alternative is the
+// enumeration's range error, and only the held-value alternative (the last)
+// carries a field.
+template <class E>
 E toHeldEnum(const std::pair<std::size_t, std::optional<typename E::Held>>& rep) {
+  constexpr std::size_t last = E::kAlternatives - 1;
+  if (rep.first > last)
+    throw EnumRangeError(E::kName, static_cast<std::int64_t>(rep.first), 0, static_cast<std::int64_t>(last));
+  if ((rep.first == last) != rep.second.has_value())
+    throw lumo::ErrorCall(std::string(E::kName) + ": the generic view of " + std::string(E::kNames[rep.first]) +
+                          (rep.second ? " holds a field it does not have" : " lacks its field"));
   if (rep.second) return E::unknownValue(*rep.second);
   return E(rep.first);
+}
+template <class E>
+  requires requires { E::kAlternatives; }
+E to(const std::pair<std::size_t, std::optional<typename E::Held>>& rep) {
+  return toHeldEnum<E>(rep);
 }
 
 // The named alternatives as values.

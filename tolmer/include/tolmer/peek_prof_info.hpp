@@ -10,16 +10,20 @@
 // names the variant this build selects (the disabled one).
 //
 // One call keeps a cache of the cost centres read, by address, so each is
-// read once; a stack met again on the current reading path reads as absent.
-// cc_link chains and it_next lists are read without recursion, and a chain
-// that loops ends where it meets a cell it has already read on that chain.
-// Labels are decoded with the locale's encoding, bad bytes as U+FFFD.
+// read once; a stack met again on the current reading path reads as absent,
+// while one reached along two paths that are not a cycle is read on each.
+// Parents, roots, index tables and their children are followed with a work
+// list, not the call stack, so structures of any depth are read.  cc_link
+// chains and it_next lists that loop end where they meet a cell already read
+// on that chain.  Labels are decoded with the encoding of the environment's
+// locale (LC_ALL, LC_CTYPE, LANG), whether or not the program has called
+// setlocale; bytes it cannot decode become U+FFFD.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "tolmer/export.hpp"
 #include "tolmer/ffi_closures.hpp"
@@ -46,8 +50,10 @@ TOLMER_API Opt<CostCentreStack> peekTopCCS(Addr address, const ProfMemory& memor
 TOLMER_API std::optional<StgTSOProfInfo> peekStgTSOProfInfo(const CcsReader& reader, Addr tso);
 
 // The reading of one call, exposed for programs that hold their own cache.
-using CostCentreCache = std::map<std::uintptr_t, Shared<CostCentre>>;
-using LoopBreakers = std::set<std::uintptr_t>;
+using CostCentreCache = std::unordered_map<std::uintptr_t, Shared<CostCentre>>;
+// The stacks already on the reading path of the caller; the reader adds and
+// removes the ones it passes through on its own, leaving this set unchanged.
+using LoopBreakers = std::unordered_set<std::uintptr_t>;
 TOLMER_API Opt<CostCentreStack> peekCostCentreStack(const LoopBreakers& loopBreakers, CostCentreCache& cache,
                                                     Addr address, const ProfMemory& memory = ProfMemory::process());
 TOLMER_API Opt<IndexTable> peekIndexTable(const LoopBreakers& loopBreakers, CostCentreCache& cache, Addr address,

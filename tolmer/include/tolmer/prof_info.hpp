@@ -10,9 +10,9 @@
 //
 // Nested records are shared immutable values (Shared<T>, Opt<T>).  Equality
 // and ordering go field by field in declaration order: numbers by value (Word
-// fields unsigned), strings by code point, absent before present.  Long
-// cc_link and it_next chains are compared, printed and freed without
-// recursion.
+// fields unsigned), strings by code point, absent before present.  Chains of
+// any length and depth (cc_link, ccs_prevStack, ccs_root, ccs_indexTable,
+// it_ccs, it_next) are compared, printed and freed without recursion.
 //
 //   field kind            printed as
 //   optional record       Just (CostCentre {...})
@@ -55,11 +55,6 @@ struct CostCentre {
                 (cc_is_caf, Plain),
                 (cc_link, Plain))
 };
-template <>
-struct ChainLink<CostCentre> {
-  static constexpr bool kHas = true;
-  static constexpr auto member = &CostCentre::cc_link;
-};
 
 struct IndexTable {
   Shared<CostCentre> it_cc;
@@ -70,11 +65,6 @@ struct IndexTable {
   static constexpr std::string_view kName = "IndexTable";
   static constexpr std::string_view kModule = "OLVEX.Exts.Heap.ProfInfo.Types";
   TOLMER_FIELDS(IndexTable, (it_cc, Plain), (it_ccs, Plain), (it_next, Plain), (it_back_edge, Plain))
-};
-template <>
-struct ChainLink<IndexTable> {
-  static constexpr bool kHas = true;
-  static constexpr auto member = &IndexTable::it_next;
 };
 
 struct CostCentreStack {
@@ -106,11 +96,6 @@ struct CostCentreStack {
                 (ccs_mem_alloc, Word64),
                 (ccs_inherited_alloc, Word64),
                 (ccs_inherited_ticks, Plain))
-};
-template <>
-struct ChainLink<CostCentreStack> {
-  static constexpr bool kHas = true;
-  static constexpr auto member = &CostCentreStack::ccs_prevStack;
 };
 
 struct StgTSOProfInfo {

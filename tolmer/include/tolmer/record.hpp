@@ -23,6 +23,8 @@
 #include <compare>
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -69,13 +71,33 @@
 
 namespace tolmer {
 
+template <class T>
+class Shared;
+template <class T>
+class Opt;
+
+namespace record {
+// Gives up a record's hold on its cell.  When that hold was the last one the
+// cell is taken apart without recursion, so a chain of any length through
+// its Opt and Shared fields is freed in a loop (see below).
+template <class T>
+void release(std::shared_ptr<const T>& p) noexcept;
+struct LinkAccess;
+}  // namespace record
+
 // A present value shared among records (never absent).
 template <class T>
 class Shared {
  public:
-  Shared() : p_(std::make_shared<const T>()) {}
-  Shared(T v) : p_(std::make_shared<const T>(std::move(v))) {}  // NOLINT: implicit from a value
+  Shared() : p_(std::make_shared<T>()) {}
+  Shared(T v) : p_(std::make_shared<T>(std::move(v))) {}  // NOLINT: implicit from a value
   explicit Shared(std::shared_ptr<const T> p) : p_(std::move(p)) {}
+  Shared(const Shared&) = default;
+  Shared(Shared&&) noexcept = default;
+  Shared& operator=(const Shared&) = default;
+  Shared& operator=(Shared&& o) noexcept { p_.swap(o.p_); return *this; }
+  ~Shared() { record::release(p_); }
+
   const T& operator*() const noexcept { return *p_; }
   const T* operator->() const noexcept { return p_.get(); }
   const std::shared_ptr<const T>& ptr() const noexcept { return p_; }
@@ -87,15 +109,11 @@ class Shared {
   }
 
  private:
+  friend struct record::LinkAccess;
   std::shared_ptr<const T> p_;
 };
 template <class T>
 void showsPrec(std::string& out, int prec, const Shared<T>& s) { showsPrec(out, prec, *s); }
-
-// The link of T that long chains run through; a chain is taken apart without
-// recursion when its last owner lets go.
-template <class T>
-struct ChainLink { static constexpr bool kHas = false; };
 
 // An optional value shared among records: absent, or present with a record.
 // Equal when both are absent or both hold equal records; absent orders first.
@@ -104,22 +122,13 @@ class Opt {
  public:
   Opt() noexcept = default;
   Opt(std::nullopt_t) noexcept {}  // NOLINT
-  Opt(T v) : p_(std::make_shared<const T>(std::move(v))) {}  // NOLINT: implicit from a value
+  Opt(T v) : p_(std::make_shared<T>(std::move(v))) {}  // NOLINT: implicit from a value
   explicit Opt(std::shared_ptr<const T> p) noexcept : p_(std::move(p)) {}
   Opt(const Opt&) = default;
   Opt(Opt&&) noexcept = default;
   Opt& operator=(const Opt&) = default;
   Opt& operator=(Opt&& o) noexcept { p_.swap(o.p_); return *this; }
-  ~Opt() {
-    if constexpr (ChainLink<T>::kHas) {
-      // Unlink a chain whose cells nobody else holds one cell at a time.
-      while (p_ && p_.use_count() == 1) {
-        auto& link = const_cast<T&>(*p_).*(ChainLink<T>::member);
-        std::shared_ptr<const T> next = std::move(link.p_);
-        p_ = std::move(next);
-      }
-    }
-  }
+  ~Opt() { record::release(p_); }
 
   explicit operator bool() const noexcept { return p_ != nullptr; }
   bool has_value() const noexcept { return p_ != nullptr; }
@@ -141,8 +150,7 @@ class Opt {
   }
 
  private:
-  template <class>
-  friend class Opt;
+  friend struct record::LinkAccess;
   std::shared_ptr<const T> p_;
 };
 template <class T>
@@ -167,22 +175,27 @@ constexpr Field<M, R> field(std::string_view name) { return {name}; }
 template <class T>
 constexpr std::size_t fieldCount() { return std::tuple_size_v<decltype(T::fields())>; }
 
+// The field descriptions, computed once when the program is compiled.
+template <class T>
+inline constexpr auto fieldsOf = T::fields();
+
 // Calls f(fieldDescriptor) for each field in declaration order.
 template <class T, class F>
 constexpr void forEachField(F&& f) {
-  std::apply([&](auto... d) { (f(d), ...); }, T::fields());
+  std::apply([&](auto... d) { (f(d), ...); }, fieldsOf<T>);
 }
 
+// A field's value at precedence 0, as its role prints it.
+template <class D, class V>
+void showFieldValue(std::string& out, D, const V& v) {
+  constexpr Role r = D::role;
+  if constexpr (r == Role::Word64) showWord64(out, 0, v);
+  else if constexpr (r == Role::Int64) showInt64(out, 0, v);
+  else showsPrec(out, 0, v);
+}
 template <class D, class V>
 void showField(lumo::RecordWriter& w, D d, const V& v) {
-  constexpr Role r = D::role;
-  if constexpr (r == Role::Word64) {
-    w.fieldWith(d.name, [&](std::string& out) { showWord64(out, 0, v); });
-  } else if constexpr (r == Role::Int64) {
-    w.fieldWith(d.name, [&](std::string& out) { showInt64(out, 0, v); });
-  } else {
-    w.fieldWith(d.name, [&](std::string& out) { showsPrec(out, 0, v); });
-  }
+  w.fieldWith(d.name, [&](std::string& out) { showFieldValue(out, d, v); });
 }
 
 // "Name {f1 = v1, f2 = v2}", in parentheses at precedence 11 or more.
@@ -245,6 +258,228 @@ std::vector<std::string_view> fieldNames() {
   forEachField<T>([&](auto d) { names.push_back(d.name); });
   return names;
 }
+
+// ---- Chains ----------------------------------------------------------------
+// A record whose fields hold other records through Opt or Shared (its links)
+// can stand at the head of a chain of any length or depth: a cost-centre
+// stack's parents, an index table's entries and their children.  Display,
+// comparison and freeing of such records go through an explicit work list
+// instead of the call stack, so their depth is bounded by memory alone.
+
+template <class V>
+struct LinkOf {
+  static constexpr bool kIs = false;
+};
+template <class U>
+struct LinkOf<Opt<U>> {
+  static constexpr bool kIs = true;
+  static constexpr bool kOptional = true;
+  using type = U;
+};
+template <class U>
+struct LinkOf<Shared<U>> {
+  static constexpr bool kIs = true;
+  static constexpr bool kOptional = false;
+  using type = U;
+};
+
+template <class T>
+concept Described = requires { T::fields(); };
+
+template <class D, class T>
+using FieldType = std::remove_cvref_t<decltype(std::declval<const T&>().*(D::member))>;
+
+// A field that links to a described record.
+template <class V>
+constexpr bool isLink() {
+  if constexpr (LinkOf<V>::kIs) return Described<typename LinkOf<V>::type>;
+  else return false;
+}
+template <class T>
+constexpr bool hasLinks() {
+  if constexpr (Described<T>) {
+    bool any = false;
+    std::apply([&](auto... d) { ((any = any || isLink<FieldType<decltype(d), T>>()), ...); }, T::fields());
+    return any;
+  } else {
+    return false;
+  }
+}
+
+struct LinkAccess {
+  template <class L>
+  static auto& cell(L& link) noexcept { return link.p_; }
+};
+
+namespace chain {
+
+// Freeing: a cell that nobody else holds is emptied of its links before it
+// goes, and the links it held uniquely wait on the list for their turn.
+struct Doomed {
+  std::shared_ptr<const void> cell;
+  void (*unlink)(const void*, std::vector<Doomed>&) noexcept;
+};
+template <class T>
+void unlink(const void* cell, std::vector<Doomed>& doomed) noexcept {
+  // The cell is about to be destroyed and no one else can reach it.
+  T& r = const_cast<T&>(*static_cast<const T*>(cell));
+  forEachField<T>([&](auto d) {
+    using V = FieldType<decltype(d), T>;
+    if constexpr (isLink<V>()) {
+      using U = typename LinkOf<V>::type;
+      std::shared_ptr<const U> next = std::move(LinkAccess::cell(r.*(decltype(d)::member)));
+      if (next && next.use_count() == 1) {
+        if constexpr (hasLinks<U>()) doomed.push_back({std::move(next), &unlink<U>});
+      }
+    }
+  });
+}
+
+}  // namespace chain
+
+template <class T>
+void release(std::shared_ptr<const T>& p) noexcept {
+  if constexpr (hasLinks<T>()) {
+    if (!p || p.use_count() != 1) return;
+    std::vector<chain::Doomed> doomed;
+    doomed.push_back({std::move(p), &chain::unlink<T>});
+    while (!doomed.empty()) {
+      chain::Doomed d = std::move(doomed.back());
+      doomed.pop_back();
+      d.unlink(d.cell.get(), doomed);
+    }
+  }
+}
+
+namespace chain {
+
+// Display: each record is written up to its next present link; the rest of
+// it waits on the list below the linked record.
+struct ShowTask {
+  const void* rec;
+  std::size_t next;  // the first field still to write
+  bool paren;
+  void (*resume)(std::string&, std::vector<ShowTask>&, ShowTask);
+};
+
+template <class T>
+void resumeShow(std::string& out, std::vector<ShowTask>& tasks, ShowTask t) {
+  const T& r = *static_cast<const T*>(t.rec);
+  if (t.next == 0) {
+    if (t.paren) out += '(';
+    out += T::kName;
+    out += " {";
+  }
+  std::size_t i = 0;
+  bool suspended = false;
+  forEachField<T>([&](auto d) {
+    std::size_t index = i++;
+    if (suspended || index < t.next) return;
+    if (index > 0) out += ", ";
+    out += d.name;
+    out += " = ";
+    using V = FieldType<decltype(d), T>;
+    const V& v = r.*(decltype(d)::member);
+    if constexpr (isLink<V>()) {
+      using U = typename LinkOf<V>::type;
+      if constexpr (LinkOf<V>::kOptional) {
+        if (!v) {
+          out += "Nothing";
+          return;
+        }
+        out += "Just ";
+      }
+      tasks.push_back({t.rec, index + 1, t.paren, &resumeShow<T>});
+      tasks.push_back({&*v, 0, LinkOf<V>::kOptional, &resumeShow<U>});
+      suspended = true;
+    } else {
+      showFieldValue(out, d, v);
+    }
+  });
+  if (suspended) return;
+  out += '}';
+  if (t.paren) out += ')';
+}
+
+// Comparison: field by field; at a link whose two sides differ the rest of
+// the two records waits below the comparison of the linked pair.
+struct CompareTask {
+  const void* a;
+  const void* b;
+  std::size_t next;
+  std::strong_ordering (*resume)(std::vector<CompareTask>&, CompareTask);
+};
+
+template <bool kEquality, class V>
+std::strong_ordering compareLeaf(const V& a, const V& b) {
+  if constexpr (kEquality) return a == b ? std::strong_ordering::equal : std::strong_ordering::less;
+  else return a <=> b;
+}
+
+template <class T, bool kEquality>
+std::strong_ordering resumeCompare(std::vector<CompareTask>& tasks, CompareTask t) {
+  const T& a = *static_cast<const T*>(t.a);
+  const T& b = *static_cast<const T*>(t.b);
+  std::strong_ordering r = std::strong_ordering::equal;
+  std::size_t i = 0;
+  bool stop = false;
+  forEachField<T>([&](auto d) {
+    std::size_t index = i++;
+    if (stop || index < t.next) return;
+    using V = FieldType<decltype(d), T>;
+    const V& x = a.*(decltype(d)::member);
+    const V& y = b.*(decltype(d)::member);
+    if constexpr (isLink<V>()) {
+      using U = typename LinkOf<V>::type;
+      const auto& px = x.ptr();
+      const auto& py = y.ptr();
+      if (px == py) return;
+      if (!px || !py) {
+        r = !px ? std::strong_ordering::less : std::strong_ordering::greater;
+        stop = true;
+        return;
+      }
+      tasks.push_back({t.a, t.b, index + 1, &resumeCompare<T, kEquality>});
+      tasks.push_back({px.get(), py.get(), 0, &resumeCompare<U, kEquality>});
+      stop = true;
+    } else {
+      r = compareLeaf<kEquality>(x, y);
+      if (r != 0) stop = true;
+    }
+  });
+  return r;
+}
+
+template <class T, bool kEquality>
+std::strong_ordering compare(const T& a, const T& b) {
+  if (&a == &b) return std::strong_ordering::equal;
+  std::vector<CompareTask> tasks;
+  tasks.push_back({&a, &b, 0, &resumeCompare<T, kEquality>});
+  while (!tasks.empty()) {
+    CompareTask t = tasks.back();
+    tasks.pop_back();
+    if (auto r = t.resume(tasks, t); r != 0) return r;
+  }
+  return std::strong_ordering::equal;
+}
+
+}  // namespace chain
+
+// The display, equality and ordering of a record with links, to any depth.
+template <class T>
+void showChain(std::string& out, int prec, const T& r) {
+  std::vector<chain::ShowTask> tasks;
+  tasks.push_back({&r, 0, prec >= lumo::kAppPrec, &chain::resumeShow<T>});
+  while (!tasks.empty()) {
+    chain::ShowTask t = tasks.back();
+    tasks.pop_back();
+    t.resume(out, tasks, t);
+  }
+}
+template <class T>
+bool equalChain(const T& a, const T& b) { return chain::compare<T, true>(a, b) == 0; }
+template <class T>
+std::strong_ordering compareChain(const T& a, const T& b) { return chain::compare<T, false>(a, b); }
 
 }  // namespace record
 }  // namespace tolmer

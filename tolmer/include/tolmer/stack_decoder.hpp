@@ -26,6 +26,7 @@
 #include "runtime/heap.hpp"
 #include "tolmer/closures.hpp"
 #include "tolmer/export.hpp"
+#include "tolmer/offset.hpp"
 
 namespace tolmer::stack {
 
@@ -38,28 +39,6 @@ struct LargeBitmap {
   Word largeBitmapSize = 0;
   const Word* largebitmapWords = nullptr;
 };
-
-// Offsets that behave as the Int they hold; each displays as its number.
-template <class Tag>
-struct Offset {
-  Int value = 0;
-  friend auto operator<=>(const Offset&, const Offset&) = default;
-  friend Offset operator+(Offset a, Offset b) { return {a.value + b.value}; }
-  friend Offset operator-(Offset a, Offset b) { return {a.value - b.value}; }
-  friend Offset operator*(Offset a, Offset b) { return {a.value * b.value}; }
-  friend Offset operator/(Offset a, Offset b) { return {a.value / b.value}; }
-  friend void showsPrec(std::string& out, int prec, Offset o) { tolmer::showsPrec(out, prec, o.value); }
-};
-struct WordTag;
-struct ByteTag;
-struct WordOffset : Offset<WordTag> {
-  Int offsetInWords() const { return value; }
-};
-struct ByteOffset : Offset<ByteTag> {
-  Int offsetInBytes() const { return value; }
-};
-constexpr WordOffset wordOffset(Int v) { return WordOffset{{v}}; }
-constexpr ByteOffset byteOffset(Int v) { return ByteOffset{{v}}; }
 
 inline constexpr Int bytesInWord = 8;
 inline constexpr WordOffset offsetStgClosurePayload = wordOffset(1), offsetStgUpdateFrameUpdatee = wordOffset(1),
