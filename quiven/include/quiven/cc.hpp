@@ -16,17 +16,12 @@ namespace quiven {
 struct Cc {
   Program ccProgram;
 
-  friend bool operator==(const Cc&, const Cc&) = default;
-  friend auto operator<=>(const Cc&, const Cc&) = default;
+  LUMO_RECORD(Cc, ccProgram)
 };
 
 inline const Lens<Cc, Program> _ccProgram = fieldLens(&Cc::ccProgram);
 inline const Lens<Cc, std::vector<std::string>> _ccFlags = compose(_ccProgram, _prgFlags);
 
 // Printed "Cc {ccProgram = <program>}", in parentheses at precedence 11 and above.
-template <>
-struct Describe<Cc> {
-  static constexpr auto shape = record<Cc>("Cc", Layout::Inline, field("ccProgram", &Cc::ccProgram));
-};
 
 }  // namespace quiven

@@ -14,16 +14,11 @@ namespace quiven {
 struct Cxx {
   Program cxxProgram;
 
-  friend bool operator==(const Cxx&, const Cxx&) = default;
-  friend auto operator<=>(const Cxx&, const Cxx&) = default;
+  LUMO_RECORD(Cxx, cxxProgram)
 };
 
 inline const Lens<Cxx, Program> _cxxProgram = fieldLens(&Cxx::cxxProgram);
 
 // Printed "Cxx {cxxProgram = <program>}", in parentheses at precedence 11 and above.
-template <>
-struct Describe<Cxx> {
-  static constexpr auto shape = record<Cxx>("Cxx", Layout::Inline, field("cxxProgram", &Cxx::cxxProgram));
-};
 
 }  // namespace quiven

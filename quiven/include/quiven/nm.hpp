@@ -18,34 +18,18 @@ namespace quiven {
 struct Nm {
   Program nmProgram;
 
-  friend bool operator==(const Nm&, const Nm&) = default;
-  friend auto operator<=>(const Nm&, const Nm&) = default;
+  LUMO_RECORD(Nm, nmProgram)
 };
 
 struct Ranlib {
   Program ranlibProgram;
 
-  friend bool operator==(const Ranlib&, const Ranlib&) = default;
-  friend auto operator<=>(const Ranlib&, const Ranlib&) = default;
+  LUMO_RECORD(Ranlib, ranlibProgram)
 };
 
 struct Readelf {
   Program readelfProgram;
-};
-
-template <>
-struct Describe<Nm> {
-  static constexpr auto shape = record<Nm>("Nm", Layout::Inline, field("nmProgram", &Nm::nmProgram));
-};
-template <>
-struct Describe<Ranlib> {
-  static constexpr auto shape =
-      record<Ranlib>("Ranlib", Layout::Inline, field("ranlibProgram", &Ranlib::ranlibProgram));
-};
-template <>
-struct Describe<Readelf> {
-  static constexpr auto shape =
-      record<Readelf>("Readelf", Layout::Inline, field("readelfProgram", &Readelf::readelfProgram));
+  LUMO_RECORD(Readelf, readelfProgram)
 };
 
 // "for 'nm'": the first of "nm", "llvm-nm" on the search path (or the user's
