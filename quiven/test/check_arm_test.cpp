@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "check_arm_steps.hpp"
 #include "fake_tools.hpp"
 #include "quiven/triple.hpp"
 

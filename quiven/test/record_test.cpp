@@ -6,6 +6,7 @@
 #include "quiven/link.hpp"
 #include "quiven/merge_objs.hpp"
 #include "quiven/nm.hpp"
+#include "quiven/ranlib.hpp"
 #include "platform/arch_os.hpp"
 
 namespace quiven {

@@ -21,7 +21,7 @@
 #include "quiven/context.hpp"
 #include "quiven/export.hpp"
 #include "quiven/lens.hpp"
-#include "quiven/nm.hpp"
+#include "quiven/readelf.hpp"
 #include "quiven/program.hpp"
 #include "quiven/record.hpp"
 

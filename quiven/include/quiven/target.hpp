@@ -31,6 +31,7 @@
 #include "quiven/link.hpp"
 #include "quiven/merge_objs.hpp"
 #include "quiven/nm.hpp"
+#include "quiven/ranlib.hpp"
 #include "quiven/program.hpp"
 #include "quiven/record.hpp"
 

@@ -1,11 +1,11 @@
-#include "quiven/cc_probe.hpp"
+#include "quiven/cc.hpp"
 
 #include <gtest/gtest.h>
 
 #include "cc_steps.hpp"
 #include "fake_tools.hpp"
 #include "probe_log.hpp"
-#include "quiven/cxx_probe.hpp"
+#include "quiven/cxx.hpp"
 #include "quiven/run_program.hpp"
 
 namespace quiven {
