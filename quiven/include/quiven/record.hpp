@@ -54,8 +54,9 @@ namespace detail {
 // One field's value at precedence 0, through its tag when the tag writes it.
 template <class D, class V>
 void showLayoutField(std::string& out, const V& v) {
-  if constexpr (!std::is_void_v<typename D::tag> && lumo::detail::TagShows<typename D::tag, V>)
-    D::tag::showsPrec(out, 0, v);
+  using Tag = typename D::tag;
+  if constexpr (requires { Tag::showsPrec(out, 0, v); })
+    Tag::showsPrec(out, 0, v);
   else
     showsPrec(out, 0, v);
 }
