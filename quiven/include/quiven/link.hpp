@@ -42,7 +42,6 @@ static_assert(lumo::fieldCount<CcLink> == 6, "a linker is printed on eight lines
 
 inline void showsPrec(std::string& out, int, const CcLink& l) { showBlock(out, l); }
 
-
 inline const Lens<CcLink, Program> _ccLinkProgram = fieldLens(&CcLink::ccLinkProgram);
 
 // "for C compiler for linking command".  Arguments in order: the LLVM target
