@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ascii_names.hpp"
+#include "lumo/precedence.hpp"
 #include "lumo/unicode.hpp"
 
 namespace lumo {
@@ -205,7 +206,7 @@ bool readFloat(Reader& r, int prec, F& out) {
     if (!lx) return false;
     bool negative = lx->kind == LexemeKind::Punct && lx->text == "-";
     if (negative) {
-      if (p > 6) return false;
+      if (negativeNeedsParens(p)) return false;
       lx = rd.lex();
       if (!lx) return false;
     }
@@ -422,7 +423,7 @@ bool readMagnitude(Reader& rd, int p, bool& negative, unsigned long long& magnit
   if (!lx) return false;
   negative = lx->kind == LexemeKind::Punct && lx->text == "-";
   if (negative) {
-    if (p > 6) return false;
+    if (negativeNeedsParens(p)) return false;
     lx = rd.lex();
     if (!lx) return false;
   }

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "ascii_names.hpp"
+#include "lumo/precedence.hpp"
 #include "lumo/unicode.hpp"
 
 namespace lumo {
@@ -114,7 +115,7 @@ void showFloat(std::string& out, int prec, F x) {
     return;
   }
   bool negative = std::signbit(x);
-  bool paren = negative && prec > 6;
+  bool paren = negative && negativeNeedsParens(prec);
   if (paren) out += '(';
   if (negative) out += '-';
   if (std::isinf(x))
@@ -216,7 +217,7 @@ void showSigned(std::string& out, int prec, long long v) {
     appendDecimal(out, static_cast<unsigned long long>(v));
     return;
   }
-  bool paren = prec > 6;
+  bool paren = negativeNeedsParens(prec);
   if (paren) out += '(';
   out += '-';
   appendDecimal(out, 0ull - static_cast<unsigned long long>(v));

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -31,5 +33,41 @@ std::string stringEncodeArch(const Arch& a) {
 }
 
 std::string stringEncodeOS(OS os) { return component(kOsComponents, os); }
+
+void showsPrec(std::string& out, int prec, const Arch& a) {
+  const std::string_view name = lumo::enumName(a.kind);
+  if (a.kind == ArchKind::ArchPPC_64)
+    lumo::showConstructor(out, prec, name, a.ppcAbi);
+  else if (a.kind == ArchKind::ArchARM)
+    lumo::showConstructor(out, prec, name, a.armIsa, a.armExtensions, a.armAbi);
+  else
+    lumo::showConstructor(out, prec, name);
+}
+
+bool readsPrec(lumo::Reader& r, int prec, Arch& out) {
+  return lumo::parens(r, prec, [&out](lumo::Reader& rd, int p) {
+    using lumo::readsPrec;  // the list of extensions reads as lumostd's lists do
+    ArchKind kind{};
+    if (!readsPrec(rd, lumo::kAppPrec, kind)) return false;
+    // An alternative with fields is an application: it needs parentheses
+    // above precedence 10.
+    if (kind == ArchKind::ArchPPC_64) {
+      PPCABI abi{};
+      if (p > 10 || !readsPrec(rd, lumo::kAppPrec, abi)) return false;
+      out = Arch::ppc64(abi);
+    } else if (kind == ArchKind::ArchARM) {
+      ArmISA isa{};
+      std::vector<ArmExtension> exts;
+      ArmABI abi{};
+      if (p > 10 || !readsPrec(rd, lumo::kAppPrec, isa) || !readsPrec(rd, lumo::kAppPrec, exts) ||
+          !readsPrec(rd, lumo::kAppPrec, abi))
+        return false;
+      out = Arch::arm(isa, std::move(exts), abi);
+    } else {
+      out = Arch::of(kind);
+    }
+    return true;
+  });
+}
 
 }  // namespace platform

@@ -1,9 +1,10 @@
-// The platform types: triple components, names and ordering.
+// The platform types: triple components, names, printed forms and ordering.
 #include "platform/arch_os.hpp"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -58,6 +59,39 @@ TEST(ArchOS, OrderByConstructorThenFields) {
   EXPECT_NE(Arch::ppc64(PPCABI::ELF_V1), Arch::ppc64(PPCABI::ELF_V2));
   EXPECT_LT((ArchOS{Arch::of(ArchKind::ArchX86), OS::OSOlvexjs}), (ArchOS{Arch::of(ArchKind::ArchX86_64), OS::OSLinux}));
   EXPECT_LT(OS::OSLinux, OS::OSDarwin);
+}
+
+TEST(ArchOS, PrintedFormsRoundTrip) {
+  for (const ArchOS& a : {ArchOS{Arch::of(ArchKind::ArchX86_64), OS::OSLinux},
+                          ArchOS{Arch::ppc64(PPCABI::ELF_V2), OS::OSAIX},
+                          ArchOS{Arch::arm(ArmISA::ARMv7, {ArmExtension::VFPv3, ArmExtension::NEON}, ArmABI::HARD),
+                                 OS::OSFreeBSD},
+                          ArchOS{Arch::arm(ArmISA::ARMv6, {}, ArmABI::SOFT), OS::OSUnknown}}) {
+    const std::string text = show(a);
+    EXPECT_EQ(lumo::read<ArchOS>(text), a) << text;
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+  }
+  EXPECT_EQ(show(ArchOS{Arch::arm(ArmISA::ARMv7, {ArmExtension::NEON}, ArmABI::HARD), OS::OSLinux}),
+            "ArchOS {archOS_arch = ArchARM ARMv7 [NEON] HARD, archOS_OS = OSLinux}");
+}
+
+TEST(ArchOS, ArchitecturesWithFieldsAreApplications) {
+  std::string s;
+  showsPrec(s, 11, Arch::ppc64(PPCABI::ELF_V1));
+  EXPECT_EQ(s, "(ArchPPC_64 ELF_V1)");
+  s.clear();
+  showsPrec(s, 11, Arch::of(ArchKind::ArchX86));
+  EXPECT_EQ(s, "ArchX86");
+  const auto at = [](int prec, std::string_view text) {
+    lumo::Reader r(text);
+    Arch a;
+    return readsPrec(r, prec, a) && r.rest().empty() ? std::optional<Arch>(a) : std::nullopt;
+  };
+  EXPECT_EQ(at(10, "ArchPPC_64 ELF_V1"), Arch::ppc64(PPCABI::ELF_V1));
+  EXPECT_EQ(at(11, "ArchPPC_64 ELF_V1"), std::nullopt);
+  EXPECT_EQ(at(11, "(ArchARM ARMv5 [] SOFTFP)"), Arch::arm(ArmISA::ARMv5, {}, ArmABI::SOFTFP));
+  EXPECT_EQ(at(11, "ArchARM ARMv5 [] SOFTFP"), std::nullopt);
+  EXPECT_EQ(at(11, "ArchX86"), Arch::of(ArchKind::ArchX86));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "quiven/check_arm.hpp"
 
-#include "quiven/cc_probe.hpp"
+#include "check_arm_steps.hpp"
 #include "process.hpp"
+#include "quiven/cc.hpp"
 #include "text.hpp"
 
 namespace quiven {

@@ -1,7 +1,7 @@
 #include "quiven/platform_details.hpp"
 
 #include "paths.hpp"
-#include "quiven/cc_probe.hpp"
+#include "quiven/cc.hpp"
 #include "quiven/run_program.hpp"
 #include "quiven/utils.hpp"
 #include "text.hpp"
@@ -81,23 +81,22 @@ Result<WordSize> checkWordSize(M& m, const Cc& cc) {
   });
 }
 
-namespace detail {
+namespace {
 Result<Endianness> checkEndiannessParamH(M& m, const Cc& cc) {
   return endiannessProbe(m, "endianness (param.h)", paramHProgram, cc);
 }
 Result<Endianness> checkEndiannessLimitsH(M& m, const Cc& cc) {
   return endiannessProbe(m, "endianness (limits.h)", limitsHProgram, cc);
 }
-Result<Endianness> checkEndianness__BYTE_ORDER__(M& m, const Cc& cc) {
+Result<Endianness> checkEndiannessByteOrder(M& m, const Cc& cc) {
   return endiannessProbe(m, "endianness (__BYTE_ORDER__)", byteOrderProgram, cc);
 }
-}  // namespace detail
+}  // namespace
 
 Result<Endianness> checkEndianness(M& m, const Cc& cc) {
   return alt(
-      m, [&](M& m) { return detail::checkEndiannessParamH(m, cc); },
-      [&](M& m) { return detail::checkEndiannessLimitsH(m, cc); },
-      [&](M& m) { return detail::checkEndianness__BYTE_ORDER__(m, cc); });
+      m, [&](M& m) { return checkEndiannessParamH(m, cc); }, [&](M& m) { return checkEndiannessLimitsH(m, cc); },
+      [&](M& m) { return checkEndiannessByteOrder(m, cc); });
 }
 
 Result<bool> testCompile(M& m, std::string_view title, std::string_view prog, const Cc& cc) {

@@ -4,6 +4,21 @@
 
 namespace quiven::detail {
 
+std::vector<std::string> splitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t nl = text.find('\n', start);
+    if (nl == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      break;
+    }
+    lines.emplace_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  return lines;
+}
+
 std::string lastLine(std::string_view text) {
   if (text.empty()) return {};
   if (text.back() == '\n') text.remove_suffix(1);
@@ -32,6 +47,18 @@ std::string stripSpace(std::string_view text) {
   }
   while (std::size_t n = spaceAtBack(text)) text.remove_suffix(n);
   return std::string(text);
+}
+
+std::string responseFileArgument(std::string_view arg) {
+  std::string out;
+  out.reserve(arg.size());
+  for (const char c : arg) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '\'' || c == '"' ||
+        c == '\\')
+      out += '\\';
+    out += c;
+  }
+  return out;
 }
 
 }  // namespace quiven::detail

@@ -63,13 +63,18 @@ Result<OS> parseOs(M& m, const std::string& o) {
   return m.throwE("Unknown operating system " + o);
 }
 
+}  // namespace detail
+
+namespace {
+
+// The vendors that config.sub writes for a machine of no particular vendor.
 std::string parseVendor(const std::string& v) {
   for (const char* u : {"gentoo", "hardfloat", "pc", "softfloat", "w64"})
     if (v == u) return "unknown";
   return v;
 }
 
-}  // namespace detail
+}  // namespace
 
 Result<ParsedTriple> parseTriple(M& m, const Cc& cc, const std::string& triple) {
   const std::vector<std::string> parts = detail::splitOn(triple);
@@ -79,7 +84,7 @@ Result<ParsedTriple> parseTriple(M& m, const Cc& cc, const std::string& triple) 
   QUIVEN_TRY(Arch arch, detail::parseArch(m, cc, archPart));
   QUIVEN_TRY(OS os, detail::parseOs(m, osPart));
   std::optional<std::string> vendor;
-  if (parts.size() >= 3) vendor = detail::parseVendor(parts[1]);
+  if (parts.size() >= 3) vendor = parseVendor(parts[1]);
   return ParsedTriple{platform::ArchOS{std::move(arch), os}, std::move(vendor)};
 }
 

@@ -4,7 +4,9 @@
 
 #include <sstream>
 
+#include "check_arm_steps.hpp"
 #include "fake_tools.hpp"
+#include "probe_log.hpp"
 #include "quiven/triple.hpp"
 
 namespace quiven {
@@ -49,11 +51,7 @@ class ArmFixture : public testing::Test {
   }
 };
 
-std::vector<std::string> messages(const Errors& es) {
-  std::vector<std::string> out;
-  for (const auto& e : es) out.push_back(e.errorMessage);
-  return out;
-}
+using testing_support::messages;
 
 TEST_F(ArmFixture, InstructionSets) {
   struct Case {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "probe_log.hpp"
 #include "quiven/lens.hpp"
 #include "quiven/utils.hpp"
 
@@ -110,11 +111,7 @@ Action<int> failingTwice(std::string a, std::string b) {
   };
 }
 
-std::vector<std::string> messages(const Errors& es) {
-  std::vector<std::string> out;
-  for (const auto& e : es) out.push_back(e.errorMessage);
-  return out;
-}
+using testing_support::messages;
 
 TEST(Alternatives, ErrorsAccumulateInOrder) {
   M m(Env{});

@@ -1,5 +1,6 @@
 #pragma once
-// Reading a probe's log in tests, and the host most probes are asked about.
+// Reading a probe's log and errors in tests, and the host most probes are
+// asked about.
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ inline std::vector<std::string> linesStarting(const std::string& log, const std:
   return out;
 }
 
+// The messages of a failure's errors, in order.
 inline std::vector<std::string> messages(const Errors& es) {
   std::vector<std::string> out;
   for (const auto& e : es) out.push_back(e.errorMessage);

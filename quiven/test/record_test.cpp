@@ -6,7 +6,8 @@
 #include "quiven/link.hpp"
 #include "quiven/merge_objs.hpp"
 #include "quiven/nm.hpp"
-#include "quiven/platform_text.hpp"
+#include "quiven/ranlib.hpp"
+#include "platform/arch_os.hpp"
 
 namespace quiven {
 namespace {
@@ -146,26 +147,6 @@ TEST(RecordOrder, FieldByFieldInDeclarationOrder) {
   EXPECT_LT((CcLink{Program{"/a", {}}, true, true, true, true, false}),
             (CcLink{Program{"/a", {}}, true, true, true, true, true}));
   EXPECT_NE((MergeObjs{gccE, true}), (MergeObjs{gccE, false}));
-}
-
-TEST(PlatformText, ArchitecturesRoundTrip) {
-  using namespace platform;
-  for (const ArchOS& a : {ArchOS{Arch::of(ArchKind::ArchX86_64), OS::OSLinux},
-                          ArchOS{Arch::ppc64(PPCABI::ELF_V2), OS::OSAIX},
-                          ArchOS{Arch::arm(ArmISA::ARMv7, {ArmExtension::VFPv3, ArmExtension::NEON}, ArmABI::HARD),
-                                 OS::OSFreeBSD},
-                          ArchOS{Arch::arm(ArmISA::ARMv6, {}, ArmABI::SOFT), OS::OSUnknown}}) {
-    const std::string text = show(a);
-    EXPECT_EQ(read<ArchOS>(text), a) << text;
-    EXPECT_EQ(text.find('\n'), std::string::npos);
-  }
-  EXPECT_EQ(show(ArchOS{Arch::arm(ArmISA::ARMv7, {ArmExtension::NEON}, ArmABI::HARD), OS::OSLinux}),
-            "ArchOS {archOS_arch = ArchARM ARMv7 [NEON] HARD, archOS_OS = OSLinux}");
-  std::string s;
-  showsPrec(s, 11, Arch::ppc64(PPCABI::ELF_V1));
-  EXPECT_EQ(s, "(ArchPPC_64 ELF_V1)");
-  EXPECT_FALSE(readsPrec<Arch>(11, "ArchPPC_64 ELF_V1"));
-  EXPECT_TRUE(readsPrec<Arch>(11, "ArchX86"));
 }
 
 TEST(RecordText, NestsInLumoContainersAndInAnyNumberOfParentheses) {

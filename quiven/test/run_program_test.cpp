@@ -5,17 +5,14 @@
 #include <csignal>
 
 #include "fake_tools.hpp"
+#include "probe_log.hpp"
 
 namespace quiven {
 namespace {
 
 using testing_support::Scratch;
 
-std::vector<std::string> messages(const Errors& es) {
-  std::vector<std::string> out;
-  for (const auto& e : es) out.push_back(e.errorMessage);
-  return out;
-}
+using testing_support::messages;
 
 TEST(ProgramRecord, FromOptAndAddFlag) {
   EXPECT_EQ(programFromOpt(emptyProgOpt, "cc", {"-a"}), (Program{"cc", {"-a"}}));

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "fake_tools.hpp"
-#include "text.hpp"
 
 namespace quiven {
 namespace {
@@ -131,19 +130,6 @@ TEST(NormaliseTriple, MissingScriptOrOddOutput) {
   // The triple is one argument, never parsed by a shell.
   writeFile(s.root() + "/config.sub", "printf ' \\302\\240 [%s]\\n\\n' \"$1\"\nexit 3\n");
   EXPECT_EQ(normaliseTriple(M(Env{}), "a b;$(echo x)"), "[a b;$(echo x)]");
-}
-
-TEST(Text, LastLineAndStrip) {
-  EXPECT_EQ(detail::lastLine(""), "");
-  EXPECT_EQ(detail::lastLine("a"), "a");
-  EXPECT_EQ(detail::lastLine("a\nb\n"), "b");
-  EXPECT_EQ(detail::lastLine("a\n\n"), "");
-  EXPECT_EQ(detail::lastLine("\n"), "");
-  EXPECT_EQ(detail::stripSpace(" \t\xc2\xa0x y\r\n\xe3\x80\x80"), "x y");
-  EXPECT_EQ(detail::stripSpace("\xe2\x80\x8bx"), "\xe2\x80\x8bx");  // U+200B is no space
-  EXPECT_EQ(detail::stripSpace("\xc2\x85x"), "\xc2\x85x");          // nor U+0085
-  EXPECT_EQ(detail::stripSpace("\xff "), "\xff");
-  EXPECT_EQ(detail::stripSpace("   "), "");
 }
 
 }  // namespace

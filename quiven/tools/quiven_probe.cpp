@@ -26,13 +26,15 @@
 #include <vector>
 
 #include "quiven/ar.hpp"
-#include "quiven/cc_probe.hpp"
+#include "quiven/cc.hpp"
 #include "quiven/context.hpp"
 #include "quiven/cpp.hpp"
-#include "quiven/cxx_probe.hpp"
+#include "quiven/cxx.hpp"
 #include "quiven/link.hpp"
 #include "quiven/merge_objs.hpp"
 #include "quiven/nm.hpp"
+#include "quiven/ranlib.hpp"
+#include "quiven/readelf.hpp"
 #include "quiven/platform_details.hpp"
 #include "quiven/target.hpp"
 #include "quiven/triple.hpp"

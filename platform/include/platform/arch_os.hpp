@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <lumo/enum.hpp>
+#include <lumo/read.hpp>
+#include <lumo/record.hpp>
 
 #include "platform/export.hpp"
 
@@ -53,6 +55,20 @@ struct Arch {
   friend auto operator<=>(const Arch&, const Arch&) = default;
 };
 
+// An architecture prints as its constructor with the fields its alternative
+// uses, each at precedence 11, and is put in parentheses at precedence 11
+// and above when it has fields:
+//
+// | value                                  | printed                         |
+// |----------------------------------------|---------------------------------|
+// | Arch::of(ArchX86_64)                   | ArchX86_64                      |
+// | Arch::ppc64(ELF_V2)                    | ArchPPC_64 ELF_V2               |
+// | Arch::arm(ARMv7, {VFPv3, NEON}, HARD)  | ArchARM ARMv7 [VFPv3,NEON] HARD |
+//
+// It reads back from the same text.
+PLATFORM_API void showsPrec(std::string& out, int prec, const Arch& a);
+PLATFORM_API bool readsPrec(lumo::Reader& r, int prec, Arch& a);
+
 enum class OS {
   OSUnknown, OSLinux, OSDarwin, OSSolaris2, OSMinGW32, OSFreeBSD, OSDragonFly, OSOpenBSD,
   OSNetBSD, OSKFreeBSD, OSHaiku, OSQNXNTO, OSAIX, OSHurd, OSWasi, OSOlvexjs
@@ -60,12 +76,13 @@ enum class OS {
 LUMO_ENUM(OS, OSUnknown, OSLinux, OSDarwin, OSSolaris2, OSMinGW32, OSFreeBSD, OSDragonFly, OSOpenBSD, OSNetBSD,
           OSKFreeBSD, OSHaiku, OSQNXNTO, OSAIX, OSHurd, OSWasi, OSOlvexjs)
 
+// Printed "ArchOS {archOS_arch = ArchX86_64, archOS_OS = OSLinux}", in
+// parentheses at precedence 11 and above.
 struct ArchOS {
   Arch archOS_arch;
   OS archOS_OS = OS::OSUnknown;
 
-  friend bool operator==(const ArchOS&, const ArchOS&) = default;
-  friend auto operator<=>(const ArchOS&, const ArchOS&) = default;
+  LUMO_RECORD(ArchOS, archOS_arch, archOS_OS)
 };
 
 // The triple components: "x86_64", "powerpc64le", "linux", "mingw32", ...
@@ -73,7 +90,8 @@ PLATFORM_API std::string stringEncodeArch(const Arch& a);
 PLATFORM_API std::string stringEncodeOS(OS os);
 
 // The enumerations print and read as their constructor names ("ARMv7",
-// "HARD"), through their tables above; show is lumostd's.
+// "HARD"), through their tables above, the records as above; show is
+// lumostd's.
 using lumo::show;
 
 }  // namespace platform

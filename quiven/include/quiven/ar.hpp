@@ -28,17 +28,11 @@ struct Ar {
   bool arSupportsDashL = false;
   bool arNeedsRanlib = false;
 
-  friend bool operator==(const Ar&, const Ar&) = default;
-  friend auto operator<=>(const Ar&, const Ar&) = default;
+  LUMO_RECORD(Ar, arMkArchive, arIsGnu, arSupportsAtFile, arSupportsDashL, arNeedsRanlib)
 };
+static_assert(lumo::fieldCount<Ar> == 5, "an archiver is printed on seven lines: its name, one per field, \"}\"");
 
-template <>
-struct Describe<Ar> {
-  static constexpr auto shape =
-      record<Ar>("Ar", Layout::Block, field("arMkArchive", &Ar::arMkArchive), field("arIsGnu", &Ar::arIsGnu),
-                 field("arSupportsAtFile", &Ar::arSupportsAtFile), field("arSupportsDashL", &Ar::arSupportsDashL),
-                 field("arNeedsRanlib", &Ar::arNeedsRanlib));
-};
+inline void showsPrec(std::string& out, int, const Ar& a) { showBlock(out, a); }
 
 // "for 'ar'": finds "ar" or "llvm-ar" (or the user's program), its way of
 // making archives, and whether it takes "@" argument files and merges

@@ -31,9 +31,4 @@ QUIVEN_API Result<platform::Arch> findArmIsa(M& m, const Cc& cc);
 // The instruction-set test program.
 QUIVEN_API extern const std::string_view archTestProgram;
 
-namespace detail {
-// findArmIsa reading the Raspbian marker from issueFile.
-QUIVEN_API Result<platform::Arch> findArmIsaWith(M& m, const Cc& cc, const std::string& issueFile);
-}  // namespace detail
-
 }  // namespace quiven

@@ -59,22 +59,15 @@ struct Env {
 };
 
 // One probe failure: its message and the log contexts active when it arose
-// (innermost first).
+// (innermost first).  Printed in record syntax:
+// Error {errorMessage = "...", errorLogContexts = [...]}.
 struct Error {
   std::string errorMessage;
   std::vector<std::string> errorLogContexts;
 
-  friend bool operator==(const Error&, const Error&) = default;
-  friend auto operator<=>(const Error&, const Error&) = default;
+  LUMO_RECORD(Error, errorMessage, errorLogContexts)
 };
 using Errors = std::vector<Error>;
-
-// Printed in record syntax: Error {errorMessage = "...", errorLogContexts = [...]}.
-template <>
-struct Describe<Error> {
-  static constexpr auto shape = record<Error>("Error", Layout::Inline, field("errorMessage", &Error::errorMessage),
-                                              field("errorLogContexts", &Error::errorLogContexts));
-};
 
 // The empty value of a probe that only checks; it prints as "()".
 struct Unit {

@@ -22,48 +22,23 @@ namespace quiven {
 
 struct Cpp {
   Program cppProgram;
-  friend bool operator==(const Cpp&, const Cpp&) = default;
-  friend auto operator<=>(const Cpp&, const Cpp&) = default;
+  LUMO_RECORD(Cpp, cppProgram)
 };
 
 struct LmCpp {
   Program lmCppProgram;
-  friend bool operator==(const LmCpp&, const LmCpp&) = default;
-  friend auto operator<=>(const LmCpp&, const LmCpp&) = default;
+  LUMO_RECORD(LmCpp, lmCppProgram)
 };
 
 struct JsCpp {
   Program jsCppProgram;
-  friend bool operator==(const JsCpp&, const JsCpp&) = default;
-  friend auto operator<=>(const JsCpp&, const JsCpp&) = default;
+  LUMO_RECORD(JsCpp, jsCppProgram)
 };
 
 struct CmmCpp {
   Program cmmCppProgram;
   bool cmmCppSupportsG0 = false;
-  friend bool operator==(const CmmCpp&, const CmmCpp&) = default;
-  friend auto operator<=>(const CmmCpp&, const CmmCpp&) = default;
-};
-
-template <>
-struct Describe<Cpp> {
-  static constexpr auto shape = record<Cpp>("Cpp", Layout::Inline, field("cppProgram", &Cpp::cppProgram));
-};
-template <>
-struct Describe<LmCpp> {
-  static constexpr auto shape =
-      record<LmCpp>("LmCpp", Layout::Inline, field("lmCppProgram", &LmCpp::lmCppProgram));
-};
-template <>
-struct Describe<JsCpp> {
-  static constexpr auto shape =
-      record<JsCpp>("JsCpp", Layout::Inline, field("jsCppProgram", &JsCpp::jsCppProgram));
-};
-template <>
-struct Describe<CmmCpp> {
-  static constexpr auto shape =
-      record<CmmCpp>("CmmCpp", Layout::Inline, field("cmmCppProgram", &CmmCpp::cmmCppProgram),
-                     field("cmmCppSupportsG0", &CmmCpp::cmmCppSupportsG0));
+  LUMO_RECORD(CmmCpp, cmmCppProgram, cmmCppSupportsG0)
 };
 
 QUIVEN_API Result<Cpp> findCpp(M& m, const ProgOpt& opt, const Cc& cc);

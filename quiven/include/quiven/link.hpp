@@ -21,7 +21,7 @@
 #include "quiven/context.hpp"
 #include "quiven/export.hpp"
 #include "quiven/lens.hpp"
-#include "quiven/nm.hpp"
+#include "quiven/readelf.hpp"
 #include "quiven/program.hpp"
 #include "quiven/record.hpp"
 
@@ -35,20 +35,12 @@ struct CcLink {
   bool ccLinkSupportsSingleModule = false;
   bool ccLinkIsGnu = false;
 
-  friend bool operator==(const CcLink&, const CcLink&) = default;
-  friend auto operator<=>(const CcLink&, const CcLink&) = default;
+  LUMO_RECORD(CcLink, ccLinkProgram, ccLinkSupportsNoPie, ccLinkSupportsCompactUnwind, ccLinkSupportsFilelist,
+              ccLinkSupportsSingleModule, ccLinkIsGnu)
 };
+static_assert(lumo::fieldCount<CcLink> == 6, "a linker is printed on eight lines: its name, one per field, \"}\"");
 
-template <>
-struct Describe<CcLink> {
-  static constexpr auto shape = record<CcLink>(
-      "CcLink", Layout::Block, field("ccLinkProgram", &CcLink::ccLinkProgram),
-      field("ccLinkSupportsNoPie", &CcLink::ccLinkSupportsNoPie),
-      field("ccLinkSupportsCompactUnwind", &CcLink::ccLinkSupportsCompactUnwind),
-      field("ccLinkSupportsFilelist", &CcLink::ccLinkSupportsFilelist),
-      field("ccLinkSupportsSingleModule", &CcLink::ccLinkSupportsSingleModule),
-      field("ccLinkIsGnu", &CcLink::ccLinkIsGnu));
-};
+inline void showsPrec(std::string& out, int, const CcLink& l) { showBlock(out, l); }
 
 inline const Lens<CcLink, Program> _ccLinkProgram = fieldLens(&CcLink::ccLinkProgram);
 

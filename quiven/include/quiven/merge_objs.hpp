@@ -21,16 +21,9 @@ struct MergeObjs {
   Program mergeObjsProgram;
   bool mergeObjsSupportsResponseFiles = false;
 
-  friend bool operator==(const MergeObjs&, const MergeObjs&) = default;
-  friend auto operator<=>(const MergeObjs&, const MergeObjs&) = default;
+  LUMO_RECORD(MergeObjs, mergeObjsProgram, mergeObjsSupportsResponseFiles)
 };
 
-template <>
-struct Describe<MergeObjs> {
-  static constexpr auto shape =
-      record<MergeObjs>("MergeObjs", Layout::Inline, field("mergeObjsProgram", &MergeObjs::mergeObjsProgram),
-                        field("mergeObjsSupportsResponseFiles", &MergeObjs::mergeObjsSupportsResponseFiles));
-};
 
 // "for linker for merging objects": "ld.gold" or "ld" with "-r", tested to
 // keep every input's symbols, checked for the gold merge fault when the

@@ -39,10 +39,4 @@ QUIVEN_API Result<bool> testCompile(M& m, std::string_view title, std::string_vi
 // The C statement that hands directive s to the assembler.
 QUIVEN_API std::string asmStmt(std::string_view s);
 
-namespace detail {
-QUIVEN_API Result<Endianness> checkEndiannessParamH(M& m, const Cc& cc);
-QUIVEN_API Result<Endianness> checkEndiannessLimitsH(M& m, const Cc& cc);
-QUIVEN_API Result<Endianness> checkEndianness__BYTE_ORDER__(M& m, const Cc& cc);
-}  // namespace detail
-
 }  // namespace quiven

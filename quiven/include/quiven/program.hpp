@@ -23,13 +23,21 @@
 
 namespace quiven {
 
+// A program path as the printed form writes it: normalised, after a blank
+// of its own; it reads as any string.
+struct PaddedPath {
+  QUIVEN_API static void showsPrec(std::string& out, int d, const std::string& path);
+};
+
 struct Program {
   std::string prgPath;
   std::vector<std::string> prgFlags{};
 
-  friend bool operator==(const Program&, const Program&) = default;
-  friend auto operator<=>(const Program&, const Program&) = default;
+  LUMO_RECORD(Program, (prgPath, PaddedPath), prgFlags)
 };
+
+// "Program { prgPath =  " path " , prgFlags = " flags " }", whatever d.
+inline void showsPrec(std::string& out, int, const Program& p) { showSpaced(out, p); }
 
 struct ProgOpt {
   std::optional<std::string> poPath{};
@@ -45,14 +53,5 @@ inline const Lens<Program, std::string> _prgPath = fieldLens(&Program::prgPath);
 inline const Lens<Program, std::vector<std::string>> _prgFlags = fieldLens(&Program::prgFlags);
 inline const Lens<ProgOpt, std::optional<std::string>> _poPath = fieldLens(&ProgOpt::poPath);
 inline const Lens<ProgOpt, std::optional<std::vector<std::string>>> _poFlags = fieldLens(&ProgOpt::poFlags);
-
-template <>
-struct Describe<Program> {
-  static constexpr auto shape = record<Program>("Program", Layout::Inline, field("prgPath", &Program::prgPath),
-                                                field("prgFlags", &Program::prgFlags));
-  // "Program { prgPath =  " path " , prgFlags = " flags " }", whatever d.
-  QUIVEN_API static void showsPrec(std::string& out, int d, const Program& p);
-  static bool readsPrec(lumo::Reader& r, int d, Program& p) { return detail::readRecord(r, d, shape, p); }
-};
 
 }  // namespace quiven

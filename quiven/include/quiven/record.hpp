@@ -1,14 +1,16 @@
 #pragma once
-// The printed and read forms of the prober's values, driven by one
-// description per type.  A record lists its constructor name, its layout and
-// its fields once; display, reading and the field-by-field walk all come from
-// that list.
+// The printed and read forms of the prober's values.  Every record is
+// described once, inside it, with LUMO_RECORD (lumo/record.hpp) and every
+// enumeration with LUMO_ENUM, so that display, reading, equality and
+// ordering come from that one list and the field names are the members'.
+// What Quiven adds is its two layouts over the same description:
 //
-//   template <> struct Describe<Nm> {
-//     static constexpr auto shape = record<Nm>("Nm", Layout::Inline, field("nmProgram", &Nm::nmProgram));
+//   struct Ar {
+//     Program arMkArchive;
+//     bool arIsGnu = false;
+//     LUMO_RECORD(Ar, arMkArchive, arIsGnu)
 //   };
-//   std::string s = quiven::show(nm);                 // Nm {nmProgram = Program { ... }}
-//   std::optional<Nm> back = quiven::read<Nm>(s);     // equal to nm (paths normalised)
+//   inline void showsPrec(std::string& out, int, const Ar& a) { quiven::showBlock(out, a); }
 //
 // | value                 | printed at precedence d                               |
 // |-----------------------|-------------------------------------------------------|
@@ -17,100 +19,28 @@
 // | list                  | [a,b,c] (elements at precedence 0, no blanks)         |
 // | optional              | Nothing / Just x (x at 11); (Just x) when d >= 11     |
 // | enumeration           | its constructor name, never in parentheses            |
-// | Inline record         | Name {f = v, g = w}; in parentheses when d >= 11      |
-// | Block record          | "Name\n{ f = v\n, g = w\n}\n", never in parentheses   |
+// | record                | Name {f = v, g = w}; in parentheses when d >= 11      |
+// | Block layout          | "Name\n{ f = v\n, g = w\n}\n", never in parentheses   |
+// | spaced layout         | "Name { f = v , g = w }", never in parentheses        |
 //
 // Reading skips white space (Unicode spaces and line breaks included) between
 // lexemes, accepts any number of parentheses around any value, and accepts a
 // record only at a precedence of at most 11 (so after Just, bare or in
 // parentheses).  Fields must come all, once, in order and spelt exactly.
-//
-// Every described type joins lumostd's display and reading (through
-// lumo::Form), so it nests in lumo's containers and lumo::show / lumo::read
-// take it as they take an int; quiven::show and quiven::read are those.
-#include <array>
-#include <concepts>
-#include <cstddef>
-#include <cstdint>
+// Every layout reads back with the same record reader.
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include <lumo/enum.hpp>
 #include <lumo/read.hpp>
+#include <lumo/record.hpp>
 #include <lumo/show.hpp>
 
-#include "quiven/export.hpp"
-
 namespace quiven {
-
-// ---------------------------------------------------------------------------
-// Descriptions
-
-enum class Layout {
-  Inline,  // one line, parenthesised at precedence 11 and above
-  Block,   // one line per field, each ended by a line feed; precedence ignored
-};
-
-template <class R, class F>
-struct Field {
-  std::string_view name;
-  F R::*member;
-};
-
-template <class R, class F>
-constexpr Field<R, F> field(std::string_view name, F R::*member) {
-  return Field<R, F>{name, member};
-}
-
-template <class R, class... F>
-struct RecordShape {
-  std::string_view name;
-  Layout layout;
-  std::tuple<Field<R, F>...> fields;
-};
-
-template <class R, class... F>
-constexpr RecordShape<R, F...> record(std::string_view name, Layout layout, Field<R, F>... fields) {
-  return RecordShape<R, F...>{name, layout, std::tuple<Field<R, F>...>{fields...}};
-}
-
-template <class E, std::size_t N>
-struct EnumShape {
-  std::array<std::string_view, N> names;  // in constructor order
-};
-
-template <class E, class... S>
-constexpr EnumShape<E, sizeof...(S)> enumeration(S... names) {
-  return EnumShape<E, sizeof...(S)>{{std::string_view(names)...}};
-}
-
-// Specialised per type: either `shape` (a record or an enumeration), or the
-// hand-written pair `showsPrec(out, d, v)` / `readsPrec(reader, d, v) -> bool`
-// (the reader follows enclosing parentheses itself, as lumo::parens does).
-template <class T>
-struct Describe;
-
-// ---------------------------------------------------------------------------
-// Display and reading
-
-template <class T>
-concept HandWritten = requires(std::string& out, const T& v, lumo::Reader& r, T& into) {
-  Describe<T>::showsPrec(out, 0, v);
-  { Describe<T>::readsPrec(r, 0, into) } -> std::same_as<bool>;
-};
-
-template <class T>
-concept DescribedRecord = requires { Describe<T>::shape.fields; };
-
-template <class T>
-concept DescribedEnum = std::is_enum_v<T> && requires { Describe<T>::shape.names; };
-
-template <class T>
-concept Described = HandWritten<T> || DescribedRecord<T> || DescribedEnum<T>;
 
 // The prober's values print and read as lumostd's do: showsPrec(out, d, v),
 // show(v), read<T>(text), readsPrec(reader, d, v).
@@ -121,65 +51,51 @@ using lumo::showsPrec;
 
 namespace detail {
 
-template <class R, class... F>
-void showRecord(std::string& out, int d, const RecordShape<R, F...>& shape, const R& v) {
-  if (shape.layout == Layout::Inline) {
-    lumo::RecordWriter w(out, d, shape.name);
-    std::apply([&](const auto&... f) { (w.field(f.name, v.*(f.member)), ...); }, shape.fields);
-    w.finish();
-    return;
-  }
-  out += shape.name;
-  out += '\n';
+// One field's value at precedence 0, through its tag when the tag writes it.
+template <class D, class V>
+void showLayoutField(std::string& out, const V& v) {
+  using Tag = typename D::tag;
+  if constexpr (requires { Tag::showsPrec(out, 0, v); })
+    Tag::showsPrec(out, 0, v);
+  else
+    showsPrec(out, 0, v);
+}
+
+// The fields of r, each after its separator: open before the first, sep
+// before the others, then close.
+template <lumo::Record R>
+void showLaidOut(std::string& out, const R& r, std::string_view open, std::string_view sep,
+                 std::string_view close) {
+  out += lumo::recordName<R>;
   bool first = true;
-  std::apply(
-      [&](const auto&... f) {
-        ((out += first ? "{ " : ", ", first = false, out += f.name, out += " = ",
-          showsPrec(out, 0, v.*(f.member)), out += '\n'),
-         ...);
-      },
-      shape.fields);
-  out += "}\n";
-}
-
-// Either layout reads the same record syntax.  The fields go into a fresh
-// value, so that out is untouched on no parse.
-template <class R, class... F>
-bool readRecord(lumo::Reader& r, int d, const RecordShape<R, F...>& shape, R& out) {
-  R value{};
-  lumo::RecordReader rr(r, d, shape.name);
-  std::apply([&](const auto&... f) { (rr.field(f.name, value.*(f.member)), ...); }, shape.fields);
-  if (!rr.finish()) return false;
-  out = std::move(value);
-  return true;
-}
-
-template <Described T>
-void showDescribed(std::string& out, int d, const T& v) {
-  if constexpr (HandWritten<T>) {
-    Describe<T>::showsPrec(out, d, v);
-  } else if constexpr (DescribedEnum<T>) {
-    out += Describe<T>::shape.names[static_cast<std::size_t>(v)];
-  } else {
-    showRecord(out, d, Describe<T>::shape, v);
-  }
-}
-
-template <Described T>
-bool readDescribed(lumo::Reader& r, int d, T& out) {
-  if constexpr (HandWritten<T>) {
-    return Describe<T>::readsPrec(r, d, out);
-  } else if constexpr (DescribedEnum<T>) {
-    std::optional<std::size_t> i = lumo::readConstructorName(r, Describe<T>::shape.names);
-    if (!i) return false;
-    out = static_cast<T>(*i);
-    return true;
-  } else {
-    return readRecord(r, d, Describe<T>::shape, out);
-  }
+  lumo::visitFields(r, [&](const auto& d, const auto& v) {
+    out += first ? open : sep;
+    first = false;
+    out += d.name;
+    out += " = ";
+    showLayoutField<std::remove_cvref_t<decltype(d)>>(out, v);
+  });
+  out += close;
 }
 
 }  // namespace detail
+
+// The Block layout: the name on a line of its own, then one line per field
+// ("{ f = v", ", g = w") and "}", each ended by a line feed; never in
+// parentheses, whatever the precedence.
+template <lumo::Record R>
+void showBlock(std::string& out, const R& r) {
+  static_assert(lumo::fieldCount<R> > 0, "a block lists at least one field");
+  detail::showLaidOut(out, r, "\n{ ", "\n, ", "\n}\n");
+}
+
+// The spaced layout: "Name { f = v , g = w }" on one line; never in
+// parentheses, whatever the precedence.
+template <lumo::Record R>
+void showSpaced(std::string& out, const R& r) {
+  static_assert(lumo::fieldCount<R> > 0, "a spaced record lists at least one field");
+  detail::showLaidOut(out, r, " { ", " , ", " }");
+}
 
 // "[", the elements at precedence 0 separated by ",", "]".
 template <class T>
@@ -199,12 +115,3 @@ template <class T>
 }
 
 }  // namespace quiven
-
-// The described types, those of other namespaces (the platform's) included,
-// print and read through their description.
-template <class T>
-  requires quiven::Described<T>
-struct lumo::Form<T> {
-  static void showsPrec(std::string& out, int d, const T& v) { quiven::detail::showDescribed(out, d, v); }
-  static bool readsPrec(lumo::Reader& r, int d, T& v) { return quiven::detail::readDescribed(r, d, v); }
-};

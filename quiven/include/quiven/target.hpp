@@ -18,6 +18,7 @@
 // | Nothing    | "x86_64-linux"       |
 // | Just ""    | "x86_64--linux"      |
 // | Just "pc"  | "x86_64-pc-linux"    |
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -30,7 +31,7 @@
 #include "quiven/link.hpp"
 #include "quiven/merge_objs.hpp"
 #include "quiven/nm.hpp"
-#include "quiven/platform_text.hpp"
+#include "quiven/ranlib.hpp"
 #include "quiven/program.hpp"
 #include "quiven/record.hpp"
 
@@ -39,14 +40,8 @@ namespace quiven {
 enum class WordSize { WS4, WS8 };
 enum class Endianness { LittleEndian, BigEndian };
 
-template <>
-struct Describe<WordSize> {
-  static constexpr auto shape = enumeration<WordSize>("WS4", "WS8");
-};
-template <>
-struct Describe<Endianness> {
-  static constexpr auto shape = enumeration<Endianness>("LittleEndian", "BigEndian");
-};
+LUMO_ENUM(WordSize, WS4, WS8)
+LUMO_ENUM(Endianness, LittleEndian, BigEndian)
 
 constexpr int wordSize2Bytes(WordSize ws) noexcept { return ws == WordSize::WS4 ? 4 : 8; }
 
@@ -77,28 +72,19 @@ struct Target {
   std::optional<MergeObjs> tgtMergeObjs;
   std::optional<Program> tgtWindres;
 
-  friend bool operator==(const Target&, const Target&) = default;
-  friend auto operator<=>(const Target&, const Target&) = default;
+  LUMO_RECORD(Target, tgtArchOs, tgtVendor, tgtLocallyExecutable, tgtSupportsGnuNonexecStack,
+              tgtSupportsSubsectionsViaSymbols, tgtSupportsIdentDirective, tgtWordSize, tgtEndianness,
+              tgtSymbolsHaveLeadingUnderscore, tgtLlvmTarget, tgtUnregisterised, tgtTablesNextToCode,
+              tgtUseLibffiForAdjustors, tgtCCompiler, tgtCxxCompiler, tgtCPreprocessor, tgtLmCPreprocessor,
+              tgtJsCPreprocessor, tgtCmmCPreprocessor, tgtCCompilerLink, tgtAr, tgtRanlib, tgtNm, tgtMergeObjs,
+              tgtWindres)
 };
 
-#define QUIVEN_TARGET_FIELD(f) field(#f, &Target::f)
-template <>
-struct Describe<Target> {
-  static constexpr auto shape = record<Target>(
-      "Target", Layout::Block, QUIVEN_TARGET_FIELD(tgtArchOs), QUIVEN_TARGET_FIELD(tgtVendor),
-      QUIVEN_TARGET_FIELD(tgtLocallyExecutable), QUIVEN_TARGET_FIELD(tgtSupportsGnuNonexecStack),
-      QUIVEN_TARGET_FIELD(tgtSupportsSubsectionsViaSymbols), QUIVEN_TARGET_FIELD(tgtSupportsIdentDirective),
-      QUIVEN_TARGET_FIELD(tgtWordSize), QUIVEN_TARGET_FIELD(tgtEndianness),
-      QUIVEN_TARGET_FIELD(tgtSymbolsHaveLeadingUnderscore), QUIVEN_TARGET_FIELD(tgtLlvmTarget),
-      QUIVEN_TARGET_FIELD(tgtUnregisterised), QUIVEN_TARGET_FIELD(tgtTablesNextToCode),
-      QUIVEN_TARGET_FIELD(tgtUseLibffiForAdjustors), QUIVEN_TARGET_FIELD(tgtCCompiler),
-      QUIVEN_TARGET_FIELD(tgtCxxCompiler), QUIVEN_TARGET_FIELD(tgtCPreprocessor),
-      QUIVEN_TARGET_FIELD(tgtLmCPreprocessor), QUIVEN_TARGET_FIELD(tgtJsCPreprocessor),
-      QUIVEN_TARGET_FIELD(tgtCmmCPreprocessor), QUIVEN_TARGET_FIELD(tgtCCompilerLink), QUIVEN_TARGET_FIELD(tgtAr),
-      QUIVEN_TARGET_FIELD(tgtRanlib), QUIVEN_TARGET_FIELD(tgtNm), QUIVEN_TARGET_FIELD(tgtMergeObjs),
-      QUIVEN_TARGET_FIELD(tgtWindres));
-};
-#undef QUIVEN_TARGET_FIELD
+// The 25 fields of a target, one line each between "Target" and "}".
+inline constexpr std::size_t kTargetFields = 25;
+static_assert(lumo::fieldCount<Target> == kTargetFields);
+
+inline void showsPrec(std::string& out, int, const Target& t) { showBlock(out, t); }
 
 // The architecture's and the OS's triple components, with the vendor (as
 // stored, unchecked) between them when there is one.

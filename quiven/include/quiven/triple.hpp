@@ -47,7 +47,6 @@ namespace detail {
 QUIVEN_API std::vector<std::string> splitOn(std::string_view s);
 QUIVEN_API Result<platform::Arch> parseArch(M& m, const Cc& cc, const std::string& component);
 QUIVEN_API Result<platform::OS> parseOs(M& m, const std::string& component);
-QUIVEN_API std::string parseVendor(const std::string& component);
 }  // namespace detail
 
 }  // namespace quiven

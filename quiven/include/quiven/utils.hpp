@@ -1,7 +1,8 @@
 #pragma once
 // Small operations that every tool probe combines: alternatives with a
-// closing message (`oneOf`), a fresh temporary directory per probe
-// (`withTempDir`), and turning a missing file or value into a probe failure.
+// closing message (`oneOf`), turning a missing file or value into a probe
+// failure, and reading an exit code; with them comes the fresh temporary
+// directory per probe (`withTempDir`, quiven/temp_dir.hpp).
 //
 //   auto r = quiven::withTempDir(m, [&](quiven::M& m, const std::string& dir) {
 //     return quiven::oneOf(m, "no archiver mode works", tryQc, tryQcs);
@@ -10,11 +11,6 @@
 // oneOf(m, "msg", a, b) with a failing [e1] and b failing [e2, e3] fails with
 // [e1, e2, e3, Error "msg"], and "msg" is logged once; with no alternatives it
 // fails with [Error "msg"] alone.
-//
-// Temporary directories are "tmp0", "tmp1", ... (the first free name) under
-// $TMPDIR (or /tmp), created with mode 0700 so that no other user can plant
-// files in them, and removed with their contents after the probe (success,
-// failure or exception) unless Env::keepTemp is set.
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +18,7 @@
 
 #include "quiven/context.hpp"
 #include "quiven/export.hpp"
+#include "quiven/temp_dir.hpp"
 
 namespace quiven {
 
@@ -52,36 +49,6 @@ ProbeResult<F> oneOf(M& m, const std::string& message, F&& first, G&&... rest) {
   Errors errors = std::move(r).errors();
   errors.push_back(std::move(m.throwE(message).errors.front()));
   return Failure{std::move(errors)};
-}
-
-namespace detail {
-// "tmp<n>" under the system's temporary directory, n the smallest free number.
-QUIVEN_API std::string createTempDirectory();
-// Removes dir and everything in it; symbolic links are removed, never followed.
-QUIVEN_API void removeTree(const std::string& dir);
-QUIVEN_API void removeTreeQuietly(const std::string& dir) noexcept;
-// For a program that is about to die of a signal (called from an ordinary
-// thread, not from a signal handler): removes every directory that
-// createTempDirectory made and that is not removed yet, and from then on
-// blocks every thread that would make or remove one, until the process ends.
-QUIVEN_API void removeLiveTempDirectories() noexcept;
-}  // namespace detail
-
-// f(m, dir) in a fresh temporary directory dir, removed afterwards.
-template <class F>
-std::invoke_result_t<F, M&, const std::string&> withTempDir(M& m, F&& f) {
-  const std::string dir = detail::createTempDirectory();
-  const bool keep = m.env().keepTemp;
-  auto result = [&] {
-    try {
-      return std::invoke(std::forward<F>(f), m, dir);
-    } catch (...) {
-      if (!keep) detail::removeTreeQuietly(dir);
-      throw;
-    }
-  }();
-  if (!keep) detail::removeTree(dir);
-  return result;
 }
 
 // Whether a file (anything but a directory) exists at path.

@@ -1,10 +1,11 @@
 // Finding the linker that merges object files.
-#include "paths.hpp"
-#include "probe_text.hpp"
-#include "quiven/cc_probe.hpp"
 #include "quiven/merge_objs.hpp"
+
+#include "paths.hpp"
+#include "quiven/cc.hpp"
 #include "quiven/run_program.hpp"
 #include "quiven/utils.hpp"
+#include "text.hpp"
 
 namespace quiven {
 namespace {

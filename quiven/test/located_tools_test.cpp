@@ -4,6 +4,8 @@
 #include "fake_tools.hpp"
 #include "probe_log.hpp"
 #include "quiven/nm.hpp"
+#include "quiven/ranlib.hpp"
+#include "quiven/readelf.hpp"
 
 namespace quiven {
 namespace {

@@ -1,8 +1,8 @@
 // The preprocessor probes.
-#include "paths.hpp"
-#include "probe_text.hpp"
-#include "quiven/cc_probe.hpp"
 #include "quiven/cpp.hpp"
+
+#include "paths.hpp"
+#include "quiven/cc.hpp"
 #include "quiven/run_program.hpp"
 #include "quiven/utils.hpp"
 #include "text.hpp"

@@ -1,11 +1,12 @@
 // How the target's programs are linked: the link program and its features.
-#include "paths.hpp"
-#include "link_checks.hpp"
-#include "probe_text.hpp"
-#include "quiven/cc_probe.hpp"
 #include "quiven/link.hpp"
+
+#include "link_checks.hpp"
+#include "paths.hpp"
+#include "quiven/cc.hpp"
 #include "quiven/run_program.hpp"
 #include "quiven/utils.hpp"
+#include "text.hpp"
 
 namespace quiven {
 

@@ -1,7 +1,7 @@
-#include "quiven/cxx_probe.hpp"
+#include "quiven/cxx.hpp"
 
 #include "paths.hpp"
-#include "quiven/cc_probe.hpp"
+#include "quiven/cc.hpp"
 #include "quiven/run_program.hpp"
 #include "quiven/utils.hpp"
 

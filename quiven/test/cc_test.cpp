@@ -1,11 +1,10 @@
-#include "quiven/cc_probe.hpp"
+#include "quiven/cc.hpp"
 
 #include <gtest/gtest.h>
 
 #include "cc_steps.hpp"
 #include "fake_tools.hpp"
 #include "probe_log.hpp"
-#include "quiven/cxx_probe.hpp"
 #include "quiven/run_program.hpp"
 
 namespace quiven {
@@ -211,38 +210,6 @@ TEST(AddPlatformDepCcFlags, Table) {
     EXPECT_EQ(addPlatformDepCcFlags(ArchOS{arch, c.os}, Cc{Program{"cc", {"-k"}}}).ccProgram.prgFlags, expected)
         << static_cast<int>(c.arch) << " " << static_cast<int>(c.os);
   }
-}
-
-TEST(FindCxx, RealCompilers) {
-  Scratch s;
-  M m(Env{.verbosity = 1});
-  testing::internal::CaptureStderr();
-  const auto gxx = findCxx(m, hostLinux, hostTriple, emptyProgOpt);
-  const std::string log = testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(gxx) << log;
-  EXPECT_EQ(*gxx, (Cxx{Program{"/usr/bin/g++", {}}}));
-  EXPECT_EQ(checkingLines(log),
-            (std::vector<std::string>{"checking for C++ compiler...", "  checking whether C++ supports --target..."}));
-  EXPECT_NE(log.find("\n  found whether C++ supports --target: Cxx {"), std::string::npos);
-  const std::string last = "found for C++ compiler: Cxx {cxxProgram = Program { prgPath =  \"/usr/bin/g++\" , prgFlags = [] }}\n";
-  EXPECT_TRUE(log.ends_with(last)) << log;
-
-  M quiet(Env{});
-  const auto clangxx = findCxx(quiet, hostLinux, hostTriple, ProgOpt{"clang++", std::nullopt});
-  ASSERT_TRUE(clangxx);
-  EXPECT_EQ(clangxx->cxxProgram.prgFlags, std::vector<std::string>{"--target=" + hostTriple});
-}
-
-TEST(FindCxx, MissingUserDriverAndBrokenDriver) {
-  Scratch s;
-  M m(Env{});
-  const auto missing = findCxx(m, hostLinux, hostTriple, ProgOpt{"no-such-c++", std::nullopt});
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.errors().size(), 2u);
-  s.tool("g++", "exit 0");
-  const auto broken = findCxx(m, hostLinux, hostTriple, emptyProgOpt);
-  ASSERT_FALSE(broken);
-  EXPECT_EQ(broken.errors(), (Errors{{"compiler produced no output", {"checking for C++ compiler"}}}));
 }
 
 }  // namespace

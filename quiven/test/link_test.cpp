@@ -6,7 +6,7 @@
 #include "link_checks.hpp"
 #include "probe_log.hpp"
 #include "quiven/link.hpp"
-#include "quiven/platform_text.hpp"
+#include "platform/arch_os.hpp"
 
 namespace quiven {
 namespace {

@@ -1,9 +1,10 @@
 // Finding the archiver and what it can do.
-#include "paths.hpp"
-#include "probe_text.hpp"
 #include "quiven/ar.hpp"
+
+#include "paths.hpp"
 #include "quiven/run_program.hpp"
 #include "quiven/utils.hpp"
+#include "text.hpp"
 
 namespace quiven {
 namespace {

@@ -1,4 +1,4 @@
-#include "quiven/cc_probe.hpp"
+#include "quiven/cc.hpp"
 
 #include <algorithm>
 
