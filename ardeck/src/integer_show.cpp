@@ -9,7 +9,7 @@ namespace detail {
 
 void showsPrecBig(std::string& out, int prec, const Integer& x) {
   bool negative = x.form() == Integer::Form::IN;
-  bool paren = negative && prec > 6;
+  bool paren = negative && lumo::negativeNeedsParens(prec);
   if (paren) out += '(';
   appendDecimal(out, x.magnitude(), negative);
   if (paren) out += ')';

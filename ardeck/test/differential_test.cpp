@@ -16,25 +16,16 @@ using namespace ardeck::test;
 
 constexpr int kRounds = 1500;
 
-#define EXPECT_BIGNAT(actual, oracle)                                   \
+// Value and normal form of any of the three number kinds against the oracle.
+bool normalised(const WordArray& a) { return bigNatCheck(a); }
+bool normalised(const Natural& n) { return naturalCheck(n); }
+bool normalised(const Integer& i) { return integerCheck(i); }
+
+#define EXPECT_VALUE(actual, oracle)                                    \
   do {                                                                  \
-    WordArray a_ = (actual);                                            \
-    EXPECT_TRUE(bigNatCheck(a_)) << "not normalised";                   \
+    const auto a_ = (actual);                                           \
+    EXPECT_TRUE(normalised(a_)) << "not normalised";                    \
     EXPECT_EQ(toMpz(a_).str(), (oracle).str());                         \
-  } while (0)
-
-#define EXPECT_NATURAL(actual, oracle)                                  \
-  do {                                                                  \
-    Natural n_ = (actual);                                              \
-    EXPECT_TRUE(naturalCheck(n_)) << "not normalised";                  \
-    EXPECT_EQ(toMpz(n_).str(), (oracle).str());                         \
-  } while (0)
-
-#define EXPECT_INTEGER(actual, oracle)                                  \
-  do {                                                                  \
-    Integer i_ = (actual);                                              \
-    EXPECT_TRUE(integerCheck(i_)) << "not normalised";                  \
-    EXPECT_EQ(toMpz(i_).str(), (oracle).str());                         \
   } while (0)
 
 template <class F>
@@ -50,43 +41,43 @@ TEST(Differential, BigNatArithmetic) {
     WordArray a = g.bigNat(), b = g.bigNat();
     Word w = g.word();
     Mpz ma = toMpz(a), mb = toMpz(b), mw = toMpz(bigNatFromWord(w));
-    EXPECT_BIGNAT(bigNatAdd(a, b), op([&](mpz_ptr r) { mpz_add(r, ma.get(), mb.get()); }));
-    EXPECT_BIGNAT(bigNatAddWord(a, w), op([&](mpz_ptr r) { mpz_add_ui(r, ma.get(), w); }));
-    EXPECT_BIGNAT(bigNatMul(a, b), op([&](mpz_ptr r) { mpz_mul(r, ma.get(), mb.get()); }));
-    EXPECT_BIGNAT(bigNatSqr(a), op([&](mpz_ptr r) { mpz_mul(r, ma.get(), ma.get()); }));
-    EXPECT_BIGNAT(bigNatMulWord(a, w), op([&](mpz_ptr r) { mpz_mul_ui(r, ma.get(), w); }));
+    EXPECT_VALUE(bigNatAdd(a, b), op([&](mpz_ptr r) { mpz_add(r, ma.get(), mb.get()); }));
+    EXPECT_VALUE(bigNatAddWord(a, w), op([&](mpz_ptr r) { mpz_add_ui(r, ma.get(), w); }));
+    EXPECT_VALUE(bigNatMul(a, b), op([&](mpz_ptr r) { mpz_mul(r, ma.get(), mb.get()); }));
+    EXPECT_VALUE(bigNatSqr(a), op([&](mpz_ptr r) { mpz_mul(r, ma.get(), ma.get()); }));
+    EXPECT_VALUE(bigNatMulWord(a, w), op([&](mpz_ptr r) { mpz_mul_ui(r, ma.get(), w); }));
     EXPECT_EQ(static_cast<int>(bigNatCompare(a, b)), (mpz_cmp(ma.get(), mb.get()) > 0) - (mpz_cmp(ma.get(), mb.get()) < 0));
     EXPECT_EQ(bigNatEq(a, b), mpz_cmp(ma.get(), mb.get()) == 0);
 
     std::optional<WordArray> d = bigNatSub(a, b);
     ASSERT_EQ(d.has_value(), mpz_cmp(ma.get(), mb.get()) >= 0);
     if (d) {
-      EXPECT_BIGNAT(*d, op([&](mpz_ptr r) { mpz_sub(r, ma.get(), mb.get()); }));
-      EXPECT_BIGNAT(bigNatSubUnsafe(a, b), op([&](mpz_ptr r) { mpz_sub(r, ma.get(), mb.get()); }));
+      EXPECT_VALUE(*d, op([&](mpz_ptr r) { mpz_sub(r, ma.get(), mb.get()); }));
+      EXPECT_VALUE(bigNatSubUnsafe(a, b), op([&](mpz_ptr r) { mpz_sub(r, ma.get(), mb.get()); }));
     } else {
       EXPECT_THROW(bigNatSubUnsafe(a, b), lumo::Underflow);
     }
     std::optional<WordArray> dw = bigNatSubWord(a, w);
     ASSERT_EQ(dw.has_value(), mpz_cmp(ma.get(), mw.get()) >= 0);
     if (dw) {
-      EXPECT_BIGNAT(*dw, op([&](mpz_ptr r) { mpz_sub_ui(r, ma.get(), w); }));
-      EXPECT_BIGNAT(bigNatSubWordUnsafe(a, w), op([&](mpz_ptr r) { mpz_sub_ui(r, ma.get(), w); }));
+      EXPECT_VALUE(*dw, op([&](mpz_ptr r) { mpz_sub_ui(r, ma.get(), w); }));
+      EXPECT_VALUE(bigNatSubWordUnsafe(a, w), op([&](mpz_ptr r) { mpz_sub_ui(r, ma.get(), w); }));
     }
 
     if (b.size() != 0) {
       BigNatQuotRem qr = bigNatQuotRem(a, b);
       Mpz q = op([&](mpz_ptr r) { mpz_tdiv_q(r, ma.get(), mb.get()); });
       Mpz rem = op([&](mpz_ptr r) { mpz_tdiv_r(r, ma.get(), mb.get()); });
-      EXPECT_BIGNAT(qr.quot, q);
-      EXPECT_BIGNAT(qr.rem, rem);
-      EXPECT_BIGNAT(bigNatQuot(a, b), q);
-      EXPECT_BIGNAT(bigNatRem(a, b), rem);
-      EXPECT_BIGNAT(bigNatGcd(a, b), op([&](mpz_ptr r) { mpz_gcd(r, ma.get(), mb.get()); }));
-      EXPECT_BIGNAT(bigNatLcm(a, b), op([&](mpz_ptr r) { mpz_lcm(r, ma.get(), mb.get()); }));
+      EXPECT_VALUE(qr.quot, q);
+      EXPECT_VALUE(qr.rem, rem);
+      EXPECT_VALUE(bigNatQuot(a, b), q);
+      EXPECT_VALUE(bigNatRem(a, b), rem);
+      EXPECT_VALUE(bigNatGcd(a, b), op([&](mpz_ptr r) { mpz_gcd(r, ma.get(), mb.get()); }));
+      EXPECT_VALUE(bigNatLcm(a, b), op([&](mpz_ptr r) { mpz_lcm(r, ma.get(), mb.get()); }));
       WordArray e = g.bigNat();
       if (e.size() > 3) e = bigNatFromWord(e[0]);  // keep the powers fast
       Mpz me = toMpz(e);
-      EXPECT_BIGNAT(bigNatPowMod(a, e, b), op([&](mpz_ptr r) { mpz_powm(r, ma.get(), me.get(), mb.get()); }));
+      EXPECT_VALUE(bigNatPowMod(a, e, b), op([&](mpz_ptr r) { mpz_powm(r, ma.get(), me.get(), mb.get()); }));
     } else {
       EXPECT_THROW(bigNatQuot(a, b), lumo::DivideByZero);
       EXPECT_THROW(bigNatRem(a, b), lumo::DivideByZero);
@@ -94,14 +85,14 @@ TEST(Differential, BigNatArithmetic) {
     }
     if (w != 0) {
       BigNatQuotRemWord qr = bigNatQuotRemWord(a, w);
-      EXPECT_BIGNAT(qr.quot, op([&](mpz_ptr r) { mpz_tdiv_q_ui(r, ma.get(), w); }));
+      EXPECT_VALUE(qr.quot, op([&](mpz_ptr r) { mpz_tdiv_q_ui(r, ma.get(), w); }));
       EXPECT_EQ(qr.rem, mpz_tdiv_ui(ma.get(), w));
-      EXPECT_BIGNAT(bigNatQuotWord(a, w), op([&](mpz_ptr r) { mpz_tdiv_q_ui(r, ma.get(), w); }));
+      EXPECT_VALUE(bigNatQuotWord(a, w), op([&](mpz_ptr r) { mpz_tdiv_q_ui(r, ma.get(), w); }));
       EXPECT_EQ(bigNatRemWord(a, w), mpz_tdiv_ui(ma.get(), w));
       if (a.size() != 0) {
         EXPECT_EQ(bigNatGcdWord(a, w), mpz_gcd_ui(nullptr, ma.get(), w));
       }
-      EXPECT_BIGNAT(bigNatLcmWord(a, w), op([&](mpz_ptr r) { mpz_lcm_ui(r, ma.get(), w); }));
+      EXPECT_VALUE(bigNatLcmWord(a, w), op([&](mpz_ptr r) { mpz_lcm_ui(r, ma.get(), w); }));
     } else {
       EXPECT_THROW(bigNatQuotWord(a, w), lumo::DivideByZero);
       EXPECT_THROW(bigNatRemWord(a, w), lumo::DivideByZero);
@@ -117,33 +108,33 @@ TEST(Differential, BigNatBitsShiftsLogsBytes) {
     Int iw = static_cast<Int>(g.word());
     Word n = g.raw() % (64 * 72);
     Mpz ma = toMpz(a), mb = toMpz(b), mw = toMpz(bigNatFromWord(w));
-    EXPECT_BIGNAT(bigNatAnd(a, b), op([&](mpz_ptr r) { mpz_and(r, ma.get(), mb.get()); }));
-    EXPECT_BIGNAT(bigNatOr(a, b), op([&](mpz_ptr r) { mpz_ior(r, ma.get(), mb.get()); }));
-    EXPECT_BIGNAT(bigNatXor(a, b), op([&](mpz_ptr r) { mpz_xor(r, ma.get(), mb.get()); }));
+    EXPECT_VALUE(bigNatAnd(a, b), op([&](mpz_ptr r) { mpz_and(r, ma.get(), mb.get()); }));
+    EXPECT_VALUE(bigNatOr(a, b), op([&](mpz_ptr r) { mpz_ior(r, ma.get(), mb.get()); }));
+    EXPECT_VALUE(bigNatXor(a, b), op([&](mpz_ptr r) { mpz_xor(r, ma.get(), mb.get()); }));
     Mpz notB = op([&](mpz_ptr r) { mpz_com(r, mb.get()); });
-    EXPECT_BIGNAT(bigNatAndNot(a, b), op([&](mpz_ptr r) { mpz_and(r, ma.get(), notB.get()); }));
-    EXPECT_BIGNAT(bigNatAndWord(a, w), op([&](mpz_ptr r) { mpz_and(r, ma.get(), mw.get()); }));
-    EXPECT_BIGNAT(bigNatOrWord(a, w), op([&](mpz_ptr r) { mpz_ior(r, ma.get(), mw.get()); }));
-    EXPECT_BIGNAT(bigNatXorWord(a, w), op([&](mpz_ptr r) { mpz_xor(r, ma.get(), mw.get()); }));
+    EXPECT_VALUE(bigNatAndNot(a, b), op([&](mpz_ptr r) { mpz_and(r, ma.get(), notB.get()); }));
+    EXPECT_VALUE(bigNatAndWord(a, w), op([&](mpz_ptr r) { mpz_and(r, ma.get(), mw.get()); }));
+    EXPECT_VALUE(bigNatOrWord(a, w), op([&](mpz_ptr r) { mpz_ior(r, ma.get(), mw.get()); }));
+    EXPECT_VALUE(bigNatXorWord(a, w), op([&](mpz_ptr r) { mpz_xor(r, ma.get(), mw.get()); }));
     Mpz notW = op([&](mpz_ptr r) { mpz_com(r, mw.get()); });
-    EXPECT_BIGNAT(bigNatAndNotWord(a, w), op([&](mpz_ptr r) { mpz_and(r, ma.get(), notW.get()); }));
+    EXPECT_VALUE(bigNatAndNotWord(a, w), op([&](mpz_ptr r) { mpz_and(r, ma.get(), notW.get()); }));
     Mpz mi(iw);
-    EXPECT_BIGNAT(bigNatAndInt(a, iw), op([&](mpz_ptr r) { mpz_and(r, ma.get(), mi.get()); }));
+    EXPECT_VALUE(bigNatAndInt(a, iw), op([&](mpz_ptr r) { mpz_and(r, ma.get(), mi.get()); }));
 
-    EXPECT_BIGNAT(bigNatShiftL(a, n), op([&](mpz_ptr r) { mpz_mul_2exp(r, ma.get(), n); }));
-    EXPECT_BIGNAT(bigNatShiftR(a, n), op([&](mpz_ptr r) { mpz_fdiv_q_2exp(r, ma.get(), n); }));
+    EXPECT_VALUE(bigNatShiftL(a, n), op([&](mpz_ptr r) { mpz_mul_2exp(r, ma.get(), n); }));
+    EXPECT_VALUE(bigNatShiftR(a, n), op([&](mpz_ptr r) { mpz_fdiv_q_2exp(r, ma.get(), n); }));
     Mpz ceil = op([&](mpz_ptr r) { mpz_cdiv_q_2exp(r, ma.get(), n); });
     // Every word shifted out gives [] where the ceiling would be 1.
     if (n / 64 >= a.size() && a.size() != 0) ceil = Mpz(0);
     if (n == 0) ceil = ma;
-    EXPECT_BIGNAT(bigNatShiftRNeg(a, n), ceil);
+    EXPECT_VALUE(bigNatShiftRNeg(a, n), ceil);
 
     EXPECT_EQ(bigNatPopCount(a), a.size() == 0 ? 0 : mpz_popcount(ma.get()));
     EXPECT_EQ(bigNatTestBit(a, n), mpz_tstbit(ma.get(), n) != 0);
-    EXPECT_BIGNAT(bigNatSetBit(a, n), op([&](mpz_ptr r) { mpz_set(r, ma.get()); mpz_setbit(r, n); }));
-    EXPECT_BIGNAT(bigNatClearBit(a, n), op([&](mpz_ptr r) { mpz_set(r, ma.get()); mpz_clrbit(r, n); }));
-    EXPECT_BIGNAT(bigNatComplementBit(a, n), op([&](mpz_ptr r) { mpz_set(r, ma.get()); mpz_combit(r, n); }));
-    EXPECT_BIGNAT(bigNatBit(n), op([&](mpz_ptr r) { mpz_setbit(r, n); }));
+    EXPECT_VALUE(bigNatSetBit(a, n), op([&](mpz_ptr r) { mpz_set(r, ma.get()); mpz_setbit(r, n); }));
+    EXPECT_VALUE(bigNatClearBit(a, n), op([&](mpz_ptr r) { mpz_set(r, ma.get()); mpz_clrbit(r, n); }));
+    EXPECT_VALUE(bigNatComplementBit(a, n), op([&](mpz_ptr r) { mpz_set(r, ma.get()); mpz_combit(r, n); }));
+    EXPECT_VALUE(bigNatBit(n), op([&](mpz_ptr r) { mpz_setbit(r, n); }));
     if (a.size() != 0) {
       EXPECT_EQ(bigNatLog2(a), mpz_sizeinbase(ma.get(), 2) - 1);
       EXPECT_EQ(bigNatCtz(a), mpz_scan1(ma.get(), 0));
@@ -170,7 +161,7 @@ TEST(Differential, BigNatBitsShiftsLogsBytes) {
       EXPECT_EQ(std::memcmp(buf.data() + 8, ref.data(), count), 0);
       for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(buf[i], 0xAA);
       for (std::size_t i = 8 + count; i < buf.size(); ++i) EXPECT_EQ(buf[i], 0xAA);
-      EXPECT_BIGNAT(bigNatFromAddr(count, buf.data() + 8, be), ma);
+      EXPECT_VALUE(bigNatFromAddr(count, buf.data() + 8, be), ma);
     }
   }
 }
@@ -181,22 +172,22 @@ TEST(Differential, Natural) {
     Natural x = g.natural(), y = g.natural(), m = g.natural();
     Mpz mx = toMpz(x), my = toMpz(y), mm = toMpz(m);
     Word s = g.raw() % 200;
-    EXPECT_NATURAL(x + y, op([&](mpz_ptr r) { mpz_add(r, mx.get(), my.get()); }));
-    EXPECT_NATURAL(x * y, op([&](mpz_ptr r) { mpz_mul(r, mx.get(), my.get()); }));
-    EXPECT_NATURAL(x & y, op([&](mpz_ptr r) { mpz_and(r, mx.get(), my.get()); }));
-    EXPECT_NATURAL(x | y, op([&](mpz_ptr r) { mpz_ior(r, mx.get(), my.get()); }));
-    EXPECT_NATURAL(x ^ y, op([&](mpz_ptr r) { mpz_xor(r, mx.get(), my.get()); }));
+    EXPECT_VALUE(x + y, op([&](mpz_ptr r) { mpz_add(r, mx.get(), my.get()); }));
+    EXPECT_VALUE(x * y, op([&](mpz_ptr r) { mpz_mul(r, mx.get(), my.get()); }));
+    EXPECT_VALUE(x & y, op([&](mpz_ptr r) { mpz_and(r, mx.get(), my.get()); }));
+    EXPECT_VALUE(x | y, op([&](mpz_ptr r) { mpz_ior(r, mx.get(), my.get()); }));
+    EXPECT_VALUE(x ^ y, op([&](mpz_ptr r) { mpz_xor(r, mx.get(), my.get()); }));
     Mpz notY = op([&](mpz_ptr r) { mpz_com(r, my.get()); });
-    EXPECT_NATURAL(naturalAndNot(x, y), op([&](mpz_ptr r) { mpz_and(r, mx.get(), notY.get()); }));
-    EXPECT_NATURAL(x << s, op([&](mpz_ptr r) { mpz_mul_2exp(r, mx.get(), s); }));
-    EXPECT_NATURAL(x >> s, op([&](mpz_ptr r) { mpz_fdiv_q_2exp(r, mx.get(), s); }));
-    EXPECT_NATURAL(naturalSetBit(x, s), op([&](mpz_ptr r) { mpz_set(r, mx.get()); mpz_setbit(r, s); }));
-    EXPECT_NATURAL(naturalClearBit(x, s), op([&](mpz_ptr r) { mpz_set(r, mx.get()); mpz_clrbit(r, s); }));
-    EXPECT_NATURAL(naturalComplementBit(x, s), op([&](mpz_ptr r) { mpz_set(r, mx.get()); mpz_combit(r, s); }));
+    EXPECT_VALUE(naturalAndNot(x, y), op([&](mpz_ptr r) { mpz_and(r, mx.get(), notY.get()); }));
+    EXPECT_VALUE(x << s, op([&](mpz_ptr r) { mpz_mul_2exp(r, mx.get(), s); }));
+    EXPECT_VALUE(x >> s, op([&](mpz_ptr r) { mpz_fdiv_q_2exp(r, mx.get(), s); }));
+    EXPECT_VALUE(naturalSetBit(x, s), op([&](mpz_ptr r) { mpz_set(r, mx.get()); mpz_setbit(r, s); }));
+    EXPECT_VALUE(naturalClearBit(x, s), op([&](mpz_ptr r) { mpz_set(r, mx.get()); mpz_clrbit(r, s); }));
+    EXPECT_VALUE(naturalComplementBit(x, s), op([&](mpz_ptr r) { mpz_set(r, mx.get()); mpz_combit(r, s); }));
     EXPECT_EQ(naturalTestBit(x, s), mpz_tstbit(mx.get(), s) != 0);
     EXPECT_EQ(naturalPopCount(x), naturalIsZero(x) ? 0 : mpz_popcount(mx.get()));
-    EXPECT_NATURAL(naturalGcd(x, y), op([&](mpz_ptr r) { mpz_gcd(r, mx.get(), my.get()); }));
-    EXPECT_NATURAL(naturalLcm(x, y), op([&](mpz_ptr r) { mpz_lcm(r, mx.get(), my.get()); }));
+    EXPECT_VALUE(naturalGcd(x, y), op([&](mpz_ptr r) { mpz_gcd(r, mx.get(), my.get()); }));
+    EXPECT_VALUE(naturalLcm(x, y), op([&](mpz_ptr r) { mpz_lcm(r, mx.get(), my.get()); }));
     EXPECT_EQ(static_cast<int>(naturalCompare(x, y)), (mpz_cmp(mx.get(), my.get()) > 0) - (mpz_cmp(mx.get(), my.get()) < 0));
 
     int c = mpz_cmp(mx.get(), my.get());
@@ -204,9 +195,9 @@ TEST(Differential, Natural) {
     ASSERT_EQ(d.has_value(), c >= 0);
     if (d) {
       Mpz diff = op([&](mpz_ptr r) { mpz_sub(r, mx.get(), my.get()); });
-      EXPECT_NATURAL(*d, diff);
-      EXPECT_NATURAL(x - y, diff);
-      EXPECT_NATURAL(naturalSubUnsafe(x, y), diff);
+      EXPECT_VALUE(*d, diff);
+      EXPECT_VALUE(x - y, diff);
+      EXPECT_VALUE(naturalSubUnsafe(x, y), diff);
     } else {
       EXPECT_THROW(x - y, lumo::Underflow);
     }
@@ -214,10 +205,10 @@ TEST(Differential, Natural) {
       NaturalQuotRem qr = naturalQuotRemHash(x, y);
       Mpz q = op([&](mpz_ptr r) { mpz_tdiv_q(r, mx.get(), my.get()); });
       Mpz rem = op([&](mpz_ptr r) { mpz_tdiv_r(r, mx.get(), my.get()); });
-      EXPECT_NATURAL(qr.quot, q);
-      EXPECT_NATURAL(qr.rem, rem);
-      EXPECT_NATURAL(x / y, q);
-      EXPECT_NATURAL(x % y, rem);
+      EXPECT_VALUE(qr.quot, q);
+      EXPECT_VALUE(qr.rem, rem);
+      EXPECT_VALUE(x / y, q);
+      EXPECT_VALUE(x % y, rem);
     } else {
       EXPECT_THROW(x / y, lumo::DivideByZero);
       EXPECT_THROW(x % y, lumo::DivideByZero);
@@ -226,7 +217,7 @@ TEST(Differential, Natural) {
     if (!naturalIsZero(m)) {
       Natural e = naturalFromWord(g.word() % 100000);
       Mpz me = toMpz(e);
-      EXPECT_NATURAL(naturalPowMod(x, e, m), op([&](mpz_ptr r) { mpz_powm(r, mx.get(), me.get(), mm.get()); }));
+      EXPECT_VALUE(naturalPowMod(x, e, m), op([&](mpz_ptr r) { mpz_powm(r, mx.get(), me.get(), mm.get()); }));
     } else {
       EXPECT_THROW(naturalPowMod(x, y, m), lumo::DivideByZero);
     }
@@ -243,7 +234,7 @@ TEST(Differential, Natural) {
     unsigned char buf[8 * 72];
     for (int be : {0, 1}) {
       Word count = naturalToAddr(x, buf, be);
-      EXPECT_NATURAL(naturalFromAddr(count, buf, be), mx);
+      EXPECT_VALUE(naturalFromAddr(count, buf, be), mx);
     }
   }
 }
@@ -253,31 +244,31 @@ TEST(Differential, IntegerArithmeticAndDivision) {
   for (int round = 0; round < kRounds * 2; ++round) {
     Integer x = g.integer(), y = g.integer();
     Mpz mx = toMpz(x), my = toMpz(y);
-    EXPECT_INTEGER(x + y, op([&](mpz_ptr r) { mpz_add(r, mx.get(), my.get()); }));
-    EXPECT_INTEGER(x - y, op([&](mpz_ptr r) { mpz_sub(r, mx.get(), my.get()); }));
-    EXPECT_INTEGER(x * y, op([&](mpz_ptr r) { mpz_mul(r, mx.get(), my.get()); }));
-    EXPECT_INTEGER(-x, op([&](mpz_ptr r) { mpz_neg(r, mx.get()); }));
-    EXPECT_INTEGER(integerAbs(x), op([&](mpz_ptr r) { mpz_abs(r, mx.get()); }));
+    EXPECT_VALUE(x + y, op([&](mpz_ptr r) { mpz_add(r, mx.get(), my.get()); }));
+    EXPECT_VALUE(x - y, op([&](mpz_ptr r) { mpz_sub(r, mx.get(), my.get()); }));
+    EXPECT_VALUE(x * y, op([&](mpz_ptr r) { mpz_mul(r, mx.get(), my.get()); }));
+    EXPECT_VALUE(-x, op([&](mpz_ptr r) { mpz_neg(r, mx.get()); }));
+    EXPECT_VALUE(integerAbs(x), op([&](mpz_ptr r) { mpz_abs(r, mx.get()); }));
     EXPECT_EQ(integerSignumHash(x), mpz_sgn(mx.get()));
     EXPECT_EQ(static_cast<int>(integerCompare(x, y)), (mpz_cmp(mx.get(), my.get()) > 0) - (mpz_cmp(mx.get(), my.get()) < 0));
     EXPECT_EQ(x == y, mpz_cmp(mx.get(), my.get()) == 0);
     EXPECT_EQ(integerToWord(x), mpz_getlimbn(mx.get(), 0) * (mpz_sgn(mx.get()) < 0 ? ~Word{0} : 1));
-    EXPECT_INTEGER(integerGcd(x, y), op([&](mpz_ptr r) { mpz_gcd(r, mx.get(), my.get()); }));
-    EXPECT_INTEGER(integerLcm(x, y), op([&](mpz_ptr r) { mpz_lcm(r, mx.get(), my.get()); }));
+    EXPECT_VALUE(integerGcd(x, y), op([&](mpz_ptr r) { mpz_gcd(r, mx.get(), my.get()); }));
+    EXPECT_VALUE(integerLcm(x, y), op([&](mpz_ptr r) { mpz_lcm(r, mx.get(), my.get()); }));
     if (!integerIsZero(y)) {
       Mpz tq, tr, fq, fr;
       mpz_tdiv_qr(tq.get(), tr.get(), mx.get(), my.get());
       mpz_fdiv_qr(fq.get(), fr.get(), mx.get(), my.get());
       IntegerQuotRem t = integerQuotRemHash(x, y);
-      EXPECT_INTEGER(t.quot, tq);
-      EXPECT_INTEGER(t.rem, tr);
-      EXPECT_INTEGER(x / y, tq);
-      EXPECT_INTEGER(x % y, tr);
+      EXPECT_VALUE(t.quot, tq);
+      EXPECT_VALUE(t.rem, tr);
+      EXPECT_VALUE(x / y, tq);
+      EXPECT_VALUE(x % y, tr);
       IntegerQuotRem f = integerDivModHash(x, y);
-      EXPECT_INTEGER(f.quot, fq);
-      EXPECT_INTEGER(f.rem, fr);
-      EXPECT_INTEGER(div(x, y), fq);
-      EXPECT_INTEGER(mod(x, y), fr);
+      EXPECT_VALUE(f.quot, fq);
+      EXPECT_VALUE(f.rem, fr);
+      EXPECT_VALUE(div(x, y), fq);
+      EXPECT_VALUE(mod(x, y), fr);
     } else {
       EXPECT_THROW(x / y, lumo::DivideByZero);
       EXPECT_THROW(x % y, lumo::DivideByZero);
@@ -297,7 +288,7 @@ TEST(Differential, IntegerNumberTheory) {
     Mpz mg, ms, mt;
     mpz_gcdext(mg.get(), ms.get(), mt.get(), ma.get(), mb.get());
     IntegerGcde r = integerGcdeHash(a, b);
-    EXPECT_INTEGER(r.g, mg);
+    EXPECT_VALUE(r.g, mg);
     // a*x + b*y = g always; where the special rules do not apply, the
     // cofactors are GMP's own.
     Mpz check = op([&](mpz_ptr t) {
@@ -309,8 +300,8 @@ TEST(Differential, IntegerNumberTheory) {
     EXPECT_EQ(check.str(), mg.str());
     bool special = integerIsZero(a) || integerIsZero(b) || integerAbs(a) == integerAbs(b);
     if (!special) {
-      EXPECT_INTEGER(r.x, ms);
-      EXPECT_INTEGER(r.y, mt);
+      EXPECT_VALUE(r.x, ms);
+      EXPECT_VALUE(r.y, mt);
     }
 
     Natural m = integerToNatural(b);
@@ -320,7 +311,7 @@ TEST(Differential, IntegerNumberTheory) {
     bool gmpHas = mpz_cmp_ui(mm.get(), 1) > 0 && !integerIsZero(a) && mpz_invert(minv.get(), ma.get(), mm.get()) != 0;
     ASSERT_EQ(inv.has_value(), gmpHas);
     if (inv) {
-      EXPECT_NATURAL(*inv, minv);
+      EXPECT_VALUE(*inv, minv);
     }
 
     Integer e = integerFromInt64(static_cast<Int>(g.raw() % 2000) - 1000);
@@ -345,7 +336,7 @@ TEST(Differential, IntegerNumberTheory) {
     }
     ASSERT_EQ(p.has_value(), expected.has_value());
     if (p) {
-      EXPECT_NATURAL(*p, *expected);
+      EXPECT_VALUE(*p, *expected);
     }
   }
 }
@@ -356,12 +347,12 @@ TEST(Differential, IntegerBitsAndDoubles) {
     Integer x = g.integer(), y = g.integer();
     Mpz mx = toMpz(x), my = toMpz(y);
     Word n = g.raw() % 300;
-    EXPECT_INTEGER(x & y, op([&](mpz_ptr r) { mpz_and(r, mx.get(), my.get()); }));
-    EXPECT_INTEGER(x | y, op([&](mpz_ptr r) { mpz_ior(r, mx.get(), my.get()); }));
-    EXPECT_INTEGER(x ^ y, op([&](mpz_ptr r) { mpz_xor(r, mx.get(), my.get()); }));
-    EXPECT_INTEGER(~x, op([&](mpz_ptr r) { mpz_com(r, mx.get()); }));
-    EXPECT_INTEGER(x << n, op([&](mpz_ptr r) { mpz_mul_2exp(r, mx.get(), n); }));
-    EXPECT_INTEGER(x >> n, op([&](mpz_ptr r) { mpz_fdiv_q_2exp(r, mx.get(), n); }));
+    EXPECT_VALUE(x & y, op([&](mpz_ptr r) { mpz_and(r, mx.get(), my.get()); }));
+    EXPECT_VALUE(x | y, op([&](mpz_ptr r) { mpz_ior(r, mx.get(), my.get()); }));
+    EXPECT_VALUE(x ^ y, op([&](mpz_ptr r) { mpz_xor(r, mx.get(), my.get()); }));
+    EXPECT_VALUE(~x, op([&](mpz_ptr r) { mpz_com(r, mx.get()); }));
+    EXPECT_VALUE(x << n, op([&](mpz_ptr r) { mpz_mul_2exp(r, mx.get(), n); }));
+    EXPECT_VALUE(x >> n, op([&](mpz_ptr r) { mpz_fdiv_q_2exp(r, mx.get(), n); }));
     EXPECT_EQ(integerTestBitHash(x, n), mpz_tstbit(mx.get(), n));
     Word big = n + (g.raw() % 2 ? 0 : 5000);
     EXPECT_EQ(integerTestBitHash(x, big), mpz_tstbit(mx.get(), big));
@@ -392,7 +383,7 @@ TEST(Differential, IntegerBitsAndDoubles) {
     unsigned char buf[8 * 72];
     for (int be : {0, 1}) {
       Word count = integerToAddr(x, buf, be);
-      EXPECT_INTEGER(integerFromAddr(count, buf, be), absx);
+      EXPECT_VALUE(integerFromAddr(count, buf, be), absx);
     }
   }
 }

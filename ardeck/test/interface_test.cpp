@@ -72,24 +72,61 @@ TEST(Interface, EveryNameTheOtherLibrariesCall) {
   EXPECT_EQ(show(i), "-5");
   EXPECT_EQ(show(s), "3");
   EXPECT_EQ(check, 1);
-  EXPECT_FALSE(isZero == false);
+  EXPECT_TRUE(isZero);
   EXPECT_TRUE(fromArray.sameArray(b));
   EXPECT_EQ(low, 2u);
   EXPECT_EQ(lowInt, 2);
-  EXPECT_EQ(bit.size(), 2u);
-  EXPECT_TRUE(one.unBigNat.size() == 1 && sum.size() == 2 && prod.size() == 2 && conj.size() == 0 &&
-              disj.size() == 2 && ex.size() == 2 && sq.size() == 3 && sumW.size() == 1 && prodW.size() == 1);
-  EXPECT_TRUE(diff && diffW && qr.quot.size() == 1 && q.size() == 1 && r.size() == 1 && qrw.quot.size() == 1 &&
-              qw.size() == 1 && rw == 0 && g.size() == 1 && gw == 2);
-  EXPECT_TRUE(shl.size() == 2 && shr.size() == 1 && setb.size() == 2 && clrb.size() == 1 && comb.size() == 1);
-  EXPECT_TRUE(c == Ordering::LT && cw == Ordering::EQ && !eq && eqh == 0 && eqw == 1 && gtw == 1);
-  EXPECT_TRUE(lb == 19 && lw == 3 && fa.size() == 1 && fb.size() == 1);
-  EXPECT_TRUE(t1 == 9 && t2 == 9 && t3 == 9 && t4 == 9 && fba.size() == 2 && fbb.size() == 2);
-  EXPECT_TRUE(ic == 1 && ip.form() == Integer::Form::IP && in.form() == Integer::Form::IN && wn == integerFromInt64(-5));
-  EXPECT_TRUE(gcd == integerOne() && lcm == integerFromInt64(15) && sqr == integerFromInt64(25));
-  EXPECT_TRUE(gcde.g == integerOne() && back == integerFromInt64(5) && pm && rm);
-  EXPECT_TRUE(digits == 20 && fromAddr.form() == Integer::Form::IS && wrote == 8 && wrote2 == 8);
-  EXPECT_TRUE(integerCheck(ipForm) && integerCheck(inForm));
+  // One check per result, so that a failure names the operation.
+  const struct {
+    const char* what;
+    std::size_t size, expected;
+  } sizes[] = {
+      {"bigNatBit", bit.size(), 2},      {"bigNatOne", one.unBigNat.size(), 1},
+      {"bigNatAdd", sum.size(), 2},      {"bigNatMul", prod.size(), 2},
+      {"bigNatAnd", conj.size(), 0},     {"bigNatOr", disj.size(), 2},
+      {"bigNatXor", ex.size(), 2},       {"bigNatSqr", sq.size(), 3},
+      {"bigNatAddWord", sumW.size(), 1}, {"bigNatMulWord", prodW.size(), 1},
+      {"bigNatQuotRem", qr.quot.size(), 1}, {"bigNatQuot", q.size(), 1},
+      {"bigNatRem", r.size(), 1},        {"bigNatQuotRemWord", qrw.quot.size(), 1},
+      {"bigNatQuotWord", qw.size(), 1},  {"bigNatGcd", g.size(), 1},
+      {"bigNatShiftL", shl.size(), 2},   {"bigNatShiftR", shr.size(), 1},
+      {"bigNatSetBit", setb.size(), 2},  {"bigNatClearBit", clrb.size(), 1},
+      {"bigNatComplementBit", comb.size(), 1}, {"bigNatFromAddrLE", fa.size(), 1},
+      {"bigNatFromAddrBE", fb.size(), 1}, {"bigNatFromByteArrayLE", fba.size(), 2},
+      {"bigNatFromByteArrayBE", fbb.size(), 2},
+  };
+  for (const auto& e : sizes) EXPECT_EQ(e.size, e.expected) << e.what;
+  EXPECT_TRUE(diff.has_value());
+  EXPECT_TRUE(diffW.has_value());
+  EXPECT_EQ(rw, 0u);
+  EXPECT_EQ(gw, 2u);
+  EXPECT_EQ(c, Ordering::LT);
+  EXPECT_EQ(cw, Ordering::EQ);
+  EXPECT_FALSE(eq);
+  EXPECT_EQ(eqh, 0);
+  EXPECT_EQ(eqw, 1);
+  EXPECT_EQ(gtw, 1);
+  EXPECT_EQ(lb, 19u);
+  EXPECT_EQ(lw, 3u);
+  const Word wrote4[] = {t1, t2, t3, t4};
+  for (Word n : wrote4) EXPECT_EQ(n, 9u);
+  EXPECT_EQ(ic, 1);
+  EXPECT_EQ(ip.form(), Integer::Form::IP);
+  EXPECT_EQ(in.form(), Integer::Form::IN);
+  EXPECT_EQ(wn, integerFromInt64(-5));
+  EXPECT_EQ(gcd, integerOne());
+  EXPECT_EQ(lcm, integerFromInt64(15));
+  EXPECT_EQ(sqr, integerFromInt64(25));
+  EXPECT_EQ(gcde.g, integerOne());
+  EXPECT_EQ(back, integerFromInt64(5));
+  EXPECT_TRUE(pm.has_value());
+  EXPECT_TRUE(rm.has_value());
+  EXPECT_EQ(digits, 20u);
+  EXPECT_EQ(fromAddr.form(), Integer::Form::IS);
+  EXPECT_EQ(wrote, 8u);
+  EXPECT_EQ(wrote2, 8u);
+  EXPECT_TRUE(integerCheck(ipForm));
+  EXPECT_TRUE(integerCheck(inForm));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "ardeck/primitives.hpp"
 #include "ardeck/natural.hpp"
 #include "ardeck/word_array.hpp"
+#include "lumo/precedence.hpp"
 
 namespace ardeck {
 
@@ -327,7 +328,7 @@ inline Integer& operator*=(Integer& x, const Integer& y) { return x = integerMul
 inline void showsPrec(std::string& out, int prec, const Integer& x) {
   if (x.isSmall()) {
     Int v = x.smallValue();
-    bool paren = v < 0 && prec > 6;
+    bool paren = v < 0 && lumo::negativeNeedsParens(prec);
     if (paren) out += '(';
     char buf[24];
     char* e = buf + sizeof buf;
