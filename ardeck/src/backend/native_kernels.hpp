@@ -106,10 +106,25 @@ inline Word sub_1(Word* r, const Word* a, std::size_t n, Word c) noexcept {
   return c;
 }
 
-// r = a * w over n words; gives the high word.
+// r = a * w over n words; gives the high word.  Unrolled by four, the
+// products first, so that the multiplier works ahead of the carry chain.
 inline Word mul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
   Word c = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    u128 p0 = static_cast<u128>(a[i]) * w, p1 = static_cast<u128>(a[i + 1]) * w;
+    u128 p2 = static_cast<u128>(a[i + 2]) * w, p3 = static_cast<u128>(a[i + 3]) * w;
+    p0 += c;
+    p1 += static_cast<Word>(p0 >> 64);
+    p2 += static_cast<Word>(p1 >> 64);
+    p3 += static_cast<Word>(p2 >> 64);
+    r[i] = static_cast<Word>(p0);
+    r[i + 1] = static_cast<Word>(p1);
+    r[i + 2] = static_cast<Word>(p2);
+    r[i + 3] = static_cast<Word>(p3);
+    c = static_cast<Word>(p3 >> 64);
+  }
+  for (; i < n; ++i) {
     u128 p = static_cast<u128>(a[i]) * w + c;
     r[i] = static_cast<Word>(p);
     c = static_cast<Word>(p >> 64);
@@ -117,18 +132,28 @@ inline Word mul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
   return c;
 }
 
-// r += a * w over n words; gives the word carried out of r's top.
+// r += a * w over n words; gives the word carried out of r's top.  Unrolled
+// by four as mul_1, with two carry chains: the low product words into r, then
+// the high ones one word up.  The carry out of a group is exact because the
+// group's whole sum is below 2^320.
 inline Word addmul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
   Word c = 0;
   std::size_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    u128 p0 = static_cast<u128>(a[i]) * w + r[i] + c;
-    r[i] = static_cast<Word>(p0);
-    u128 p1 = static_cast<u128>(a[i + 1]) * w + r[i + 1] + static_cast<Word>(p0 >> 64);
-    r[i + 1] = static_cast<Word>(p1);
-    c = static_cast<Word>(p1 >> 64);
+  for (; i + 4 <= n; i += 4) {
+    u128 p0 = static_cast<u128>(a[i]) * w, p1 = static_cast<u128>(a[i + 1]) * w;
+    u128 p2 = static_cast<u128>(a[i + 2]) * w, p3 = static_cast<u128>(a[i + 3]) * w;
+    unsigned char lo = 0, hi = 0;
+    Word x0 = addc(r[i], static_cast<Word>(p0), lo);
+    Word x1 = addc(r[i + 1], static_cast<Word>(p1), lo);
+    Word x2 = addc(r[i + 2], static_cast<Word>(p2), lo);
+    Word x3 = addc(r[i + 3], static_cast<Word>(p3), lo);
+    r[i] = addc(x0, c, hi);
+    r[i + 1] = addc(x1, static_cast<Word>(p0 >> 64), hi);
+    r[i + 2] = addc(x2, static_cast<Word>(p1 >> 64), hi);
+    r[i + 3] = addc(x3, static_cast<Word>(p2 >> 64), hi);
+    c = static_cast<Word>(p3 >> 64) + lo + hi;
   }
-  if (i < n) {
+  for (; i < n; ++i) {
     u128 p = static_cast<u128>(a[i]) * w + r[i] + c;
     r[i] = static_cast<Word>(p);
     c = static_cast<Word>(p >> 64);
