@@ -161,15 +161,31 @@ inline Word addmul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
   return c;
 }
 
-// r -= a * w over n words; gives the word borrowed beyond r's top.
+// r -= a * w over n words; gives the word borrowed beyond r's top.  As
+// addmul_1, with two borrow chains.
 inline Word submul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
   Word c = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    u128 p0 = static_cast<u128>(a[i]) * w, p1 = static_cast<u128>(a[i + 1]) * w;
+    u128 p2 = static_cast<u128>(a[i + 2]) * w, p3 = static_cast<u128>(a[i + 3]) * w;
+    unsigned char lo = 0, hi = 0;
+    Word x0 = subb(r[i], static_cast<Word>(p0), lo);
+    Word x1 = subb(r[i + 1], static_cast<Word>(p1), lo);
+    Word x2 = subb(r[i + 2], static_cast<Word>(p2), lo);
+    Word x3 = subb(r[i + 3], static_cast<Word>(p3), lo);
+    r[i] = subb(x0, c, hi);
+    r[i + 1] = subb(x1, static_cast<Word>(p0 >> 64), hi);
+    r[i + 2] = subb(x2, static_cast<Word>(p1 >> 64), hi);
+    r[i + 3] = subb(x3, static_cast<Word>(p2 >> 64), hi);
+    c = static_cast<Word>(p3 >> 64) + lo + hi;
+  }
+  for (; i < n; ++i) {
     u128 p = static_cast<u128>(a[i]) * w + c;
-    Word lo = static_cast<Word>(p);
+    Word low = static_cast<Word>(p);
     Word x = r[i];
-    r[i] = x - lo;
-    c = static_cast<Word>(p >> 64) + (x < lo);
+    r[i] = x - low;
+    c = static_cast<Word>(p >> 64) + (x < low);
   }
   return c;
 }
