@@ -40,6 +40,14 @@ Nat natOf(const Word* p, std::size_t n) {
 // The words of x from word p upward, that is x >> 64 p.
 Nat above(const Nat& x, std::size_t p) { return x.size() > p ? Nat(x.begin() + static_cast<std::ptrdiff_t>(p), x.end()) : Nat(); }
 
+// x B^p.
+Nat shiftedUp(const Nat& x, std::size_t p) {
+  if (x.empty()) return {};
+  Nat r(p + x.size(), 0);
+  std::memcpy(r.data() + p, x.data(), x.size() * 8);
+  return r;
+}
+
 int compare(const Nat& a, const Nat& b) noexcept {
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   return cmp_n(a.data(), b.data(), a.size());
@@ -210,13 +218,18 @@ Matrix reduceOnce(Nat& u, Nat& v, std::size_t s, std::size_t n1) {
   Matrix m;
   if (compare(ut, vt) > 0) m = halfSteps(ut, vt, s1);
   if (m.steps != 0) {
-    // (x, y) = M^-1 (u, v) = (-1)^k (m22 u - m12 v, m11 v - m21 u).
-    Signed x = difference(mul(m.m22, u), mul(m.m12, v));
-    Signed y = difference(mul(m.m11, v), mul(m.m21, u));
+    // (x, y) = M^-1 (u, v) = (-1)^k (m22 u - m12 v, m11 v - m21 u); of the
+    // leading words' part M^-1 has given (ut, vt) already, so only the low
+    // p words are multiplied.
+    Nat ul = natOf(u.data(), p), vl = natOf(v.data(), std::min(p, v.size()));
+    Signed x = difference(mul(m.m22, ul), mul(m.m12, vl));
+    Signed y = difference(mul(m.m11, vl), mul(m.m21, ul));
     if (m.steps % 2 == 1) {
       x.neg = !x.neg && !x.mag.empty();
       y.neg = !y.neg && !y.mag.empty();
     }
+    x = plus(Signed{shiftedUp(ut, p), false}, x);
+    y = plus(Signed{shiftedUp(vt, p), false}, y);
     // y = 0 is left to a division: after a last quotient of 1 it would
     // stand for Euclid's step of quotient q(k-1) + 1 instead.
     auto holds = [&] { return !x.neg && !y.neg && !y.mag.empty() && compare(x.mag, y.mag) > 0 && x.mag.size() > s; };
