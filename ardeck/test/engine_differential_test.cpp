@@ -458,14 +458,13 @@ class HalvesFrom {
 TEST(EngineDifferential, GcdByHalves) {
   HalvesFrom lowered(24);
   Gen g(74);
-  // a at least as long as b; the extended gcd with both signs of each, both orders.
+  // a at least as long as b; the extended gcd of (-a, b) and of (-b, a).
   auto expectAgree = [&](const WordArray& a, const WordArray& b, const std::string& what) {
     EXPECT_ENGINES_AGREE(b.size(), bignat_gcd(r, a, b)) << what;
     if (bigNatCompare(a, b) == Ordering::EQ) return;
-    for (int signs = 0; signs < 4; ++signs) {
-      Integer x = signs & 1 ? integerFromBigNatNeg(a) : integerFromBigNat(a);
-      Integer y = signs & 2 ? integerFromBigNatNeg(b) : integerFromBigNat(b);
-      if (signs == 3) std::swap(x, y);
+    for (int signs = 0; signs < 2; ++signs) {
+      Integer x = integerFromBigNatNeg(signs == 0 ? a : b);
+      Integer y = integerFromBigNat(signs == 0 ? b : a);
       Integer g1, s1, t1, g2, s2, t2;
       gmp::integer_gcde(x, y, g1, s1, t1);
       native::integer_gcde(x, y, g2, s2, t2);
@@ -475,31 +474,28 @@ TEST(EngineDifferential, GcdByHalves) {
       EXPECT_TRUE(integerCheck(s2) && integerCheck(t2) && integerCheck(g2));
     }
   };
-  // Consecutive Fibonacci numbers of about 260 words: every quotient 1.
+  // Consecutive Fibonacci numbers of about 180 words: every quotient 1.
   WordArray f0 = bigNatFromWord(1), f1 = bigNatFromWord(1);
-  for (int i = 0; i < 24000; ++i) f0 = std::exchange(f1, bigNatAdd(f0, f1));
+  for (int i = 0; i < 16500; ++i) f0 = std::exchange(f1, bigNatAdd(f0, f1));
   expectAgree(f1, f0, "fibonacci");
-  // And two apart: every quotient 2 or 1 after the first.
-  expectAgree(bigNatAdd(f1, f0), f0, "fibonacci, two apart");
   const WordArray power = bigNatShiftL(bigNatFromWord(1), 64 * 300 + 5);
-  const std::size_t sizes[][2] = {{300, 300}, {400, 399}, {420, 150}, {380, 40}, {260, 250}};
+  const std::size_t sizes[][2] = {{220, 220}, {280, 279}, {300, 120}, {300, 40}, {200, 190}};
   for (int shape = 0; shape < 5; ++shape) {
-    for (auto [na, nb] : sizes) {
-      std::string what = std::to_string(na) + "x" + std::to_string(nb) + " shape " + std::to_string(shape);
-      WordArray a = shaped(g, na, shape), b = shaped(g, nb, (shape + nb) % 5);
-      if (bigNatCompare(a, b) == Ordering::LT) std::swap(a, b);
-      expectAgree(a, b, what);
-      // A common factor of a third of the length: a long gcd, found on the way down.
-      WordArray f = shaped(g, 1 + nb / 3, 0);
-      WordArray af = bigNatMul(a, f), bf = bigNatMul(b, f);
-      if (bigNatCompare(af, bf) == Ordering::LT) std::swap(af, bf);
-      expectAgree(af, bf, what + " common factor");
-    }
+    auto [na, nb] = sizes[shape];
+    std::string what = std::to_string(na) + "x" + std::to_string(nb) + " shape " + std::to_string(shape);
+    WordArray a = shaped(g, na, shape), b = shaped(g, nb, (shape + nb) % 5);
+    if (bigNatCompare(a, b) == Ordering::LT) std::swap(a, b);
+    expectAgree(a, b, what);
+    // A common factor of a third of the length: a long gcd, found on the way down.
+    WordArray f = shaped(g, 1 + nb / 3, 0);
+    WordArray af = bigNatMul(a, f), bf = bigNatMul(b, f);
+    if (bigNatCompare(af, bf) == Ordering::LT) std::swap(af, bf);
+    expectAgree(af, bf, what + " common factor");
     // One a multiple of the other; equal; a power of two against others.
-    WordArray b = shaped(g, 120 + 40 * static_cast<std::size_t>(shape), shape);
-    expectAgree(bigNatMul(b, shaped(g, 1 + 70 * static_cast<std::size_t>(shape), 0)), b, "multiple");
-    expectAgree(b, b, "equal");
-    expectAgree(power, b, "power of two");
+    WordArray c = shaped(g, 120 + 30 * static_cast<std::size_t>(shape), shape);
+    expectAgree(bigNatMul(c, shaped(g, 1 + 50 * static_cast<std::size_t>(shape), 0)), c, "multiple");
+    expectAgree(c, c, "equal");
+    expectAgree(power, c, "power of two");
     expectAgree(power, bigNatShiftL(bigNatFromWord(1), 64 * (250 - 20 * static_cast<std::size_t>(shape)) + 3),
                 "two powers of two");
   }

@@ -118,7 +118,7 @@ void karatsuba(Word* r, const Word* a, const Word* b, std::size_t n, Word* scrat
 }
 
 // From this many words on, balanced products split in thirds (Toom-3).
-constexpr std::size_t kToom3 = 200;
+constexpr std::size_t kToom3 = 120;
 
 void mulBalanced(Word* r, const Word* a, const Word* b, std::size_t n, Word* scratch) noexcept;
 

@@ -133,7 +133,7 @@ inline LehmerMatrix lehmerSteps(u128 uhu, u128 vhu, u128 floor = 0) noexcept {
 // From this many words of the second number on, Euclid's steps are found
 // by halves (native_halfgcd.cpp) rather than 124 bits at a time.  A variable
 // so that tests can take small operands down the same path.
-inline std::size_t halvesWords = 3000;
+inline std::size_t halvesWords = 600;
 
 // Euclid's algorithm on a (na words) and b (nb words, 1 <= nb <= na), both
 // normalised; with `cofactor`, also the magnitude of the cofactor s of a in
