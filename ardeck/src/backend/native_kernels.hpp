@@ -132,26 +132,22 @@ inline Word mul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
   return c;
 }
 
-// r += a * w over n words; gives the word carried out of r's top.  Unrolled
-// by four as mul_1, with two carry chains: the low product words into r, then
-// the high ones one word up.  The carry out of a group is exact because the
-// group's whole sum is below 2^320.
+// r += a * w over n words; gives the word carried out of r's top.  Each
+// product plus a word and a carry word fits in 128 bits; unrolled by four,
+// which keeps the carry in registers across the group.
 inline Word addmul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
   Word c = 0;
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    u128 p0 = static_cast<u128>(a[i]) * w, p1 = static_cast<u128>(a[i + 1]) * w;
-    u128 p2 = static_cast<u128>(a[i + 2]) * w, p3 = static_cast<u128>(a[i + 3]) * w;
-    unsigned char lo = 0, hi = 0;
-    Word x0 = addc(r[i], static_cast<Word>(p0), lo);
-    Word x1 = addc(r[i + 1], static_cast<Word>(p1), lo);
-    Word x2 = addc(r[i + 2], static_cast<Word>(p2), lo);
-    Word x3 = addc(r[i + 3], static_cast<Word>(p3), lo);
-    r[i] = addc(x0, c, hi);
-    r[i + 1] = addc(x1, static_cast<Word>(p0 >> 64), hi);
-    r[i + 2] = addc(x2, static_cast<Word>(p1 >> 64), hi);
-    r[i + 3] = addc(x3, static_cast<Word>(p2 >> 64), hi);
-    c = static_cast<Word>(p3 >> 64) + lo + hi;
+    u128 p0 = static_cast<u128>(a[i]) * w + r[i] + c;
+    r[i] = static_cast<Word>(p0);
+    u128 p1 = static_cast<u128>(a[i + 1]) * w + r[i + 1] + static_cast<Word>(p0 >> 64);
+    r[i + 1] = static_cast<Word>(p1);
+    u128 p2 = static_cast<u128>(a[i + 2]) * w + r[i + 2] + static_cast<Word>(p1 >> 64);
+    r[i + 2] = static_cast<Word>(p2);
+    u128 p3 = static_cast<u128>(a[i + 3]) * w + r[i + 3] + static_cast<Word>(p2 >> 64);
+    r[i + 3] = static_cast<Word>(p3);
+    c = static_cast<Word>(p3 >> 64);
   }
   for (; i < n; ++i) {
     u128 p = static_cast<u128>(a[i]) * w + r[i] + c;
@@ -161,32 +157,28 @@ inline Word addmul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
   return c;
 }
 
-// r -= a * w over n words; gives the word borrowed beyond r's top.  As
-// addmul_1, with two borrow chains.
+// One word of r -= a * w: the product plus the carry in, its low word taken
+// from x; gives the carry out.
+inline Word submulStep(Word& x, Word a, Word w, Word c) noexcept {
+  u128 p = static_cast<u128>(a) * w + c;
+  Word low = static_cast<Word>(p);
+  Word borrow = x < low;
+  x -= low;
+  return static_cast<Word>(p >> 64) + borrow;
+}
+
+// r -= a * w over n words; gives the word borrowed beyond r's top.
+// Unrolled by four as addmul_1.
 inline Word submul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
   Word c = 0;
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    u128 p0 = static_cast<u128>(a[i]) * w, p1 = static_cast<u128>(a[i + 1]) * w;
-    u128 p2 = static_cast<u128>(a[i + 2]) * w, p3 = static_cast<u128>(a[i + 3]) * w;
-    unsigned char lo = 0, hi = 0;
-    Word x0 = subb(r[i], static_cast<Word>(p0), lo);
-    Word x1 = subb(r[i + 1], static_cast<Word>(p1), lo);
-    Word x2 = subb(r[i + 2], static_cast<Word>(p2), lo);
-    Word x3 = subb(r[i + 3], static_cast<Word>(p3), lo);
-    r[i] = subb(x0, c, hi);
-    r[i + 1] = subb(x1, static_cast<Word>(p0 >> 64), hi);
-    r[i + 2] = subb(x2, static_cast<Word>(p1 >> 64), hi);
-    r[i + 3] = subb(x3, static_cast<Word>(p2 >> 64), hi);
-    c = static_cast<Word>(p3 >> 64) + lo + hi;
+    c = submulStep(r[i], a[i], w, c);
+    c = submulStep(r[i + 1], a[i + 1], w, c);
+    c = submulStep(r[i + 2], a[i + 2], w, c);
+    c = submulStep(r[i + 3], a[i + 3], w, c);
   }
-  for (; i < n; ++i) {
-    u128 p = static_cast<u128>(a[i]) * w + c;
-    Word low = static_cast<Word>(p);
-    Word x = r[i];
-    r[i] = x - low;
-    c = static_cast<Word>(p >> 64) + (x < low);
-  }
+  for (; i < n; ++i) c = submulStep(r[i], a[i], w, c);
   return c;
 }
 
