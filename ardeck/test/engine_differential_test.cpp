@@ -7,11 +7,14 @@
 
 #include <bit>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ardeck/integer.hpp"
 #include "ardeck/natural.hpp"
 #include "backend/engine.hpp"
+#include "backend/native_gcd.hpp"
 #include "engine_expect.hpp"
 #include "lumo/exceptions.hpp"
 #include "mpz_oracle.hpp"
@@ -436,6 +439,66 @@ TEST(EngineDifferential, LargeGcdAndCofactors) {
   native::integer_gcde(integerFromBigNat(f1), integerFromBigNatNeg(f0), g2, s2, t2);
   EXPECT_EQ(show(s1), show(s2));
   EXPECT_EQ(show(t1), show(t2));
+}
+
+// Euclid's steps by halves, on operands of a few hundred words: the
+// switch-over point is lowered so that they take the recursive path, its
+// Lehmer base and its top-level loop, and cofactors must still be Euclid's.
+class HalvesFrom {
+ public:
+  explicit HalvesFrom(std::size_t words) : saved_(native::halvesWords) { native::halvesWords = words; }
+  ~HalvesFrom() { native::halvesWords = saved_; }
+  HalvesFrom(const HalvesFrom&) = delete;
+  HalvesFrom& operator=(const HalvesFrom&) = delete;
+
+ private:
+  std::size_t saved_;
+};
+
+TEST(EngineDifferential, GcdByHalves) {
+  HalvesFrom lowered(24);
+  Gen g(74);
+  // a at least as long as b; the extended gcd of (-a, b) and of (-b, a).
+  auto expectAgree = [&](const WordArray& a, const WordArray& b, const std::string& what) {
+    EXPECT_ENGINES_AGREE(b.size(), bignat_gcd(r, a, b)) << what;
+    if (bigNatCompare(a, b) == Ordering::EQ) return;
+    for (int signs = 0; signs < 2; ++signs) {
+      Integer x = integerFromBigNatNeg(signs == 0 ? a : b);
+      Integer y = integerFromBigNat(signs == 0 ? b : a);
+      Integer g1, s1, t1, g2, s2, t2;
+      gmp::integer_gcde(x, y, g1, s1, t1);
+      native::integer_gcde(x, y, g2, s2, t2);
+      EXPECT_EQ(show(g1), show(g2)) << what;
+      EXPECT_EQ(show(s1), show(s2)) << what << " signs " << signs;
+      EXPECT_EQ(show(t1), show(t2)) << what << " signs " << signs;
+      EXPECT_TRUE(integerCheck(s2) && integerCheck(t2) && integerCheck(g2));
+    }
+  };
+  // Consecutive Fibonacci numbers of about 180 words: every quotient 1.
+  WordArray f0 = bigNatFromWord(1), f1 = bigNatFromWord(1);
+  for (int i = 0; i < 16500; ++i) f0 = std::exchange(f1, bigNatAdd(f0, f1));
+  expectAgree(f1, f0, "fibonacci");
+  const WordArray power = bigNatShiftL(bigNatFromWord(1), 64 * 300 + 5);
+  const std::size_t sizes[][2] = {{220, 220}, {280, 279}, {300, 120}, {300, 40}, {200, 190}};
+  for (int shape = 0; shape < 5; ++shape) {
+    auto [na, nb] = sizes[shape];
+    std::string what = std::to_string(na) + "x" + std::to_string(nb) + " shape " + std::to_string(shape);
+    WordArray a = shaped(g, na, shape), b = shaped(g, nb, (shape + nb) % 5);
+    if (bigNatCompare(a, b) == Ordering::LT) std::swap(a, b);
+    expectAgree(a, b, what);
+    // A common factor of a third of the length: a long gcd, found on the way down.
+    WordArray f = shaped(g, 1 + nb / 3, 0);
+    WordArray af = bigNatMul(a, f), bf = bigNatMul(b, f);
+    if (bigNatCompare(af, bf) == Ordering::LT) std::swap(af, bf);
+    expectAgree(af, bf, what + " common factor");
+    // One a multiple of the other; equal; a power of two against others.
+    WordArray c = shaped(g, 120 + 30 * static_cast<std::size_t>(shape), shape);
+    expectAgree(bigNatMul(c, shaped(g, 1 + 50 * static_cast<std::size_t>(shape), 0)), c, "multiple");
+    expectAgree(c, c, "equal");
+    expectAgree(power, c, "power of two");
+    expectAgree(power, bigNatShiftL(bigNatFromWord(1), 64 * (250 - 20 * static_cast<std::size_t>(shape)) + 3),
+                "two powers of two");
+  }
 }
 
 // ---- The portable engine's own cases ----

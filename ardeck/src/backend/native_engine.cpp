@@ -59,7 +59,7 @@ void sqrBasecase(Word* r, const Word* a, std::size_t n) noexcept {
 }
 
 // From this many words on, products split in halves (Karatsuba).
-constexpr std::size_t kKaratsuba = 32;
+constexpr std::size_t kKaratsuba = 48;
 
 // Scratch words that karatsuba needs for n-word operands.
 constexpr std::size_t karatsubaScratch(std::size_t n) noexcept { return 8 * n + 256; }
@@ -118,7 +118,7 @@ void karatsuba(Word* r, const Word* a, const Word* b, std::size_t n, Word* scrat
 }
 
 // From this many words on, balanced products split in thirds (Toom-3).
-constexpr std::size_t kToom3 = 200;
+constexpr std::size_t kToom3 = 120;
 
 void mulBalanced(Word* r, const Word* a, const Word* b, std::size_t n, Word* scratch) noexcept;
 

@@ -10,6 +10,7 @@
 //   EuclidWords e(a, na, b, nb, /*cofactor=*/true);
 //   e.run();       // e.u() is gcd(a, b); e.s() its cofactor magnitude
 //                  // of a, whose sign is (-1)^e.index()
+#include <algorithm>
 #include <bit>
 
 #include "backend/native_division.hpp"
@@ -94,8 +95,11 @@ inline u128 smallQuotient(u128 x, u128 y) noexcept {
 
 // Euclid's steps on the leading bits uh >= vh of the pair while they are
 // certainly the whole pair's (Collins' test on both ends of the interval the
-// low bits leave), and while the matrix entries stay at most 2^62.
-inline LehmerMatrix lehmerSteps(u128 uhu, u128 vhu) noexcept {
+// low bits leave), and while the matrix entries stay at most 2^62.  With a
+// floor, a step is taken only while the whole pair's next remainder, scaled
+// down to the leading bits, is certainly at least the floor: within the larger
+// of the new |C| and |D| of the leading bits' remainder.
+inline LehmerMatrix lehmerSteps(u128 uhu, u128 vhu, u128 floor = 0) noexcept {
   using i128 = __int128;
   constexpr i128 kLimit = static_cast<i128>(1) << 62;
   i128 uh = static_cast<i128>(uhu), vh = static_cast<i128>(vhu);
@@ -109,11 +113,15 @@ inline LehmerMatrix lehmerSteps(u128 uhu, u128 vhu) noexcept {
     i128 qi = static_cast<i128>(q);
     i128 Cn = A - qi * C, Dn = B - qi * D;
     if (Cn > kLimit || Cn < -kLimit || Dn > kLimit || Dn < -kLimit) break;
+    i128 T = uh - qi * vh;
+    if (floor != 0) {
+      i128 spread = std::max(Cn < 0 ? -Cn : Cn, Dn < 0 ? -Dn : Dn);
+      if (T - spread < static_cast<i128>(floor)) break;
+    }
     A = C;
     C = Cn;
     B = D;
     D = Dn;
-    i128 T = uh - qi * vh;
     uh = vh;
     vh = T;
     ++steps;
@@ -121,6 +129,11 @@ inline LehmerMatrix lehmerSteps(u128 uhu, u128 vhu) noexcept {
   auto mag = [](i128 x) { return static_cast<Word>(x < 0 ? -x : x); };
   return {mag(A), mag(B), mag(C), mag(D), steps};
 }
+
+// From this many words of the second number on, Euclid's steps are found
+// by halves (native_halfgcd.cpp) rather than 124 bits at a time.  A variable
+// so that tests can take small operands down the same path.
+inline std::size_t halvesWords = 600;
 
 // Euclid's algorithm on a (na words) and b (nb words, 1 <= nb <= na), both
 // normalised; with `cofactor`, also the magnitude of the cofactor s of a in
@@ -154,6 +167,7 @@ class EuclidWords {
 
   // Runs until v is zero; u is then the gcd.
   void run() noexcept {
+    if (nv_ >= halvesWords) runByHalves();
     while (nv_ > 1) {
       if (!cofactor_ && nu_ == 2) {
         // Two words each: the binary algorithm on 128-bit numbers is quicker.
@@ -230,6 +244,11 @@ class EuclidWords {
 
   // su += q sv, q of nq words; the sum stays below b, so within nb words.
   void addProduct(std::size_t nq) noexcept;
+
+  // The same steps, many at a time: the matrix of the steps that halve the
+  // leading words, found recursively and applied with fast products, until v
+  // is shorter than halvesWords.
+  void runByHalves();
 
   std::size_t na_, nb_;
   bool cofactor_;

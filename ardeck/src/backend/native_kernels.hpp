@@ -106,10 +106,25 @@ inline Word sub_1(Word* r, const Word* a, std::size_t n, Word c) noexcept {
   return c;
 }
 
-// r = a * w over n words; gives the high word.
+// r = a * w over n words; gives the high word.  Unrolled by four, the
+// products first, so that the multiplier works ahead of the carry chain.
 inline Word mul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
   Word c = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    u128 p0 = static_cast<u128>(a[i]) * w, p1 = static_cast<u128>(a[i + 1]) * w;
+    u128 p2 = static_cast<u128>(a[i + 2]) * w, p3 = static_cast<u128>(a[i + 3]) * w;
+    p0 += c;
+    p1 += static_cast<Word>(p0 >> 64);
+    p2 += static_cast<Word>(p1 >> 64);
+    p3 += static_cast<Word>(p2 >> 64);
+    r[i] = static_cast<Word>(p0);
+    r[i + 1] = static_cast<Word>(p1);
+    r[i + 2] = static_cast<Word>(p2);
+    r[i + 3] = static_cast<Word>(p3);
+    c = static_cast<Word>(p3 >> 64);
+  }
+  for (; i < n; ++i) {
     u128 p = static_cast<u128>(a[i]) * w + c;
     r[i] = static_cast<Word>(p);
     c = static_cast<Word>(p >> 64);
@@ -117,18 +132,24 @@ inline Word mul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
   return c;
 }
 
-// r += a * w over n words; gives the word carried out of r's top.
+// r += a * w over n words; gives the word carried out of r's top.  Each
+// product plus a word and a carry word fits in 128 bits; unrolled by four,
+// which keeps the carry in registers across the group.
 inline Word addmul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
   Word c = 0;
   std::size_t i = 0;
-  for (; i + 2 <= n; i += 2) {
+  for (; i + 4 <= n; i += 4) {
     u128 p0 = static_cast<u128>(a[i]) * w + r[i] + c;
     r[i] = static_cast<Word>(p0);
     u128 p1 = static_cast<u128>(a[i + 1]) * w + r[i + 1] + static_cast<Word>(p0 >> 64);
     r[i + 1] = static_cast<Word>(p1);
-    c = static_cast<Word>(p1 >> 64);
+    u128 p2 = static_cast<u128>(a[i + 2]) * w + r[i + 2] + static_cast<Word>(p1 >> 64);
+    r[i + 2] = static_cast<Word>(p2);
+    u128 p3 = static_cast<u128>(a[i + 3]) * w + r[i + 3] + static_cast<Word>(p2 >> 64);
+    r[i + 3] = static_cast<Word>(p3);
+    c = static_cast<Word>(p3 >> 64);
   }
-  if (i < n) {
+  for (; i < n; ++i) {
     u128 p = static_cast<u128>(a[i]) * w + r[i] + c;
     r[i] = static_cast<Word>(p);
     c = static_cast<Word>(p >> 64);
@@ -136,16 +157,28 @@ inline Word addmul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
   return c;
 }
 
+// One word of r -= a * w: the product plus the carry in, its low word taken
+// from x; gives the carry out.
+inline Word submulStep(Word& x, Word a, Word w, Word c) noexcept {
+  u128 p = static_cast<u128>(a) * w + c;
+  Word low = static_cast<Word>(p);
+  Word borrow = x < low;
+  x -= low;
+  return static_cast<Word>(p >> 64) + borrow;
+}
+
 // r -= a * w over n words; gives the word borrowed beyond r's top.
+// Unrolled by four as addmul_1.
 inline Word submul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
   Word c = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    u128 p = static_cast<u128>(a[i]) * w + c;
-    Word lo = static_cast<Word>(p);
-    Word x = r[i];
-    r[i] = x - lo;
-    c = static_cast<Word>(p >> 64) + (x < lo);
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    c = submulStep(r[i], a[i], w, c);
+    c = submulStep(r[i + 1], a[i + 1], w, c);
+    c = submulStep(r[i + 2], a[i + 2], w, c);
+    c = submulStep(r[i + 3], a[i + 3], w, c);
   }
+  for (; i < n; ++i) c = submulStep(r[i], a[i], w, c);
   return c;
 }
 
