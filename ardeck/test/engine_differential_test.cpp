@@ -560,13 +560,24 @@ TEST(NativeEngine, EdgeCases) {
   EXPECT_EQ(native::bignat_gcd_word_word(0, 0), 0u);
   EXPECT_EQ(native::bignat_gcd_word_word(0, 7), 7u);
   EXPECT_THROW(native::bignat_gcd_word(arr({12}), 0), lumo::DivideByZero);
-  // An exponent of 0 gives 1 for every modulus, 1 included.
-  EXPECT_EQ(native::bignat_powmod_word(arr({5}), WordArray(), 1), 1u);
-  // Of words, both engines give the residue 0 modulo 1.
+  // Modulo 1 every power is the residue 0, b^0 included, on both engines and
+  // in every form of the operation; modulo 2, b^0 is 1.
   for (Word b : {Word{0}, Word{5}, ~Word{0}}) {
     EXPECT_EQ(native::bignat_powmod_words(b, 0, 1), 0u) << b;
     EXPECT_EQ(gmp::bignat_powmod_words(b, 0, 1), 0u) << b;
     EXPECT_EQ(native::bignat_powmod_words(b, 0, 2), 1u) << b;
+    const WordArray bw = b == 0 ? WordArray() : arr({b});
+    EXPECT_EQ(native::bignat_powmod_word(bw, WordArray(), 1), 0u) << b;
+    EXPECT_EQ(gmp::bignat_powmod_word(bw, WordArray(), 1), 0u) << b;
+    EXPECT_EQ(native::bignat_powmod_word(bw, WordArray(), 2), 1u) << b;
+    for (auto* powmod : {&native::bignat_powmod, &gmp::bignat_powmod}) {
+      MutableWordArray r = newWordArray(1);
+      powmod(r, bw, WordArray(), arr({1}));
+      EXPECT_EQ(r.size(), 0u) << b;
+      MutableWordArray r2 = newWordArray(1);
+      powmod(r2, bw, WordArray(), arr({2}));
+      EXPECT_EQ(r2.size(), 1u) << b;
+    }
   }
 }
 

@@ -546,6 +546,8 @@ double bignat_encode_double(const WordArray& a, Int e) noexcept {
 }
 
 Word bignat_powmod_word(const WordArray& b, const WordArray& e, Word m) noexcept {
+  // Every residue modulo 1 is 0, b^0 included, as on the GMP engine.
+  if (m == 1) return 0;
   std::size_t ne = normSize(e.data(), e.size());
   if (ne == 0) return 1;
   WordModulus mod(m);
@@ -562,7 +564,7 @@ Word bignat_powmod_words(Word b, Word e, Word m) noexcept {
 void bignat_powmod(MutableWordArray& r, const WordArray& b, const WordArray& e, const WordArray& m) noexcept {
   std::size_t ne = normSize(e.data(), e.size());
   std::size_t nm = m.size(), nb = b.size();
-  if (ne == 0) {
+  if (ne == 0 && !(nm == 1 && m[0] == 1)) {
     r[0] = 1;
     r.setSize(1);
     return;
