@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "lumo/exceptions.hpp"
+#include "lumo/utf8.hpp"
 #include "vellum/render.hpp"
 
 namespace vellum {
@@ -19,51 +20,6 @@ void appendCodePointRef(std::string& out, std::uint32_t cp) {
   out += "&#";
   out.append(buf, r.ptr);
   out += ';';
-}
-
-// Decodes one UTF-8 sequence at s[i]; returns the code point and advances i.
-// Malformed input (stray continuation bytes, overlong forms, surrogates,
-// values past U+10FFFF, truncated sequences) gives U+FFFD for one byte.
-std::uint32_t decodeUtf8(std::string_view s, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  constexpr std::uint32_t bad = 0xFFFD;
-  int len;
-  std::uint32_t cp;
-  if (b0 < 0xC2) {
-    ++i;
-    return bad;  // continuation byte or overlong two-byte lead
-  } else if (b0 < 0xE0) {
-    len = 2;
-    cp = b0 & 0x1F;
-  } else if (b0 < 0xF0) {
-    len = 3;
-    cp = b0 & 0x0F;
-  } else if (b0 < 0xF5) {
-    len = 4;
-    cp = b0 & 0x07;
-  } else {
-    ++i;
-    return bad;
-  }
-  if (i + len > s.size()) {
-    ++i;
-    return bad;
-  }
-  for (int k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return bad;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-  if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
-    ++i;
-    return bad;
-  }
-  i += len;
-  return cp;
 }
 
 inline const char* asciiEscape(unsigned char c) {
@@ -319,7 +275,12 @@ void appendEscaped(std::string& out, std::string_view s) {
       out += esc;
       ++i;
     } else {
-      appendCodePointRef(out, decodeUtf8(s, i));
+      // Each byte that starts no well-formed sequence (a stray continuation
+      // byte, an overlong form, a surrogate, a value past U+10FFFF, a cut-off
+      // sequence) is one U+FFFD, so the rest of the text keeps its characters.
+      const auto d = lumo::utf8::decodeOne(s.substr(i), lumo::utf8::Malformed::ReplaceEachByte);
+      appendCodePointRef(out, static_cast<std::uint32_t>(d.codePoint));
+      i += d.length;
     }
   }
 }
@@ -343,7 +304,7 @@ std::string stringToHtmlString(std::u32string_view text) {
       }
     } else {
       // A value past the last code point is no character at all.
-      appendCodePointRef(out, c > 0x10FFFF ? 0xFFFD : static_cast<std::uint32_t>(c));
+      appendCodePointRef(out, static_cast<std::uint32_t>(c > lumo::utf8::kMaxCodePoint ? lumo::utf8::kReplacement : c));
     }
   }
   return out;
