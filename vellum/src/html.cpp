@@ -8,6 +8,7 @@
 
 #include "lumo/exceptions.hpp"
 #include "lumo/utf8.hpp"
+#include "node_heap.hpp"
 #include "vellum/render.hpp"
 
 namespace vellum {
@@ -69,7 +70,7 @@ Node::~Node() {
 }
 
 Block* Block::make(std::uint32_t cap, std::uint32_t at) {
-  void* p = ::operator new(sizeof(Block) + sizeof(HtmlElement) * std::size_t(cap));
+  void* p = heap::allocate(sizeof(Block) + sizeof(HtmlElement) * std::size_t(cap));
   return new (p) Block(cap, at);
 }
 
@@ -78,8 +79,9 @@ void Block::destroy(Block* b) noexcept {
   for (std::uint32_t i = b->front.load(std::memory_order_relaxed), e = b->back.load(std::memory_order_relaxed); i < e; ++i) {
     s[i].~HtmlElement();
   }
+  const std::size_t bytes = sizeof(Block) + sizeof(HtmlElement) * std::size_t(b->capacity);
   b->~Block();
-  ::operator delete(static_cast<void*>(b));
+  heap::release(b, bytes);
 }
 
 const std::vector<HtmlAttr>& Node::attrs() const noexcept {
@@ -88,7 +90,10 @@ const std::vector<HtmlAttr>& Node::attrs() const noexcept {
 }
 
 void release(const Node* n) noexcept {
-  if (n->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete n;
+  if (n->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    n->~Node();
+    heap::release(const_cast<Node*>(n), sizeof(Node));
+  }
 }
 
 void release(Block* b) noexcept {
@@ -98,13 +103,13 @@ void release(Block* b) noexcept {
 }  // namespace detail
 
 HtmlElement HtmlString(std::string text) {
-  auto* n = new detail::Node;
+  auto* n = new (detail::heap::allocate(sizeof(detail::Node))) detail::Node;
   n->text = std::move(text);
   return HtmlElement(n);
 }
 
 HtmlElement HtmlTag(std::string name, std::vector<HtmlAttr> attrs, Html content) {
-  auto* n = new detail::Node;
+  auto* n = new (detail::heap::allocate(sizeof(detail::Node))) detail::Node;
   n->emptyName = isValidHtmlITag(name);
   n->text = std::move(name);
   if (!attrs.empty()) n->attrList = std::make_unique<const std::vector<HtmlAttr>>(std::move(attrs));
