@@ -187,6 +187,19 @@ inline void lookAhead(const HtmlElement* next, const HtmlElement* end) {
   }
 }
 
+// Nodes made one after another lie one after another in their slab (see
+// node_heap.hpp), and a document is mostly made in the order it is written:
+// the memory some way past a node, and past its inline child (made in a
+// stream of its own when the children come first), holds the nodes of the
+// coming steps.  A prefetch never faults, so running past a slab is harmless.
+constexpr std::ptrdiff_t kAheadBytes = 2048;
+inline void aheadInMemory(const Node& n) {
+  __builtin_prefetch(reinterpret_cast<const char*>(&n) + kAheadBytes);
+  if (const Node* child = detail::HtmlAccess::inlineNode(n.content)) {
+    __builtin_prefetch(reinterpret_cast<const char*>(child) + kAheadBytes);
+  }
+}
+
 // The text of a content that is one text element, the commonest content of
 // all (a cell, a paragraph, a title): such an element is written whole,
 // without a visit of its own.
@@ -216,6 +229,7 @@ void walk(Style style, std::int64_t level, const HtmlElement* begin, const HtmlE
     }
     lookAhead(f.next, f.end);
     const Node& n = (f.next++)->node();
+    aheadInMemory(n);
     const std::int64_t at = f.level;
     if (!n.isTag) {
       style.text(n, at);
