@@ -62,6 +62,10 @@ class Writer {
     std::memcpy(room(s.size()), s.data(), s.size());
     len_ += s.size();
   }
+  void putText(const std::string& s) {
+    copy(room(s.size() + kSlack), s);
+    len_ += s.size();
+  }
   void put(char c) {
     *room(1) = c;
     ++len_;
@@ -118,7 +122,7 @@ class Writer {
     if (attrs) {
       for (const HtmlAttr& a : *attrs) size += a.name.size() + a.value.size() + 4;
     }
-    char* p = room(size);
+    char* p = room(size + kSlack);
     *p++ = '<';
     p = copy(p, n.text);
     if (attrs) for (const HtmlAttr& a : *attrs) {
@@ -132,8 +136,8 @@ class Writer {
     len_ += size;
   }
   // "</", the name (and nothing else).
-  void close(std::string_view name) {
-    char* p = room(name.size() + 2);
+  void close(const std::string& name) {
+    char* p = room(name.size() + 2 + kSlack);
     *p++ = '<';
     *p++ = '/';
     copy(p, name);
@@ -150,8 +154,17 @@ class Writer {
       cap_ = n;
     }
   }
-  static char* copy(char* p, std::string_view s) {
-    std::memcpy(p, s.data(), s.size());
+  // Most names and cell texts are short: such a text is copied as kSlack
+  // bytes in one fixed-size move instead of a call per piece, for which every
+  // room asked for before a copy has kSlack bytes to spare.  A string's
+  // storage always holds capacity() + 1 characters.
+  static constexpr std::size_t kSlack = 16;
+  static char* copy(char* p, const std::string& s) {
+    if (s.size() <= kSlack && s.capacity() + 1 >= kSlack) {
+      std::memcpy(p, s.data(), kSlack);
+    } else {
+      std::memcpy(p, s.data(), s.size());
+    }
     return p + s.size();
   }
   std::string& out_;
@@ -258,7 +271,7 @@ struct MarkupStyle {
     lineBreak(level - 2);
     w.put('>');
   }
-  void text(const Node& n, std::int64_t) { w.put(n.text); }
+  void text(const Node& n, std::int64_t) { w.putText(n.text); }
   void empty(const Node& n, std::int64_t at) {
     w.open(n, false);
     lineBreak(at);
@@ -268,7 +281,7 @@ struct MarkupStyle {
     w.open(n, false);
     lineBreak(at);
     w.put('>');
-    w.put(t.text);
+    w.putText(t.text);
     w.close(n.text);
     lineBreak(at);
     w.put('>');
@@ -299,7 +312,7 @@ struct PrettyStyle {
   void close(const Node& tag, std::int64_t level) { endTag(tag, level - 1); }
   void text(const Node& n, std::int64_t depth) {
     indent(depth);
-    w.put(n.text);
+    w.putText(n.text);
     endLine();
   }
   void empty(const Node& n, std::int64_t depth) {
