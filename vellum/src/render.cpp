@@ -88,60 +88,53 @@ class Writer {
     len_ = static_cast<std::size_t>(p - buf_);
   }
   void lineBreak(std::int64_t level) {
-    if (level < kShortBreaks) {
-      // One fixed-size copy of the prepared text, of which the line break is
-      // a prefix.
-      const auto& text = shortBreaks[level];
-      std::memcpy(room(sizeof text.bytes), text.bytes, sizeof text.bytes);
-      len_ += text.size;
-      return;
-    }
-    const auto tabs = static_cast<std::size_t>(level / 8), blanks = static_cast<std::size_t>(level % 8);
-    char* p = room(1 + tabs + blanks);
-    *p++ = '\n';
-    for (std::size_t i = 0; i < tabs; ++i) *p++ = '\t';
-    for (std::size_t i = 0; i < blanks; ++i) *p++ = ' ';
-    len_ += 1 + tabs + blanks;
+    char* p = room(breakSize<true>(level) + kSlack);
+    len_ = static_cast<std::size_t>(breakAt<true>(p, level) - buf_);
   }
-  // "<", the name and the attributes.
-  __attribute__((always_inline)) void open(const Node& n, bool stripLf) {
-    if (stripLf) {
-      put('<');
-      putStripped(n.text);
-      for (const HtmlAttr& a : n.attrs()) {
-        put(' ');
-        putStripped(a.name);
-        put("=\"");
-        putStripped(a.value);
-        put('"');
-      }
-      return;
+  // "<", the name and the attributes, without line feeds (the pretty lines).
+  void openStripped(const Node& n) {
+    put('<');
+    putStripped(n.text);
+    for (const HtmlAttr& a : n.attrs()) {
+      put(' ');
+      putStripped(a.name);
+      put("=\"");
+      putStripped(a.value);
+      put('"');
     }
-    std::size_t size = 1 + n.text.size();
-    const auto* attrs = n.attrList.get();
-    if (attrs) {
-      for (const HtmlAttr& a : *attrs) size += a.name.size() + a.value.size() + 4;
-    }
-    char* p = room(size + kSlack);
-    *p++ = '<';
-    p = copy(p, n.text);
-    if (attrs) for (const HtmlAttr& a : *attrs) {
-      *p++ = ' ';
-      p = copy(p, a.name);
-      *p++ = '=';
-      *p++ = '"';
-      p = copy(p, a.value);
-      *p++ = '"';
-    }
-    len_ += size;
   }
-  // "</", the name (and nothing else).
-  void close(const std::string& name) {
-    char* p = room(name.size() + 2 + kSlack);
-    *p++ = '<';
-    *p++ = '/';
-    copy(p, name);
-    len_ += name.size() + 2;
+
+  // The pieces of markup of one node are written in one step each, through
+  // a local cursor after one check for room: the cursor stays in a register
+  // instead of going through memory with every character stored.
+
+  // "<", the name, the attributes, nl(level) with line breaks, then `end`.
+  template <bool kBreaks>
+  void startTag(const Node& n, std::int64_t level, std::string_view end) {
+    char* p = room(openSize(n) + breakSize<kBreaks>(level) + end.size() + kSlack);
+    p = openAt(p, n);
+    p = breakAt<kBreaks>(p, level);
+    std::memcpy(p, end.data(), end.size());
+    len_ = static_cast<std::size_t>(p + end.size() - buf_);
+  }
+  // "</", the name, nl(level) with line breaks, ">".
+  template <bool kBreaks>
+  void endTag(const std::string& name, std::int64_t level) {
+    char* p = room(name.size() + 3 + breakSize<kBreaks>(level) + kSlack);
+    p = closeAt<kBreaks>(p, name, level);
+    len_ = static_cast<std::size_t>(p - buf_);
+  }
+  // The element with its one text, start tag, text and end tag at `level`.
+  template <bool kBreaks>
+  void element(const Node& n, const std::string& text, std::int64_t level) {
+    const std::size_t brk = breakSize<kBreaks>(level);
+    char* p = room(openSize(n) + text.size() + n.text.size() + 4 + 2 * brk + kSlack);
+    p = openAt(p, n);
+    p = breakAt<kBreaks>(p, level);
+    *p++ = '>';
+    p = copy(p, text);
+    p = closeAt<kBreaks>(p, n.text, level);
+    len_ = static_cast<std::size_t>(p - buf_);
   }
 
  private:
@@ -153,6 +146,58 @@ class Writer {
       buf_ = big_.get();
       cap_ = n;
     }
+  }
+  static std::size_t openSize(const Node& n) {
+    std::size_t size = 1 + n.text.size();
+    if (const auto* attrs = n.attrList.get()) {
+      for (const HtmlAttr& a : *attrs) size += a.name.size() + a.value.size() + 4;
+    }
+    return size;
+  }
+  static char* openAt(char* p, const Node& n) {
+    *p++ = '<';
+    p = copy(p, n.text);
+    if (const auto* attrs = n.attrList.get()) {
+      for (const HtmlAttr& a : *attrs) {
+        *p++ = ' ';
+        p = copy(p, a.name);
+        *p++ = '=';
+        *p++ = '"';
+        p = copy(p, a.value);
+        *p++ = '"';
+      }
+    }
+    return p;
+  }
+  template <bool kBreaks>
+  static char* closeAt(char* p, const std::string& name, std::int64_t level) {
+    *p++ = '<';
+    *p++ = '/';
+    p = copy(p, name);
+    p = breakAt<kBreaks>(p, level);
+    *p++ = '>';
+    return p;
+  }
+  template <bool kBreaks>
+  static std::size_t breakSize(std::int64_t level) {
+    if constexpr (!kBreaks) return 0;
+    if (level < kShortBreaks) return shortBreaks[level].size;
+    return static_cast<std::size_t>(1 + level / 8 + level % 8);
+  }
+  // A short break is one fixed-size copy of the prepared text, of which the
+  // line break is a prefix (within the slack of the room).
+  template <bool kBreaks>
+  static char* breakAt(char* p, std::int64_t level) {
+    if constexpr (!kBreaks) return p;
+    if (level < kShortBreaks) {
+      const auto& text = shortBreaks[level];
+      std::memcpy(p, text.bytes, sizeof text.bytes);
+      return p + text.size;
+    }
+    *p++ = '\n';
+    for (std::int64_t i = 0; i < level / 8; ++i) *p++ = '\t';
+    for (std::int64_t i = 0; i < level % 8; ++i) *p++ = ' ';
+    return p;
   }
   // Most names and cell texts are short: such a text is copied as kSlack
   // bytes in one fixed-size move instead of a call per piece, for which every
@@ -263,33 +308,12 @@ template <bool kLineBreaks>
 struct MarkupStyle {
   Writer& w;
 
-  void lineBreak(std::int64_t at) {
-    if constexpr (kLineBreaks) w.lineBreak(at);
-  }
-  void close(const Node& tag, std::int64_t level) {
-    w.close(tag.text);
-    lineBreak(level - 2);
-    w.put('>');
-  }
+  void close(const Node& tag, std::int64_t level) { w.endTag<kLineBreaks>(tag.text, level - 2); }
   void text(const Node& n, std::int64_t) { w.putText(n.text); }
-  void empty(const Node& n, std::int64_t at) {
-    w.open(n, false);
-    lineBreak(at);
-    w.put(" />");
-  }
-  void withText(const Node& n, const Node& t, std::int64_t at) {
-    w.open(n, false);
-    lineBreak(at);
-    w.put('>');
-    w.putText(t.text);
-    w.close(n.text);
-    lineBreak(at);
-    w.put('>');
-  }
+  void empty(const Node& n, std::int64_t at) { w.startTag<kLineBreaks>(n, at, " />"); }
+  void withText(const Node& n, const Node& t, std::int64_t at) { w.element<kLineBreaks>(n, t.text, at); }
   std::int64_t open(const Node& n, std::int64_t at) {
-    w.open(n, false);
-    lineBreak(at);
-    w.put('>');
+    w.startTag<kLineBreaks>(n, at, ">");
     return kLineBreaks ? at + 2 : 0;
   }
 };
@@ -317,7 +341,7 @@ struct PrettyStyle {
   }
   void empty(const Node& n, std::int64_t depth) {
     indent(depth);
-    w.open(n, true);
+    w.openStripped(n);
     w.put(" />");
     endLine();
   }
@@ -328,7 +352,7 @@ struct PrettyStyle {
   }
   std::int64_t open(const Node& n, std::int64_t depth) {
     indent(depth);
-    w.open(n, true);
+    w.openStripped(n);
     w.put('>');
     endLine();
     return depth + 1;
