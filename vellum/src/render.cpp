@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -39,15 +40,37 @@ constexpr auto shortBreaks = [] {
   return out;
 }();
 
+// Nodes whose closing text is still to be written, with the elements of their
+// content that follow; the walk keeps them on the heap, not on the C++ stack.
+struct Frame {
+  const HtmlElement* begin;
+  const HtmlElement* next;
+  const HtmlElement* end;
+  const Node* tag;  // null for the top level
+  std::int64_t level;
+};
+
 // Appends to a string through a raw cursor into a small buffer of its own,
 // which goes to the string whenever it fills: the small pieces of a tag are
 // copied without a call per character, the string grows as appends make it
 // grow, and no byte is written twice in the string.
 class Writer {
  public:
-  explicit Writer(std::string& out) : out_(out) {}
+  // `whole`: the string receives one whole text (not a line at a time).
+  explicit Writer(std::string& out, bool whole = true) : out_(out), start_(out.size()), whole_(whole) {}
   Writer(const Writer&) = delete;
-  ~Writer() { flush(); }
+  ~Writer() {
+    flush();
+    // An estimate misled by a large start of a document is given back.
+    if (estimated_ && out_.capacity() > 4 * out_.size() + kChunk) out_.shrink_to_fit();
+  }
+
+  // Lets the string grow to the size that the walk's progress through its
+  // outermost sequence suggests: copied once or twice as it grows, not at
+  // every doubling.
+  void follow(const std::vector<Frame>* walk) {
+    if (whole_) walk_ = walk;
+  }
 
   char* room(std::size_t n) {
     if (len_ + n > cap_) [[unlikely]] makeRoom(n);
@@ -55,6 +78,7 @@ class Writer {
   }
   // Hands what has been written to the string.
   void flush() {
+    if (out_.capacity() - out_.size() < len_) out_.reserve(grownSize());
     out_.append(buf_, len_);
     len_ = 0;
   }
@@ -139,6 +163,7 @@ class Writer {
 
  private:
   static constexpr std::size_t kChunk = 16384;
+  static constexpr double kMaxLeap = 64;
   __attribute__((noinline)) void makeRoom(std::size_t n) {
     flush();
     if (n > cap_) {  // a piece larger than the buffer: a buffer of its size
@@ -199,6 +224,30 @@ class Writer {
     for (std::int64_t i = 0; i < level % 8; ++i) *p++ = ' ';
     return p;
   }
+  // At least twice the capacity, so that growth stays linear whatever the
+  // estimate says; more when the part of the outermost sequence of several
+  // elements written so far says the whole needs more, but never more than
+  // kMaxLeap times what has been written.  Capacities are powers of two, as
+  // doubling would give (the allocator keeps reusing the same sizes).
+  std::size_t grownSize() {
+    const std::size_t need = out_.size() + len_;
+    std::size_t size = std::max(need, 2 * out_.capacity());
+    if (!walk_) return size;
+    for (const Frame& f : *walk_) {
+      const auto total = f.end - f.begin;
+      if (total < 2) continue;
+      // The element at next - 1 is under way: count it half done.
+      const double done = (static_cast<double>(f.next - f.begin) - 0.5) / static_cast<double>(total);
+      const double whole = static_cast<double>(need - start_) / done * 1.0625 + static_cast<double>(start_);
+      const double most = static_cast<double>(need) * kMaxLeap;
+      if (whole > static_cast<double>(size)) {
+        size = std::bit_ceil(static_cast<std::size_t>(std::min(whole, most)));
+        estimated_ = true;
+      }
+      break;
+    }
+    return size;
+  }
   // Most names and cell texts are short: such a text is copied as kSlack
   // bytes in one fixed-size move instead of a call per piece, for which every
   // room asked for before a copy has kSlack bytes to spare.  A string's
@@ -213,20 +262,15 @@ class Writer {
     return p + s.size();
   }
   std::string& out_;
+  std::size_t start_;  // the size of the string before this writer
+  const bool whole_;
+  const std::vector<Frame>* walk_ = nullptr;  // while a walk writes
+  bool estimated_ = false;
   char chunk_[kChunk];
   std::unique_ptr<char[]> big_;
   char* buf_ = chunk_;
   std::size_t cap_ = kChunk;
   std::size_t len_ = 0;
-};
-
-// Nodes whose closing text is still to be written, with the elements of their
-// content that follow; the walk keeps them on the heap, not on the C++ stack.
-struct Frame {
-  const HtmlElement* next;
-  const HtmlElement* end;
-  const Node* tag;  // null for the top level
-  std::int64_t level;
 };
 
 // The walk is bound by the latency of loading nodes: ask for the nodes a few
@@ -277,7 +321,12 @@ inline const HtmlElement* last(const Html& h) { return h.elements().data() + h.e
 template <class Style>
 void walk(Style style, std::int64_t level, const HtmlElement* begin, const HtmlElement* end) {
   std::vector<Frame> stack;
-  stack.push_back({begin, end, nullptr, level});
+  stack.push_back({begin, begin, end, nullptr, level});
+  style.w.follow(&stack);
+  struct Unfollow {  // also when the walk is left by an exception
+    Writer& w;
+    ~Unfollow() { w.follow(nullptr); }
+  } unfollow{style.w};
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.next == f.end) {
@@ -297,7 +346,7 @@ void walk(Style style, std::int64_t level, const HtmlElement* begin, const HtmlE
       style.withText(n, *t, at);
     } else {
       const std::int64_t inner = style.open(n, at);
-      stack.push_back({first(n.content), last(n.content), &n, inner});
+      stack.push_back({first(n.content), first(n.content), last(n.content), &n, inner});
     }
   }
 }
@@ -426,7 +475,7 @@ void renderHtmlElement(std::int64_t level, const HtmlElement& e, std::string& ou
 std::vector<std::string> prettyHtmlElement(const HtmlElement& e) {
   std::vector<std::string> lines;
   std::string line;
-  Writer w(line);
+  Writer w(line, false);
   walkPretty(w, [&] {
     w.flush();
     lines.push_back(std::move(line));

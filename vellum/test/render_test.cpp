@@ -149,6 +149,18 @@ TEST(Renderers, PiecesOfEveryLengthAcrossBufferEnds) {
   EXPECT_EQ(renderHtmlFragment(doc), renderText);
 }
 
+// The writers size the output from their progress through the document; a
+// large first element must not leave a text with room for a hundred times
+// its size.
+TEST(Renderers, OutputKeepsNoRoomFromAMisleadingStart) {
+  Html h = primHtml(std::string(100000, 'x'));
+  for (int i = 0; i < 2000; ++i) h += tag("b", toHtml("y"));
+  std::string out;
+  showHtmlFragmentTo(out, h);
+  ASSERT_EQ(out.size(), 100000u + 2000 * 8);
+  EXPECT_LE(out.capacity(), 4 * out.size() + 16384);
+}
+
 TEST(Renderers, MillionDeepDocument) {
   constexpr int depth = 1000000;
   Html h = toHtml("core");
