@@ -57,6 +57,7 @@ void newSlab(Heap& h) {
 void* take(Heap& h, std::size_t cls) {
   if (FreeBlock* b = h.local[cls]) {
     h.local[cls] = b->next;
+    __builtin_prefetch(b->next, 1);
     return b;
   }
   if (h.remote[cls].load(std::memory_order_relaxed)) {

@@ -67,7 +67,10 @@ inline void* allocate(std::size_t bytes) {
       const std::size_t cls = classOf(bytes);
       if (Heap* h = current) [[likely]] {
         if (FreeBlock* b = h->local[cls]) {
+          // The list runs through freed memory, most of it long out of the
+          // caches: ask now for the block that the next call takes.
           h->local[cls] = b->next;
+          __builtin_prefetch(b->next, 1);
           return b;
         }
         const std::size_t size = cls * kGrain;
