@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "lumo/exceptions.hpp"
+#include "lumo/utf8.hpp"
+#include "node_heap.hpp"
 #include "vellum/render.hpp"
 
 namespace vellum {
@@ -19,51 +21,6 @@ void appendCodePointRef(std::string& out, std::uint32_t cp) {
   out += "&#";
   out.append(buf, r.ptr);
   out += ';';
-}
-
-// Decodes one UTF-8 sequence at s[i]; returns the code point and advances i.
-// Malformed input (stray continuation bytes, overlong forms, surrogates,
-// values past U+10FFFF, truncated sequences) gives U+FFFD for one byte.
-std::uint32_t decodeUtf8(std::string_view s, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  constexpr std::uint32_t bad = 0xFFFD;
-  int len;
-  std::uint32_t cp;
-  if (b0 < 0xC2) {
-    ++i;
-    return bad;  // continuation byte or overlong two-byte lead
-  } else if (b0 < 0xE0) {
-    len = 2;
-    cp = b0 & 0x1F;
-  } else if (b0 < 0xF0) {
-    len = 3;
-    cp = b0 & 0x0F;
-  } else if (b0 < 0xF5) {
-    len = 4;
-    cp = b0 & 0x07;
-  } else {
-    ++i;
-    return bad;
-  }
-  if (i + len > s.size()) {
-    ++i;
-    return bad;
-  }
-  for (int k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return bad;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-  if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
-    ++i;
-    return bad;
-  }
-  i += len;
-  return cp;
 }
 
 inline const char* asciiEscape(unsigned char c) {
@@ -113,7 +70,7 @@ Node::~Node() {
 }
 
 Block* Block::make(std::uint32_t cap, std::uint32_t at) {
-  void* p = ::operator new(sizeof(Block) + sizeof(HtmlElement) * std::size_t(cap));
+  void* p = heap::allocate(sizeof(Block) + sizeof(HtmlElement) * std::size_t(cap));
   return new (p) Block(cap, at);
 }
 
@@ -122,8 +79,9 @@ void Block::destroy(Block* b) noexcept {
   for (std::uint32_t i = b->front.load(std::memory_order_relaxed), e = b->back.load(std::memory_order_relaxed); i < e; ++i) {
     s[i].~HtmlElement();
   }
+  const std::size_t bytes = sizeof(Block) + sizeof(HtmlElement) * std::size_t(b->capacity);
   b->~Block();
-  ::operator delete(static_cast<void*>(b));
+  heap::release(b, bytes);
 }
 
 const std::vector<HtmlAttr>& Node::attrs() const noexcept {
@@ -132,7 +90,10 @@ const std::vector<HtmlAttr>& Node::attrs() const noexcept {
 }
 
 void release(const Node* n) noexcept {
-  if (n->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete n;
+  if (n->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    n->~Node();
+    heap::release(const_cast<Node*>(n), sizeof(Node));
+  }
 }
 
 void release(Block* b) noexcept {
@@ -142,13 +103,13 @@ void release(Block* b) noexcept {
 }  // namespace detail
 
 HtmlElement HtmlString(std::string text) {
-  auto* n = new detail::Node;
+  auto* n = new (detail::heap::allocate(sizeof(detail::Node))) detail::Node;
   n->text = std::move(text);
   return HtmlElement(n);
 }
 
 HtmlElement HtmlTag(std::string name, std::vector<HtmlAttr> attrs, Html content) {
-  auto* n = new detail::Node;
+  auto* n = new (detail::heap::allocate(sizeof(detail::Node))) detail::Node;
   n->emptyName = isValidHtmlITag(name);
   n->text = std::move(name);
   if (!attrs.empty()) n->attrList = std::make_unique<const std::vector<HtmlAttr>>(std::move(attrs));
@@ -319,7 +280,12 @@ void appendEscaped(std::string& out, std::string_view s) {
       out += esc;
       ++i;
     } else {
-      appendCodePointRef(out, decodeUtf8(s, i));
+      // Each byte that starts no well-formed sequence (a stray continuation
+      // byte, an overlong form, a surrogate, a value past U+10FFFF, a cut-off
+      // sequence) is one U+FFFD, so the rest of the text keeps its characters.
+      const auto d = lumo::utf8::decodeOne(s.substr(i), lumo::utf8::Malformed::ReplaceEachByte);
+      appendCodePointRef(out, static_cast<std::uint32_t>(d.codePoint));
+      i += d.length;
     }
   }
 }
@@ -343,7 +309,7 @@ std::string stringToHtmlString(std::u32string_view text) {
       }
     } else {
       // A value past the last code point is no character at all.
-      appendCodePointRef(out, c > 0x10FFFF ? 0xFFFD : static_cast<std::uint32_t>(c));
+      appendCodePointRef(out, static_cast<std::uint32_t>(c > lumo::utf8::kMaxCodePoint ? lumo::utf8::kReplacement : c));
     }
   }
   return out;

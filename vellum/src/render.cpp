@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -39,15 +40,37 @@ constexpr auto shortBreaks = [] {
   return out;
 }();
 
+// Nodes whose closing text is still to be written, with the elements of their
+// content that follow; the walk keeps them on the heap, not on the C++ stack.
+struct Frame {
+  const HtmlElement* begin;
+  const HtmlElement* next;
+  const HtmlElement* end;
+  const Node* tag;  // null for the top level
+  std::int64_t level;
+};
+
 // Appends to a string through a raw cursor into a small buffer of its own,
 // which goes to the string whenever it fills: the small pieces of a tag are
 // copied without a call per character, the string grows as appends make it
 // grow, and no byte is written twice in the string.
 class Writer {
  public:
-  explicit Writer(std::string& out) : out_(out) {}
+  // `whole`: the string receives one whole text (not a line at a time).
+  explicit Writer(std::string& out, bool whole = true) : out_(out), start_(out.size()), whole_(whole) {}
   Writer(const Writer&) = delete;
-  ~Writer() { flush(); }
+  ~Writer() {
+    flush();
+    // An estimate misled by a large start of a document is given back.
+    if (estimated_ && out_.capacity() > 4 * out_.size() + kChunk) out_.shrink_to_fit();
+  }
+
+  // Lets the string grow to the size that the walk's progress through its
+  // outermost sequence suggests: copied once or twice as it grows, not at
+  // every doubling.
+  void follow(const std::vector<Frame>* walk) {
+    if (whole_) walk_ = walk;
+  }
 
   char* room(std::size_t n) {
     if (len_ + n > cap_) [[unlikely]] makeRoom(n);
@@ -55,11 +78,16 @@ class Writer {
   }
   // Hands what has been written to the string.
   void flush() {
+    if (out_.capacity() - out_.size() < len_) out_.reserve(grownSize());
     out_.append(buf_, len_);
     len_ = 0;
   }
   void put(std::string_view s) {
     std::memcpy(room(s.size()), s.data(), s.size());
+    len_ += s.size();
+  }
+  void putText(const std::string& s) {
+    copy(room(s.size() + kSlack), s);
     len_ += s.size();
   }
   void put(char c) {
@@ -84,64 +112,58 @@ class Writer {
     len_ = static_cast<std::size_t>(p - buf_);
   }
   void lineBreak(std::int64_t level) {
-    if (level < kShortBreaks) {
-      // One fixed-size copy of the prepared text, of which the line break is
-      // a prefix.
-      const auto& text = shortBreaks[level];
-      std::memcpy(room(sizeof text.bytes), text.bytes, sizeof text.bytes);
-      len_ += text.size;
-      return;
-    }
-    const auto tabs = static_cast<std::size_t>(level / 8), blanks = static_cast<std::size_t>(level % 8);
-    char* p = room(1 + tabs + blanks);
-    *p++ = '\n';
-    for (std::size_t i = 0; i < tabs; ++i) *p++ = '\t';
-    for (std::size_t i = 0; i < blanks; ++i) *p++ = ' ';
-    len_ += 1 + tabs + blanks;
+    char* p = room(breakSize<true>(level) + kSlack);
+    len_ = static_cast<std::size_t>(breakAt<true>(p, level) - buf_);
   }
-  // "<", the name and the attributes.
-  __attribute__((always_inline)) void open(const Node& n, bool stripLf) {
-    if (stripLf) {
-      put('<');
-      putStripped(n.text);
-      for (const HtmlAttr& a : n.attrs()) {
-        put(' ');
-        putStripped(a.name);
-        put("=\"");
-        putStripped(a.value);
-        put('"');
-      }
-      return;
+  // "<", the name and the attributes, without line feeds (the pretty lines).
+  void openStripped(const Node& n) {
+    put('<');
+    putStripped(n.text);
+    for (const HtmlAttr& a : n.attrs()) {
+      put(' ');
+      putStripped(a.name);
+      put("=\"");
+      putStripped(a.value);
+      put('"');
     }
-    std::size_t size = 1 + n.text.size();
-    const auto* attrs = n.attrList.get();
-    if (attrs) {
-      for (const HtmlAttr& a : *attrs) size += a.name.size() + a.value.size() + 4;
-    }
-    char* p = room(size);
-    *p++ = '<';
-    p = copy(p, n.text);
-    if (attrs) for (const HtmlAttr& a : *attrs) {
-      *p++ = ' ';
-      p = copy(p, a.name);
-      *p++ = '=';
-      *p++ = '"';
-      p = copy(p, a.value);
-      *p++ = '"';
-    }
-    len_ += size;
   }
-  // "</", the name (and nothing else).
-  void close(std::string_view name) {
-    char* p = room(name.size() + 2);
-    *p++ = '<';
-    *p++ = '/';
-    copy(p, name);
-    len_ += name.size() + 2;
+
+  // The pieces of markup of one node are written in one step each, through
+  // a local cursor after one check for room: the cursor stays in a register
+  // instead of going through memory with every character stored.
+
+  // "<", the name, the attributes, nl(level) with line breaks, then `end`.
+  template <bool kBreaks>
+  void startTag(const Node& n, std::int64_t level, std::string_view end) {
+    char* p = room(openSize(n) + breakSize<kBreaks>(level) + end.size() + kSlack);
+    p = openAt(p, n);
+    p = breakAt<kBreaks>(p, level);
+    std::memcpy(p, end.data(), end.size());
+    len_ = static_cast<std::size_t>(p + end.size() - buf_);
+  }
+  // "</", the name, nl(level) with line breaks, ">".
+  template <bool kBreaks>
+  void endTag(const std::string& name, std::int64_t level) {
+    char* p = room(name.size() + 3 + breakSize<kBreaks>(level) + kSlack);
+    p = closeAt<kBreaks>(p, name, level);
+    len_ = static_cast<std::size_t>(p - buf_);
+  }
+  // The element with its one text, start tag, text and end tag at `level`.
+  template <bool kBreaks>
+  void element(const Node& n, const std::string& text, std::int64_t level) {
+    const std::size_t brk = breakSize<kBreaks>(level);
+    char* p = room(openSize(n) + text.size() + n.text.size() + 4 + 2 * brk + kSlack);
+    p = openAt(p, n);
+    p = breakAt<kBreaks>(p, level);
+    *p++ = '>';
+    p = copy(p, text);
+    p = closeAt<kBreaks>(p, n.text, level);
+    len_ = static_cast<std::size_t>(p - buf_);
   }
 
  private:
   static constexpr std::size_t kChunk = 16384;
+  static constexpr double kMaxLeap = 64;
   __attribute__((noinline)) void makeRoom(std::size_t n) {
     flush();
     if (n > cap_) {  // a piece larger than the buffer: a buffer of its size
@@ -150,25 +172,105 @@ class Writer {
       cap_ = n;
     }
   }
-  static char* copy(char* p, std::string_view s) {
-    std::memcpy(p, s.data(), s.size());
+  static std::size_t openSize(const Node& n) {
+    std::size_t size = 1 + n.text.size();
+    if (const auto* attrs = n.attrList.get()) {
+      for (const HtmlAttr& a : *attrs) size += a.name.size() + a.value.size() + 4;
+    }
+    return size;
+  }
+  static char* openAt(char* p, const Node& n) {
+    *p++ = '<';
+    p = copy(p, n.text);
+    if (const auto* attrs = n.attrList.get()) {
+      for (const HtmlAttr& a : *attrs) {
+        *p++ = ' ';
+        p = copy(p, a.name);
+        *p++ = '=';
+        *p++ = '"';
+        p = copy(p, a.value);
+        *p++ = '"';
+      }
+    }
+    return p;
+  }
+  template <bool kBreaks>
+  static char* closeAt(char* p, const std::string& name, std::int64_t level) {
+    *p++ = '<';
+    *p++ = '/';
+    p = copy(p, name);
+    p = breakAt<kBreaks>(p, level);
+    *p++ = '>';
+    return p;
+  }
+  template <bool kBreaks>
+  static std::size_t breakSize(std::int64_t level) {
+    if constexpr (!kBreaks) return 0;
+    if (level < kShortBreaks) return shortBreaks[level].size;
+    return static_cast<std::size_t>(1 + level / 8 + level % 8);
+  }
+  // A short break is one fixed-size copy of the prepared text, of which the
+  // line break is a prefix (within the slack of the room).
+  template <bool kBreaks>
+  static char* breakAt(char* p, std::int64_t level) {
+    if constexpr (!kBreaks) return p;
+    if (level < kShortBreaks) {
+      const auto& text = shortBreaks[level];
+      std::memcpy(p, text.bytes, sizeof text.bytes);
+      return p + text.size;
+    }
+    *p++ = '\n';
+    for (std::int64_t i = 0; i < level / 8; ++i) *p++ = '\t';
+    for (std::int64_t i = 0; i < level % 8; ++i) *p++ = ' ';
+    return p;
+  }
+  // At least twice the capacity, so that growth stays linear whatever the
+  // estimate says; more when the part of the outermost sequence of several
+  // elements written so far says the whole needs more, but never more than
+  // kMaxLeap times what has been written.  Capacities are powers of two, as
+  // doubling would give (the allocator keeps reusing the same sizes).
+  std::size_t grownSize() {
+    const std::size_t need = out_.size() + len_;
+    std::size_t size = std::max(need, 2 * out_.capacity());
+    if (!walk_) return size;
+    for (const Frame& f : *walk_) {
+      const auto total = f.end - f.begin;
+      if (total < 2) continue;
+      // The element at next - 1 is under way: count it half done.
+      const double done = (static_cast<double>(f.next - f.begin) - 0.5) / static_cast<double>(total);
+      const double whole = static_cast<double>(need - start_) / done * 1.0625 + static_cast<double>(start_);
+      const double most = static_cast<double>(need) * kMaxLeap;
+      if (whole > static_cast<double>(size)) {
+        size = std::bit_ceil(static_cast<std::size_t>(std::min(whole, most)));
+        estimated_ = true;
+      }
+      break;
+    }
+    return size;
+  }
+  // Most names and cell texts are short: such a text is copied as kSlack
+  // bytes in one fixed-size move instead of a call per piece, for which every
+  // room asked for before a copy has kSlack bytes to spare.  A string's
+  // storage always holds capacity() + 1 characters.
+  static constexpr std::size_t kSlack = 16;
+  static char* copy(char* p, const std::string& s) {
+    if (s.size() <= kSlack && s.capacity() + 1 >= kSlack) {
+      std::memcpy(p, s.data(), kSlack);
+    } else {
+      std::memcpy(p, s.data(), s.size());
+    }
     return p + s.size();
   }
   std::string& out_;
+  std::size_t start_;  // the size of the string before this writer
+  const bool whole_;
+  const std::vector<Frame>* walk_ = nullptr;  // while a walk writes
+  bool estimated_ = false;
   char chunk_[kChunk];
   std::unique_ptr<char[]> big_;
   char* buf_ = chunk_;
   std::size_t cap_ = kChunk;
   std::size_t len_ = 0;
-};
-
-// Nodes whose closing text is still to be written, with the elements of their
-// content that follow; the walk keeps them on the heap, not on the C++ stack.
-struct Frame {
-  const HtmlElement* next;
-  const HtmlElement* end;
-  const Node* tag;  // null for the top level
-  std::int64_t level;
 };
 
 // The walk is bound by the latency of loading nodes: ask for the nodes a few
@@ -184,6 +286,19 @@ inline void lookAhead(const HtmlElement* next, const HtmlElement* end) {
     } else if (!content.empty()) {
       __builtin_prefetch(content.elements().data());
     }
+  }
+}
+
+// Nodes made one after another lie one after another in their slab (see
+// node_heap.hpp), and a document is mostly made in the order it is written:
+// the memory some way past a node, and past its inline child (made in a
+// stream of its own when the children come first), holds the nodes of the
+// coming steps.  A prefetch never faults, so running past a slab is harmless.
+constexpr std::ptrdiff_t kAheadBytes = 2048;
+inline void aheadInMemory(const Node& n) {
+  __builtin_prefetch(reinterpret_cast<const char*>(&n) + kAheadBytes);
+  if (const Node* child = detail::HtmlAccess::inlineNode(n.content)) {
+    __builtin_prefetch(reinterpret_cast<const char*>(child) + kAheadBytes);
   }
 }
 
@@ -206,7 +321,12 @@ inline const HtmlElement* last(const Html& h) { return h.elements().data() + h.e
 template <class Style>
 void walk(Style style, std::int64_t level, const HtmlElement* begin, const HtmlElement* end) {
   std::vector<Frame> stack;
-  stack.push_back({begin, end, nullptr, level});
+  stack.push_back({begin, begin, end, nullptr, level});
+  style.w.follow(&stack);
+  struct Unfollow {  // also when the walk is left by an exception
+    Writer& w;
+    ~Unfollow() { w.follow(nullptr); }
+  } unfollow{style.w};
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.next == f.end) {
@@ -216,6 +336,7 @@ void walk(Style style, std::int64_t level, const HtmlElement* begin, const HtmlE
     }
     lookAhead(f.next, f.end);
     const Node& n = (f.next++)->node();
+    aheadInMemory(n);
     const std::int64_t at = f.level;
     if (!n.isTag) {
       style.text(n, at);
@@ -225,7 +346,7 @@ void walk(Style style, std::int64_t level, const HtmlElement* begin, const HtmlE
       style.withText(n, *t, at);
     } else {
       const std::int64_t inner = style.open(n, at);
-      stack.push_back({first(n.content), last(n.content), &n, inner});
+      stack.push_back({first(n.content), first(n.content), last(n.content), &n, inner});
     }
   }
 }
@@ -236,33 +357,12 @@ template <bool kLineBreaks>
 struct MarkupStyle {
   Writer& w;
 
-  void lineBreak(std::int64_t at) {
-    if constexpr (kLineBreaks) w.lineBreak(at);
-  }
-  void close(const Node& tag, std::int64_t level) {
-    w.close(tag.text);
-    lineBreak(level - 2);
-    w.put('>');
-  }
-  void text(const Node& n, std::int64_t) { w.put(n.text); }
-  void empty(const Node& n, std::int64_t at) {
-    w.open(n, false);
-    lineBreak(at);
-    w.put(" />");
-  }
-  void withText(const Node& n, const Node& t, std::int64_t at) {
-    w.open(n, false);
-    lineBreak(at);
-    w.put('>');
-    w.put(t.text);
-    w.close(n.text);
-    lineBreak(at);
-    w.put('>');
-  }
+  void close(const Node& tag, std::int64_t level) { w.endTag<kLineBreaks>(tag.text, level - 2); }
+  void text(const Node& n, std::int64_t) { w.putText(n.text); }
+  void empty(const Node& n, std::int64_t at) { w.startTag<kLineBreaks>(n, at, " />"); }
+  void withText(const Node& n, const Node& t, std::int64_t at) { w.element<kLineBreaks>(n, t.text, at); }
   std::int64_t open(const Node& n, std::int64_t at) {
-    w.open(n, false);
-    lineBreak(at);
-    w.put('>');
+    w.startTag<kLineBreaks>(n, at, ">");
     return kLineBreaks ? at + 2 : 0;
   }
 };
@@ -285,12 +385,12 @@ struct PrettyStyle {
   void close(const Node& tag, std::int64_t level) { endTag(tag, level - 1); }
   void text(const Node& n, std::int64_t depth) {
     indent(depth);
-    w.put(n.text);
+    w.putText(n.text);
     endLine();
   }
   void empty(const Node& n, std::int64_t depth) {
     indent(depth);
-    w.open(n, true);
+    w.openStripped(n);
     w.put(" />");
     endLine();
   }
@@ -301,7 +401,7 @@ struct PrettyStyle {
   }
   std::int64_t open(const Node& n, std::int64_t depth) {
     indent(depth);
-    w.open(n, true);
+    w.openStripped(n);
     w.put('>');
     endLine();
     return depth + 1;
@@ -375,7 +475,7 @@ void renderHtmlElement(std::int64_t level, const HtmlElement& e, std::string& ou
 std::vector<std::string> prettyHtmlElement(const HtmlElement& e) {
   std::vector<std::string> lines;
   std::string line;
-  Writer w(line);
+  Writer w(line, false);
   walkPretty(w, [&] {
     w.flush();
     lines.push_back(std::move(line));

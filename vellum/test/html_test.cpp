@@ -36,6 +36,26 @@ TEST(Escaping, Table) {
   for (const auto& c : cases) EXPECT_EQ(stringToHtmlString(c.in), c.out) << c.in;
 }
 
+// Every byte that starts no well-formed sequence is one U+FFFD of its own, and
+// the bytes after it are read afresh: a valid character after a bad byte survives.
+TEST(Escaping, MalformedUtf8) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"\xE0\x80\x80", "&#65533;&#65533;&#65533;"},              // overlong three-byte form
+      {"\xF0\x80\x80\x80", "&#65533;&#65533;&#65533;&#65533;"},  // overlong four-byte form
+      {"\xF4\x90\x80\x80", "&#65533;&#65533;&#65533;&#65533;"},  // above U+10FFFF
+      {"\xF5\x80", "&#65533;&#65533;"},                           // lead byte of nothing
+      {"\xF4\x8F\xBF\xBF", "&#1114111;"},                        // U+10FFFF itself
+      {"\xED\x9F\xBF", "&#55295;"},                               // just below the surrogates
+      {"\xE2\x82" "A", "&#65533;&#65533;A"},                       // cut off by a character
+      {"\xF0\x9F\x98", "&#65533;&#65533;&#65533;"},               // cut off by the end
+      {"\xC3\xC3\xA9", "&#65533;&#233;"},                         // a lead byte before a sequence
+      {"\xE2\x82<", "&#65533;&#65533;&lt;"},                       // an escape right after
+  };
+  for (const auto& c : cases) EXPECT_EQ(stringToHtmlString(c.in), c.out) << c.in;
+}
+
 TEST(Escaping, CodePoints) {
   EXPECT_EQ(stringToHtmlString(std::u32string(U"\u00e9<\U0001F600'")), "&#233;&lt;&#128512;'");
   EXPECT_EQ(stringToHtmlString(std::u32string(1, char32_t(0xD800))), "&#55296;");

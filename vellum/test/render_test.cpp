@@ -132,6 +132,35 @@ TEST(Display, Html) {
   EXPECT_EQ(os.str(), "<p\n>x</p\n>");
 }
 
+// Texts, names and attribute values of every length around the short-copy
+// limit, often enough that the output crosses the writer's buffer many times
+// at every offset: each piece arrives whole and nothing after it is lost.
+TEST(Renderers, PiecesOfEveryLengthAcrossBufferEnds) {
+  Html doc;
+  std::string compactText, renderText;
+  for (int i = 0; i < 6000; ++i) {
+    const std::string name = std::string(1 + i % 19, 'n'), value(i % 23, 'v'), text(1 + i % 37, char('a' + i % 26));
+    doc += tag(name, toHtml(text))[{strAttr("a", value)}] + toHtml(text);
+    const std::string open = "<" + name + " a=\"" + value + "\"";
+    compactText += open + ">" + text + "</" + name + ">" + text;
+    renderText += open + "\n>" + text + "</" + name + "\n>" + text;
+  }
+  EXPECT_EQ(showHtmlFragment(doc), compactText);
+  EXPECT_EQ(renderHtmlFragment(doc), renderText);
+}
+
+// The writers size the output from their progress through the document; a
+// large first element must not leave a text with room for a hundred times
+// its size.
+TEST(Renderers, OutputKeepsNoRoomFromAMisleadingStart) {
+  Html h = primHtml(std::string(100000, 'x'));
+  for (int i = 0; i < 2000; ++i) h += tag("b", toHtml("y"));
+  std::string out;
+  showHtmlFragmentTo(out, h);
+  ASSERT_EQ(out.size(), 100000u + 2000 * 8);
+  EXPECT_LE(out.capacity(), 4 * out.size() + 16384);
+}
+
 TEST(Renderers, MillionDeepDocument) {
   constexpr int depth = 1000000;
   Html h = toHtml("core");

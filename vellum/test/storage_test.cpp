@@ -1,0 +1,98 @@
+// Nodes and element buffers live in per-thread slabs: values made on one
+// thread and dropped on others, values that outlive the thread that made them,
+// and storage reused after a free must all keep their text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.hpp"
+#include "vellum/vellum.hpp"
+
+namespace {
+
+using namespace vellum;
+using test::compact;
+
+// A list of `items` entries whose texts name the list: every node and every
+// buffer size up to a few dozen slots is in it.
+Html list(int id, int items) {
+  Html h;
+  for (int i = 0; i < items; ++i) h += tag("li", toHtml(std::to_string(id) + "." + std::to_string(i)));
+  return tag("ul", h)[{intAttr("id", id)}];
+}
+
+std::string expectedList(int id, int items) {
+  std::string s = "<ul id=\"" + std::to_string(id) + "\">";
+  for (int i = 0; i < items; ++i) s += "<li>" + std::to_string(id) + "." + std::to_string(i) + "</li>";
+  return s + "</ul>";
+}
+
+TEST(Storage, DroppedOnOtherThreadsWhileTheMakerGoesOn) {
+  constexpr int kThreads = 4, kPerThread = 300, kRounds = 4;
+  int bad = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::vector<Html>> handed(kThreads);
+    for (int t = 0; t < kThreads; ++t)
+      for (int i = 0; i < kPerThread; ++i) handed[t].push_back(list(t * kPerThread + i, 1 + i % 40));
+    std::vector<std::thread> droppers;
+    for (int t = 0; t < kThreads; ++t) {
+      droppers.emplace_back([&handed, t] {
+        for (Html& h : handed[t]) h = Html{};  // the blocks go back to this thread's heap
+      });
+    }
+    // The maker takes blocks the droppers give back while they give them.
+    for (int i = 0; i < 2000; ++i) {
+      const int items = 1 + i % 40;
+      bad += compact(list(i, items)) != expectedList(i, items);
+    }
+    for (auto& d : droppers) d.join();
+    for (int i = 0; i < 2000; ++i) bad += compact(list(i, 7)) != expectedList(i, 7);
+  }
+  EXPECT_EQ(bad, 0);
+}
+
+TEST(Storage, ValuesOutliveTheThreadThatMadeThem) {
+  for (int generation = 0; generation < 3; ++generation) {
+    std::vector<Html> made;
+    std::thread([&made] {
+      for (int i = 0; i < 500; ++i) made.push_back(list(i, 1 + i % 30));
+    }).join();
+    // A new thread takes over the ended one's heap and makes more while
+    // this one reads and drops what the ended one made.
+    std::vector<Html> more;
+    std::thread maker([&more] {
+      for (int i = 0; i < 500; ++i) more.push_back(list(1000 + i, 1 + i % 30));
+    });
+    int bad = 0;
+    for (int i = 0; i < 500; ++i) {
+      bad += compact(made[i]) != expectedList(i, 1 + i % 30);
+      made[i] = Html{};
+    }
+    maker.join();
+    for (int i = 0; i < 500; ++i) bad += compact(more[i]) != expectedList(1000 + i, 1 + i % 30);
+    EXPECT_EQ(bad, 0) << "generation " << generation;
+  }
+}
+
+TEST(Storage, ReusedStorageLeavesLiveValuesAlone) {
+  // Sizes of buffer and node are mixed, so a block given out under the wrong
+  // size would overwrite its neighbour.
+  std::vector<Html> kept, dropped;
+  for (int i = 0; i < 400; ++i) {
+    kept.push_back(list(i, 1 + i % 33));
+    dropped.push_back(list(-i, 33 - i % 33));
+  }
+  dropped.clear();
+  std::vector<Html> reused;
+  for (int i = 0; i < 400; ++i) reused.push_back(list(5000 + i, 1 + (i * 7) % 33));
+  int bad = 0;
+  for (int i = 0; i < 400; ++i) {
+    bad += compact(kept[i]) != expectedList(i, 1 + i % 33);
+    bad += compact(reused[i]) != expectedList(5000 + i, 1 + (i * 7) % 33);
+  }
+  EXPECT_EQ(bad, 0);
+}
+
+}  // namespace
