@@ -718,12 +718,10 @@ struct Registrar {
                     else KEEP(produce(w[1].size(), [&](MutableWordArray& r) { E::bignat_gcd(r, w[0], w[1]); }));
                   }),
                   16384, growth);
-    // The portable engine's extended gcd is quadratic: at 16384 limbs one
-    // call would take about a minute, so its growth stops at 4096.
     registerImpls("gcdExt_growth", growthPairs,
                   {{"engine_gmp", gcdeRunner(&eg::integer_gcde, 1)},
                    {"engine_native", gcdeRunner(&en::integer_gcde, 1)}},
-                  4096, growth);
+                  16384, growth);
   }
 };
 

@@ -29,8 +29,8 @@ REASONS = {
             "is inline",
     "gcdext": "the extended gcd allocates three result arrays and a block for their sizes per call "
               "(engine gmp: the same cost)",
-    "engine": "the portable engine itself is slower here (engine native against engine gmp); its "
-              "algorithms are being replaced",
+    "engine": "the portable engine itself is slower here (engine native against engine gmp): its "
+              "word loops are plain C++, where GMP's are hand-written assembly",
     "place": "the same loop as the engine row and the other Ardeck column; the gap moves between "
              "runs with where the arrays land",
     "image": "no allocation: the image's top word is written byte by byte to drop its leading "
