@@ -255,7 +255,7 @@ TEST(ConstructorDescriptions, SplitIntoPackageModuleName) {
                                           // Letter classes by the Unicode database: title case
                                           // (U+01C5) and Greek capitals are upper case, an
                                           // accented small letter is not.
-                                          {"pkg:\xC7\x85a.Con", {"pkg", "\xC7\x85a", "Con"}},
+                                          {"pkg:\xC7\x85" "a.Con", {"pkg", "\xC7\x85" "a", "Con"}},
                                           {"pkg:\xCE\xA3.Con", {"pkg", "\xCE\xA3", "Con"}},
                                           {"pkg:\xC3\xA9t.Con", {"", "", "pkg:\xC3\xA9t.Con"}},
                                           {"pkg:\xC0\xAF.Con", {"", "", "pkg:\xC0\xAF.Con"}},
