@@ -121,6 +121,15 @@ namespace prof_info_enabled {
 
 namespace {
 
+// The reader below fills every field of each record from the runtime's
+// layout: a field added to a record must be read here too.
+constexpr std::size_t kCostCentreFields = 8;        // seven words from a, a + 8, ... and the link at a + 56
+constexpr std::size_t kCostCentreStackFields = 12;  // nine words, the parent, index table and root
+constexpr std::size_t kIndexTableFields = 4;        // cost centre, child, next, back-edge mark
+static_assert(lumo::fieldCount<CostCentre> == kCostCentreFields);
+static_assert(lumo::fieldCount<CostCentreStack> == kCostCentreStackFields);
+static_assert(lumo::fieldCount<IndexTable> == kIndexTableFields);
+
 // The address held in a field that the runtime never leaves empty; damaged
 // memory with a null there is bad input, not something to follow.
 std::uintptr_t present(std::uintptr_t a, const char* record, const char* field, std::uintptr_t at) {

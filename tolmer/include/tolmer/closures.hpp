@@ -82,13 +82,7 @@ struct ConstrClosure {
   std::string pkg;
   std::string modl;
   std::string name;
-  TOLMER_RECORD(ConstrClosure,
-                (info, Plain),
-                (ptrArgs, PosList),
-                (dataArgs, Plain),
-                (pkg, Plain),
-                (modl, Plain),
-                (name, Plain))
+  LUMO_RECORD(ConstrClosure, info, (ptrArgs, record::PosList), dataArgs, pkg, modl, name)
 };
 
 template <class B>
@@ -96,7 +90,7 @@ struct FunClosure {
   StgInfoTable info;
   std::vector<B> ptrArgs;
   std::vector<Word> dataArgs;
-  TOLMER_RECORD(FunClosure, (info, Plain), (ptrArgs, PosList), (dataArgs, Plain))
+  LUMO_RECORD(FunClosure, info, (ptrArgs, record::PosList), dataArgs)
 };
 
 template <class B>
@@ -104,14 +98,14 @@ struct ThunkClosure {
   StgInfoTable info;
   std::vector<B> ptrArgs;
   std::vector<Word> dataArgs;
-  TOLMER_RECORD(ThunkClosure, (info, Plain), (ptrArgs, PosList), (dataArgs, Plain))
+  LUMO_RECORD(ThunkClosure, info, (ptrArgs, record::PosList), dataArgs)
 };
 
 template <class B>
 struct SelectorClosure {
   StgInfoTable info;
   B selectee;
-  TOLMER_RECORD(SelectorClosure, (info, Plain), (selectee, Pos))
+  LUMO_RECORD(SelectorClosure, info, (selectee, record::Pos))
 };
 
 template <class B>
@@ -121,7 +115,7 @@ struct PAPClosure {
   Word32 n_args = 0;
   B fun;
   std::vector<B> payload;
-  TOLMER_RECORD(PAPClosure, (info, Plain), (arity, Plain), (n_args, Plain), (fun, Pos), (payload, PosList))
+  LUMO_RECORD(PAPClosure, info, arity, n_args, (fun, record::Pos), (payload, record::PosList))
 };
 
 template <class B>
@@ -131,7 +125,7 @@ struct APClosure {
   Word32 n_args = 0;
   B fun;
   std::vector<B> payload;
-  TOLMER_RECORD(APClosure, (info, Plain), (arity, Plain), (n_args, Plain), (fun, Pos), (payload, PosList))
+  LUMO_RECORD(APClosure, info, arity, n_args, (fun, record::Pos), (payload, record::PosList))
 };
 
 template <class B>
@@ -139,14 +133,14 @@ struct APStackClosure {
   StgInfoTable info;
   B fun;
   std::vector<B> payload;
-  TOLMER_RECORD(APStackClosure, (info, Plain), (fun, Pos), (payload, PosList))
+  LUMO_RECORD(APStackClosure, info, (fun, record::Pos), (payload, record::PosList))
 };
 
 template <class B>
 struct IndClosure {
   StgInfoTable info;
   B indirectee;
-  TOLMER_RECORD(IndClosure, (info, Plain), (indirectee, Pos))
+  LUMO_RECORD(IndClosure, info, (indirectee, record::Pos))
 };
 
 template <class B>
@@ -158,21 +152,15 @@ struct BCOClosure {
   Word32 arity = 0;
   Word32 size = 0;
   std::vector<Word> bitmap;
-  TOLMER_RECORD(BCOClosure,
-                (info, Plain),
-                (instrs, Pos),
-                (literals, Pos),
-                (bcoptrs, Pos),
-                (arity, Plain),
-                (size, Plain),
-                (bitmap, Plain))
+  LUMO_RECORD(BCOClosure,
+              info, (instrs, record::Pos), (literals, record::Pos), (bcoptrs, record::Pos), arity, size, bitmap)
 };
 
 template <class B>
 struct BlackholeClosure {
   StgInfoTable info;
   B indirectee;
-  TOLMER_RECORD(BlackholeClosure, (info, Plain), (indirectee, Pos))
+  LUMO_RECORD(BlackholeClosure, info, (indirectee, record::Pos))
 };
 
 template <class B>
@@ -180,7 +168,7 @@ struct ArrWordsClosure {
   StgInfoTable info;
   Word bytes = 0;
   std::vector<Word> arrWords;
-  TOLMER_RECORD(ArrWordsClosure, (info, Plain), (bytes, Plain), (arrWords, Plain))
+  LUMO_RECORD(ArrWordsClosure, info, bytes, arrWords)
 };
 
 template <class B>
@@ -189,7 +177,7 @@ struct MutArrClosure {
   Word mccPtrs = 0;
   Word mccSize = 0;
   std::vector<B> mccPayload;
-  TOLMER_RECORD(MutArrClosure, (info, Plain), (mccPtrs, Plain), (mccSize, Plain), (mccPayload, PosList))
+  LUMO_RECORD(MutArrClosure, info, mccPtrs, mccSize, (mccPayload, record::PosList))
 };
 
 template <class B>
@@ -197,7 +185,7 @@ struct SmallMutArrClosure {
   StgInfoTable info;
   Word mccPtrs = 0;
   std::vector<B> mccPayload;
-  TOLMER_RECORD(SmallMutArrClosure, (info, Plain), (mccPtrs, Plain), (mccPayload, PosList))
+  LUMO_RECORD(SmallMutArrClosure, info, mccPtrs, (mccPayload, record::PosList))
 };
 
 template <class B>
@@ -206,7 +194,7 @@ struct MVarClosure {
   B queueHead;
   B queueTail;
   B value;
-  TOLMER_RECORD(MVarClosure, (info, Plain), (queueHead, Pos), (queueTail, Pos), (value, Pos))
+  LUMO_RECORD(MVarClosure, info, (queueHead, record::Pos), (queueTail, record::Pos), (value, record::Pos))
 };
 
 template <class B>
@@ -215,14 +203,14 @@ struct IOPortClosure {
   B queueHead;
   B queueTail;
   B value;
-  TOLMER_RECORD(IOPortClosure, (info, Plain), (queueHead, Pos), (queueTail, Pos), (value, Pos))
+  LUMO_RECORD(IOPortClosure, info, (queueHead, record::Pos), (queueTail, record::Pos), (value, record::Pos))
 };
 
 template <class B>
 struct MutVarClosure {
   StgInfoTable info;
   B var;
-  TOLMER_RECORD(MutVarClosure, (info, Plain), (var, Pos))
+  LUMO_RECORD(MutVarClosure, info, (var, record::Pos))
 };
 
 template <class B>
@@ -232,12 +220,8 @@ struct BlockingQueueClosure {
   B blackHole;
   B owner;
   B queue;
-  TOLMER_RECORD(BlockingQueueClosure,
-                (info, Plain),
-                (link, Pos),
-                (blackHole, Pos),
-                (owner, Pos),
-                (queue, Pos))
+  LUMO_RECORD(BlockingQueueClosure,
+              info, (link, record::Pos), (blackHole, record::Pos), (owner, record::Pos), (queue, record::Pos))
 };
 
 template <class B>
@@ -248,13 +232,9 @@ struct WeakClosure {
   B value;
   B finalizer;
   std::optional<B> weakLink;
-  TOLMER_RECORD(WeakClosure,
-                (info, Plain),
-                (cfinalizers, Pos),
-                (key, Pos),
-                (value, Pos),
-                (finalizer, Pos),
-                (weakLink, PosOpt))
+  LUMO_RECORD(WeakClosure,
+              info, (cfinalizers, record::Pos), (key, record::Pos), (value, record::Pos), (finalizer, record::Pos),
+              (weakLink, record::PosOpt))
 };
 
 template <class B>
@@ -276,24 +256,11 @@ struct TSOClosure {
   Int64 alloc_limit = 0;
   Word32 tot_stack_size = 0;
   std::optional<StgTSOProfInfo> prof;
-  TOLMER_RECORD(TSOClosure,
-                (info, Plain),
-                (link, Pos),
-                (global_link, Pos),
-                (tsoStack, Pos),
-                (trec, Pos),
-                (blocked_exceptions, Pos),
-                (bq, Pos),
-                (thread_label, PosOpt),
-                (what_next, Plain),
-                (why_blocked, Plain),
-                (flags, Plain),
-                (threadId, Word64),
-                (saved_errno, Plain),
-                (tso_dirty, Plain),
-                (alloc_limit, Int64),
-                (tot_stack_size, Plain),
-                (prof, Plain))
+  LUMO_RECORD(TSOClosure,
+              info, (link, record::Pos), (global_link, record::Pos), (tsoStack, record::Pos), (trec, record::Pos),
+              (blocked_exceptions, record::Pos), (bq, record::Pos), (thread_label, record::PosOpt), what_next,
+              why_blocked, flags, (threadId, record::AsWord64), saved_errno, tso_dirty,
+              (alloc_limit, record::AsInt64), tot_stack_size, prof)
 };
 
 template <class B>
@@ -302,60 +269,56 @@ struct StackClosure {
   Word32 stack_size = 0;
   Word8 stack_dirty = 0;
   Word8 stack_marking = 0;
-  TOLMER_RECORD(StackClosure,
-                (info, Plain),
-                (stack_size, Plain),
-                (stack_dirty, Plain),
-                (stack_marking, Plain))
+  LUMO_RECORD(StackClosure, info, stack_size, stack_dirty, stack_marking)
 };
 
 template <class B>
 struct IntClosure {
   Deferred<PrimType> ptipe;
   Int intVal = 0;
-  TOLMER_RECORD(IntClosure, (ptipe, Plain), (intVal, Plain))
+  LUMO_RECORD(IntClosure, ptipe, intVal)
 };
 
 template <class B>
 struct WordClosure {
   Deferred<PrimType> ptipe;
   Word wordVal = 0;
-  TOLMER_RECORD(WordClosure, (ptipe, Plain), (wordVal, Plain))
+  LUMO_RECORD(WordClosure, ptipe, wordVal)
 };
 
 template <class B>
 struct Int64Closure {
   Deferred<PrimType> ptipe;
   Int64 int64Val = 0;
-  TOLMER_RECORD(Int64Closure, (ptipe, Plain), (int64Val, Int64))
+  LUMO_RECORD(Int64Closure, ptipe, (int64Val, record::AsInt64))
 };
 
 template <class B>
 struct Word64Closure {
   Deferred<PrimType> ptipe;
   Word64 word64Val = 0;
-  TOLMER_RECORD(Word64Closure, (ptipe, Plain), (word64Val, Word64))
+  LUMO_RECORD(Word64Closure, ptipe, (word64Val, record::AsWord64))
 };
 
 template <class B>
 struct AddrClosure {
   Deferred<PrimType> ptipe;
   Addr addrVal;
-  TOLMER_RECORD(AddrClosure, (ptipe, Plain), (addrVal, Plain))
+  LUMO_RECORD(AddrClosure, ptipe, addrVal)
 };
 
 template <class B>
 struct FloatClosure {
   Deferred<PrimType> ptipe;
   float floatVal = 0;
-  TOLMER_RECORD(FloatClosure, (ptipe, Plain), (floatVal, Plain))
+  LUMO_RECORD(FloatClosure, ptipe, floatVal)
 };
 
 template <class B>
 struct DoubleClosure {
   Deferred<PrimType> ptipe;
   double doubleVal = 0;
-  TOLMER_RECORD(DoubleClosure, (ptipe, Plain), (doubleVal, Plain))
+  LUMO_RECORD(DoubleClosure, ptipe, doubleVal)
 };
 
 template <class B>
@@ -363,39 +326,42 @@ struct OtherClosure {
   StgInfoTable info;
   std::vector<B> hvalues;
   std::vector<Word> rawWords;
-  TOLMER_RECORD(OtherClosure, (info, Plain), (hvalues, PosList), (rawWords, Plain))
+  LUMO_RECORD(OtherClosure, info, (hvalues, record::PosList), rawWords)
 };
 
 template <class B>
 struct UnsupportedClosure {
   StgInfoTable info;
-  TOLMER_RECORD(UnsupportedClosure, (info, Plain))
+  LUMO_RECORD(UnsupportedClosure, info)
 };
 
 template <class B>
 struct UnknownTypeWordSizedPrimitive {
   Word wordVal = 0;
-  TOLMER_RECORD(UnknownTypeWordSizedPrimitive, (wordVal, Plain))
+  LUMO_RECORD(UnknownTypeWordSizedPrimitive, wordVal)
 };
 
 template <class B>
 struct StackWord {
   Word word = 0;
-  static constexpr std::string_view kName = "StackWord";
-  using element_type = B;
-  template <class C>
-  using rebind = StackWord<C>;
-  static constexpr auto fields() { return std::tuple{record::field<&StackWord::word>("")}; }
+  LUMO_RECORD(StackWord, word)
 };
 template <class B>
 struct StackBox {
   B box{};
-  static constexpr std::string_view kName = "StackBox";
-  using element_type = B;
-  template <class C>
-  using rebind = StackBox<C>;
-  static constexpr auto fields() { return std::tuple{record::field<&StackBox::box, record::Role::Pos>("")}; }
+  LUMO_RECORD(StackBox, (box, record::Pos))
 };
+// The slots have no field names: "StackWord 7" / "StackBox " and b at
+// precedence 11; in parentheses at 11 or more.  (More specialised than the
+// record display, so these are the ones chosen.)
+template <class B>
+void showsPrec(std::string& out, int prec, const StackWord<B>& w) {
+  lumo::showConstructor(out, prec, "StackWord", w.word);
+}
+template <class B>
+void showsPrec(std::string& out, int prec, const StackBox<B>& b) {
+  lumo::showConstructor(out, prec, "StackBox", b.box);
+}
 
 // A tagged union over its alternatives, in declaration order.
 template <template <class> class Self, class B, template <class> class... Alts>
@@ -419,7 +385,7 @@ class Sum {
   template <class F>
   decltype(auto) visit(F&& f) const { return std::visit(std::forward<F>(f), v_); }
   std::string_view alternativeName() const {
-    return visit([](const auto& a) { return std::decay_t<decltype(a)>::kName; });
+    return visit([](const auto& a) { return lumo::recordName<std::decay_t<decltype(a)>>; });
   }
 
  private:
@@ -440,14 +406,14 @@ template <class B>
 struct UpdateFrame {
   StgInfoTable info_tbl;
   B updatee;
-  TOLMER_RECORD(UpdateFrame, (info_tbl, Plain), (updatee, Pos))
+  LUMO_RECORD(UpdateFrame, info_tbl, (updatee, record::Pos))
 };
 
 template <class B>
 struct CatchFrame {
   StgInfoTable info_tbl;
   B handler;
-  TOLMER_RECORD(CatchFrame, (info_tbl, Plain), (handler, Pos))
+  LUMO_RECORD(CatchFrame, info_tbl, (handler, record::Pos))
 };
 
 template <class B>
@@ -455,7 +421,7 @@ struct CatchStmFrame {
   StgInfoTable info_tbl;
   B catchFrameCode;
   B handler;
-  TOLMER_RECORD(CatchStmFrame, (info_tbl, Plain), (catchFrameCode, Pos), (handler, Pos))
+  LUMO_RECORD(CatchStmFrame, info_tbl, (catchFrameCode, record::Pos), (handler, record::Pos))
 };
 
 template <class B>
@@ -464,11 +430,7 @@ struct CatchRetryFrame {
   Word running_alt_code = 0;
   B first_code;
   B alt_code;
-  TOLMER_RECORD(CatchRetryFrame,
-                (info_tbl, Plain),
-                (running_alt_code, Plain),
-                (first_code, Pos),
-                (alt_code, Pos))
+  LUMO_RECORD(CatchRetryFrame, info_tbl, running_alt_code, (first_code, record::Pos), (alt_code, record::Pos))
 };
 
 template <class B>
@@ -476,34 +438,34 @@ struct AtomicallyFrame {
   StgInfoTable info_tbl;
   B atomicallyFrameCode;
   B result;
-  TOLMER_RECORD(AtomicallyFrame, (info_tbl, Plain), (atomicallyFrameCode, Pos), (result, Pos))
+  LUMO_RECORD(AtomicallyFrame, info_tbl, (atomicallyFrameCode, record::Pos), (result, record::Pos))
 };
 
 template <class B>
 struct UnderflowFrame {
   StgInfoTable info_tbl;
   Shared<GenStgStackClosure<B>> nextChunk;
-  TOLMER_RECORD(UnderflowFrame, (info_tbl, Plain), (nextChunk, Nested))
+  LUMO_RECORD(UnderflowFrame, info_tbl, (nextChunk, record::Nested))
 };
 
 template <class B>
 struct StopFrame {
   StgInfoTable info_tbl;
-  TOLMER_RECORD(StopFrame, (info_tbl, Plain))
+  LUMO_RECORD(StopFrame, info_tbl)
 };
 
 template <class B>
 struct RetSmall {
   StgInfoTable info_tbl;
   std::vector<GenStackField<B>> stack_payload;
-  TOLMER_RECORD(RetSmall, (info_tbl, Plain), (stack_payload, NestedList))
+  LUMO_RECORD(RetSmall, info_tbl, (stack_payload, record::NestedList))
 };
 
 template <class B>
 struct RetBig {
   StgInfoTable info_tbl;
   std::vector<GenStackField<B>> stack_payload;
-  TOLMER_RECORD(RetBig, (info_tbl, Plain), (stack_payload, NestedList))
+  LUMO_RECORD(RetBig, info_tbl, (stack_payload, record::NestedList))
 };
 
 template <class B>
@@ -512,11 +474,7 @@ struct RetFun {
   Word retFunSize = 0;
   B retFunFun;
   std::vector<GenStackField<B>> retFunPayload;
-  TOLMER_RECORD(RetFun,
-                (info_tbl, Plain),
-                (retFunSize, Plain),
-                (retFunFun, Pos),
-                (retFunPayload, NestedList))
+  LUMO_RECORD(RetFun, info_tbl, retFunSize, (retFunFun, record::Pos), (retFunPayload, record::NestedList))
 };
 
 template <class B>
@@ -524,7 +482,7 @@ struct RetBCO {
   StgInfoTable info_tbl;
   B bco;
   std::vector<GenStackField<B>> bcoArgs;
-  TOLMER_RECORD(RetBCO, (info_tbl, Plain), (bco, Pos), (bcoArgs, NestedList))
+  LUMO_RECORD(RetBCO, info_tbl, (bco, record::Pos), (bcoArgs, record::NestedList))
 };
 
 template <class B>
@@ -678,7 +636,7 @@ struct GenStgStackClosure {
   Word32 ssc_stack_size = 0;
   SegmentList<GenStackFrame<B>> ssc_stack;
   static constexpr std::string_view kModule = "OLVEX.Exts.Heap.Closures";
-  TOLMER_RECORD(GenStgStackClosure, (ssc_info, Plain), (ssc_stack_size, Plain), (ssc_stack, NestedList))
+  LUMO_RECORD(GenStgStackClosure, ssc_info, ssc_stack_size, (ssc_stack, record::NestedList))
 };
 
 template <class B>
@@ -824,7 +782,7 @@ namespace detail {
 template <class T>
 concept SumRecord = requires(const T& t) { t.variant(); };
 template <class T>
-concept ProductRecord = requires { T::fields(); };
+concept ProductRecord = lumo::Record<T>;
 
 template <class T>
 const T& deref(const T& v) { return v; }
@@ -837,15 +795,15 @@ void forEachPos(const X& x, F& f);
 template <class D, class V, class F>
 void posField(const V& v, F& f) {
   using record::Role;
-  if constexpr (D::role == Role::Pos) {
+  if constexpr (record::role<D> == Role::Pos) {
     f(v);
-  } else if constexpr (D::role == Role::PosList) {
+  } else if constexpr (record::role<D> == Role::PosList) {
     for (const auto& e : v) f(e);
-  } else if constexpr (D::role == Role::PosOpt) {
+  } else if constexpr (record::role<D> == Role::PosOpt) {
     if (v) f(*v);
-  } else if constexpr (D::role == Role::Nested) {
+  } else if constexpr (record::role<D> == Role::Nested) {
     forEachPos(deref(v), f);
-  } else if constexpr (D::role == Role::NestedList) {
+  } else if constexpr (record::role<D> == Role::NestedList) {
     for (const auto& e : v) forEachPos(e, f);
   }
 }
@@ -855,7 +813,7 @@ void forEachPos(const X& x, F& f) {
   if constexpr (SumRecord<X>) {
     x.visit([&](const auto& a) { forEachPos(a, f); });
   } else {
-    record::forEachField<X>([&](auto d) { posField<decltype(d)>(x.*(decltype(d)::member), f); });
+    lumo::forEachField<X>([&](auto d) { posField<decltype(d)>(x.*(decltype(d)::member), f); });
   }
 }
 
@@ -865,23 +823,23 @@ auto mapRecord(const X& x, F& f);
 template <class D, class V, class F>
 auto mapField(const V& v, F& f) {
   using record::Role;
-  if constexpr (D::role == Role::Pos) {
+  if constexpr (record::role<D> == Role::Pos) {
     return f(v);
-  } else if constexpr (D::role == Role::PosList) {
+  } else if constexpr (record::role<D> == Role::PosList) {
     std::vector<std::decay_t<decltype(f(v.front()))>> out;
     out.reserve(v.size());
     for (const auto& e : v) out.push_back(f(e));
     return out;
-  } else if constexpr (D::role == Role::PosOpt) {
+  } else if constexpr (record::role<D> == Role::PosOpt) {
     using C = std::decay_t<decltype(f(*v))>;
     return v ? std::optional<C>(f(*v)) : std::optional<C>();
-  } else if constexpr (D::role == Role::Nested) {
+  } else if constexpr (record::role<D> == Role::Nested) {
     using R = decltype(mapRecord(deref(v), f));
     if constexpr (std::is_same_v<V, std::decay_t<decltype(deref(v))>>)
       return mapRecord(v, f);
     else
       return Shared<R>(mapRecord(deref(v), f));
-  } else if constexpr (D::role == Role::NestedList) {
+  } else if constexpr (record::role<D> == Role::NestedList) {
     using R = decltype(mapRecord(v.front(), f));
     std::vector<R> out;
     out.reserve(v.size());
@@ -894,15 +852,15 @@ auto mapField(const V& v, F& f) {
 
 template <class X, class F>
 auto mapRecord(const X& x, F& f) {
-  using B = typename X::element_type;
+  using B = record::ElementType<X>;
   using C = std::decay_t<std::invoke_result_t<F&, const B&>>;
-  using R = typename X::template rebind<C>;
+  using R = record::Rebind<X, C>;
   if constexpr (SumRecord<X>) {
     return x.visit([&](const auto& a) -> R { return R(mapRecord(a, f)); });
   } else {
     R r{};
-    constexpr auto from = X::fields();
-    constexpr auto to = R::fields();
+    constexpr auto from = lumo::recordInfo<X>.fields;
+    constexpr auto to = lumo::recordInfo<R>.fields;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       // The comma fold maps the fields left to right.
       ((r.*(std::tuple_element_t<I, decltype(to)>::member) =
@@ -917,9 +875,9 @@ auto mapRecord(const X& x, F& f) {
 template <class X>
 void showRecordOrSum(std::string& out, int prec, const X& x) {
   if constexpr (SumRecord<X>)
-    x.visit([&](const auto& a) { record::showRecord(out, prec, a); });
+    x.visit([&](const auto& a) { lumo::showRecord(out, prec, a); });
   else
-    record::showRecord(out, prec, x);
+    lumo::showRecord(out, prec, x);
 }
 
 [[noreturn]] TOLMER_API void emptyStructure(const char* what);
@@ -933,14 +891,8 @@ void showsPrec(std::string& out, int prec, const GenClosure<B>& c) { detail::sho
 template <class B>
 void showsPrec(std::string& out, int prec, const GenStackFrame<B>& f) { detail::showRecordOrSum(out, prec, f); }
 template <class B>
-void showsPrec(std::string& out, int prec, const GenStgStackClosure<B>& s) { record::showRecord(out, prec, s); }
-// "StackWord 7" / "StackBox " and b at precedence 11; in parentheses at 11 or more.
-template <class B>
 void showsPrec(std::string& out, int prec, const GenStackField<B>& f) {
-  if (auto* w = f.template get_if<StackWord<B>>())
-    lumo::showConstructor(out, prec, "StackWord", w->word);
-  else
-    lumo::showConstructor(out, prec, "StackBox", f.template get_if<StackBox<B>>()->box);
+  f.visit([&](const auto& slot) { showsPrec(out, prec, slot); });
 }
 
 // ---- Mapping, folding, traversal ---------------------------------------------
@@ -959,8 +911,8 @@ template <class X, class F>
 void forEachElement(const X& x, F&& f) { detail::forEachPos(x, f); }
 
 template <class X>
-std::vector<typename X::element_type> toList(const X& x) {
-  std::vector<typename X::element_type> out;
+std::vector<record::ElementType<X>> toList(const X& x) {
+  std::vector<record::ElementType<X>> out;
   forEachElement(x, [&](const auto& e) { out.push_back(e); });
   return out;
 }
@@ -1010,7 +962,7 @@ M fold(const X& x, M empty, Combine combine) {
   return foldMap([](const auto& e) { return M(e); }, x, std::move(empty), combine);
 }
 template <class F, class X>
-typename X::element_type foldr1(F f, const X& x) {
+record::ElementType<X> foldr1(F f, const X& x) {
   auto es = toList(x);
   if (es.empty()) detail::emptyStructure("foldr1");
   auto acc = es.back();
@@ -1018,7 +970,7 @@ typename X::element_type foldr1(F f, const X& x) {
   return acc;
 }
 template <class F, class X>
-typename X::element_type foldl1(F f, const X& x) {
+record::ElementType<X> foldl1(F f, const X& x) {
   auto es = toList(x);
   if (es.empty()) detail::emptyStructure("foldl1");
   auto acc = es.front();
@@ -1026,27 +978,27 @@ typename X::element_type foldl1(F f, const X& x) {
   return acc;
 }
 template <class X, class T>
-  requires std::equality_comparable_with<typename X::element_type, T>
+  requires std::equality_comparable_with<record::ElementType<X>, T>
 bool elem(const T& v, const X& x) {
   bool found = false;
   forEachElement(x, [&](const auto& e) { found = found || e == v; });
   return found;
 }
 template <class X>
-typename X::element_type sum(const X& x) {
-  typename X::element_type acc{0};
+record::ElementType<X> sum(const X& x) {
+  record::ElementType<X> acc{0};
   forEachElement(x, [&](const auto& e) { acc = acc + e; });
   return acc;
 }
 template <class X>
-typename X::element_type product(const X& x) {
-  typename X::element_type acc{1};
+record::ElementType<X> product(const X& x) {
+  record::ElementType<X> acc{1};
   forEachElement(x, [&](const auto& e) { acc = acc * e; });
   return acc;
 }
 // Of several greatest (least) elements the earliest wins.
 template <class X>
-typename X::element_type maximum(const X& x) {
+record::ElementType<X> maximum(const X& x) {
   auto es = toList(x);
   if (es.empty()) detail::emptyStructure("maximum");
   auto best = es.front();
@@ -1055,7 +1007,7 @@ typename X::element_type maximum(const X& x) {
   return best;
 }
 template <class X>
-typename X::element_type minimum(const X& x) {
+record::ElementType<X> minimum(const X& x) {
   auto es = toList(x);
   if (es.empty()) detail::emptyStructure("minimum");
   auto best = es.front();
