@@ -328,52 +328,48 @@ void release(std::shared_ptr<const T>& p) noexcept {
 
 namespace chain {
 
-// Display: each record is written up to its next present link; the rest of
-// it waits on the list below the linked record.
+// Display: each record is written up to its next present link through its
+// lumo::RecordWriter; the rest of it, with that writer, waits on the list
+// below the linked record.
 struct ShowTask {
   const void* rec;
   std::size_t next;  // the first field still to write
-  bool paren;
+  lumo::RecordWriter writer;
   void (*resume)(std::string&, std::vector<ShowTask>&, ShowTask);
 };
 
 template <class T>
 void resumeShow(std::string& out, std::vector<ShowTask>& tasks, ShowTask t) {
   const T& r = *static_cast<const T*>(t.rec);
-  if (t.next == 0) {
-    if (t.paren) out += '(';
-    out += lumo::recordName<T>;
-    out += " {";
-  }
   std::size_t i = 0;
   bool suspended = false;
   lumo::forEachField<T>([&](auto d) {
     std::size_t index = i++;
     if (suspended || index < t.next) return;
-    if (index > 0) out += ", ";
-    out += d.name;
-    out += " = ";
     using V = FieldType<decltype(d), T>;
     const V& v = r.*(decltype(d)::member);
     if constexpr (isLink<V>()) {
       using U = typename LinkOf<V>::type;
-      if constexpr (LinkOf<V>::kOptional) {
+      constexpr bool optional = LinkOf<V>::kOptional;
+      if constexpr (optional) {
         if (!v) {
-          out += "Nothing";
+          t.writer.fieldWith(d.name, [](std::string& o) { o += "Nothing"; });
           return;
         }
-        out += "Just ";
       }
-      tasks.push_back({t.rec, index + 1, t.paren, &resumeShow<T>});
-      tasks.push_back({&*v, 0, LinkOf<V>::kOptional, &resumeShow<U>});
+      // An optional record stands after "Just" in parentheses, a shared one bare.
+      t.writer.fieldWith(d.name, [](std::string& o) {
+        if constexpr (optional) o += "Just ";
+      });
+      tasks.push_back({t.rec, index + 1, t.writer, &resumeShow<T>});
+      tasks.push_back({&*v, 0, lumo::RecordWriter(out, optional ? lumo::kAppPrec : 0, lumo::recordName<U>),
+                       &resumeShow<U>});
       suspended = true;
     } else {
-      showFieldValue<decltype(d)>(out, v);
+      t.writer.fieldWith(d.name, [&](std::string& o) { showFieldValue<decltype(d)>(o, v); });
     }
   });
-  if (suspended) return;
-  out += '}';
-  if (t.paren) out += ')';
+  if (!suspended) t.writer.finish();
 }
 
 // Comparison: field by field; at a link whose two sides differ the rest of
@@ -444,7 +440,7 @@ std::strong_ordering compare(const T& a, const T& b) {
 template <class T>
 void showChain(std::string& out, int prec, const T& r) {
   std::vector<chain::ShowTask> tasks;
-  tasks.push_back({&r, 0, prec >= lumo::kAppPrec, &chain::resumeShow<T>});
+  tasks.push_back({&r, 0, lumo::RecordWriter(out, prec, lumo::recordName<T>), &chain::resumeShow<T>});
   while (!tasks.empty()) {
     chain::ShowTask t = tasks.back();
     tasks.pop_back();
