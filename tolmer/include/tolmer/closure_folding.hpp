@@ -239,24 +239,27 @@ record::ElementType<X> product(const X& x) {
   forEachElement(x, [&](const auto& e) { acc = acc * e; });
   return acc;
 }
+namespace detail {
+// The element that every later one fails to replace: keeps(best, e) says
+// that best stays against e.
+template <class X, class Keeps>
+record::ElementType<X> extreme(const X& x, const char* what, Keeps keeps) {
+  auto es = toList(x);
+  if (es.empty()) emptyStructure(what);
+  auto best = es.front();
+  for (std::size_t i = 1; i < es.size(); ++i)
+    if (!keeps(best, es[i])) best = es[i];
+  return best;
+}
+}  // namespace detail
 // Of several greatest (least) elements the earliest wins.
 template <class X>
 record::ElementType<X> maximum(const X& x) {
-  auto es = toList(x);
-  if (es.empty()) detail::emptyStructure("maximum");
-  auto best = es.front();
-  for (std::size_t i = 1; i < es.size(); ++i)
-    if (!(best >= es[i])) best = es[i];
-  return best;
+  return detail::extreme(x, "maximum", [](const auto& best, const auto& e) { return best >= e; });
 }
 template <class X>
 record::ElementType<X> minimum(const X& x) {
-  auto es = toList(x);
-  if (es.empty()) detail::emptyStructure("minimum");
-  auto best = es.front();
-  for (std::size_t i = 1; i < es.size(); ++i)
-    if (!(best <= es[i])) best = es[i];
-  return best;
+  return detail::extreme(x, "minimum", [](const auto& best, const auto& e) { return best <= e; });
 }
 
 // Applies f at every position in order and rebuilds the record.
