@@ -258,23 +258,17 @@ struct LinkOf<Shared<U>> {
   using type = U;
 };
 
-template <class T>
-concept Described = lumo::Record<T>;
-
-template <class D, class T>
-using FieldType = lumo::FieldType<D>;
-
-// A field that links to a described record.
+// A field that links to a record with a description.
 template <class V>
 constexpr bool isLink() {
-  if constexpr (LinkOf<V>::kIs) return Described<typename LinkOf<V>::type>;
+  if constexpr (LinkOf<V>::kIs) return lumo::Record<typename LinkOf<V>::type>;
   else return false;
 }
 template <class T>
 constexpr bool hasLinks() {
-  if constexpr (Described<T>) {
+  if constexpr (lumo::Record<T>) {
     bool any = false;
-    lumo::forEachField<T>([&](auto d) { any = any || isLink<FieldType<decltype(d), T>>(); });
+    lumo::forEachField<T>([&](auto d) { any = any || isLink<lumo::FieldType<decltype(d)>>(); });
     return any;
   } else {
     return false;
@@ -299,7 +293,7 @@ void unlink(const void* cell, std::vector<Doomed>& doomed) noexcept {
   // The cell is about to be destroyed and no one else can reach it.
   T& r = const_cast<T&>(*static_cast<const T*>(cell));
   lumo::forEachField<T>([&](auto d) {
-    using V = FieldType<decltype(d), T>;
+    using V = lumo::FieldType<decltype(d)>;
     if constexpr (isLink<V>()) {
       using U = typename LinkOf<V>::type;
       std::shared_ptr<const U> next = std::move(LinkAccess::cell(r.*(decltype(d)::member)));
@@ -346,7 +340,7 @@ void resumeShow(std::string& out, std::vector<ShowTask>& tasks, ShowTask t) {
   lumo::forEachField<T>([&](auto d) {
     std::size_t index = i++;
     if (suspended || index < t.next) return;
-    using V = FieldType<decltype(d), T>;
+    using V = lumo::FieldType<decltype(d)>;
     const V& v = r.*(decltype(d)::member);
     if constexpr (isLink<V>()) {
       using U = typename LinkOf<V>::type;
@@ -397,7 +391,7 @@ std::strong_ordering resumeCompare(std::vector<CompareTask>& tasks, CompareTask 
   lumo::forEachField<T>([&](auto d) {
     std::size_t index = i++;
     if (stop || index < t.next) return;
-    using V = FieldType<decltype(d), T>;
+    using V = lumo::FieldType<decltype(d)>;
     const V& x = a.*(decltype(d)::member);
     const V& y = b.*(decltype(d)::member);
     if constexpr (isLink<V>()) {
