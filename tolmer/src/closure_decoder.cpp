@@ -1,8 +1,7 @@
 #include "tolmer/closure_decoder.hpp"
 
-#include <clocale>
-#include <cwctype>
-#include <locale.h>
+#include "lumo/unicode.hpp"
+#include "lumo/utf8.hpp"
 
 namespace tolmer {
 
@@ -34,20 +33,7 @@ std::vector<Word> paddedCopy(const std::vector<Word>& words, std::size_t minByte
 
 namespace {
 
-bool validUtf8(std::string_view in) {
-  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-  const auto* end = p + in.size();
-  while (p < end) {
-    unsigned char b = *p;
-    if (b < 0x80) { ++p; continue; }
-    int len = (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (len == 0 || end - p < len) return false;
-    for (int i = 1; i < len; ++i)
-      if ((p[i] >> 6) != 2) return false;
-    p += len;
-  }
-  return true;
-}
+constexpr lumo::utf8::Malformed kDescriptionPolicy = lumo::utf8::Malformed::Replace;
 
 // Whether every byte is below 0x80, eight at a time.
 bool isAscii(std::string_view in) {
@@ -62,51 +48,25 @@ bool isAscii(std::string_view in) {
   return (high & 0x8080808080808080ull) == 0;
 }
 
-// Replaces every malformed UTF-8 sequence by U+FFFD.
+// The text with every malformed UTF-8 sequence (each maximal ill-formed
+// subsequence: an overlong form, an encoded surrogate, a cut-off sequence, a
+// stray byte) replaced by U+FFFD, so the name parts are always text.
 std::string sanitizeUtf8(std::string_view in) {
   std::string out;
   out.reserve(in.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-  const auto* end = p + in.size();
-  while (p < end) {
-    unsigned char b = *p;
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++p;
-      continue;
-    }
-    int len = (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    bool ok = len > 0 && end - p >= len;
-    for (int i = 1; ok && i < len; ++i) ok = (p[i] >> 6) == 2;
-    if (!ok) {
-      out += "\xEF\xBF\xBD";
-      ++p;
-      continue;
-    }
-    out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(len));
-    p += len;
+  while (!in.empty()) {
+    const lumo::utf8::Decoded d = lumo::utf8::decodeOne(in, kDescriptionPolicy);
+    lumo::utf8::append(out, d.codePoint);
+    in.remove_prefix(d.length);
   }
   return out;
 }
 
-// Whether the first character of `s` (UTF-8) is an upper-case letter.
+// Whether the first character of `s` (UTF-8) is an upper-case or title-case
+// letter, by the Unicode character database.
 bool startsUpper(std::string_view s) {
   if (s.empty()) return false;
-  auto b = static_cast<unsigned char>(s[0]);
-  if (b < 0x80) return b >= 'A' && b <= 'Z';
-  std::mbstate_t st{};
-  wchar_t wc = 0;
-  static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  if (!utf8) return false;
-  locale_t old = uselocale(utf8);
-  std::size_t r = std::mbrtowc(&wc, s.data(), s.size(), &st);
-  bool upper = r != static_cast<std::size_t>(-1) && r != static_cast<std::size_t>(-2) &&
-               (iswupper_l(static_cast<wint_t>(wc), utf8) != 0 ||
-                // Title-case letters (Lt) count as upper case too.
-                (towupper_l(static_cast<wint_t>(wc), utf8) != static_cast<wint_t>(wc) &&
-                 towlower_l(static_cast<wint_t>(wc), utf8) != static_cast<wint_t>(wc)));
-  uselocale(old);
-  return upper;
+  return lumo::isUpper(lumo::utf8::decodeOne(s, kDescriptionPolicy).codePoint);
 }
 
 }  // namespace
@@ -162,7 +122,7 @@ ConNames dataConNames(const void* infoTable) {
   const char* p = reinterpret_cast<const char*>(a + 16 + d);
   std::string_view text(p);
   if (isAscii(text)) return splitDescription(text, [p](std::size_t i) { return p[i] >= 'A' && p[i] <= 'Z'; });
-  if (validUtf8(text)) return parseConDescription(text);
+  if (lumo::utf8::isValid(text)) return parseConDescription(text);
   return parseConDescription(sanitizeUtf8(text));
 }
 

@@ -4,11 +4,6 @@
 
 namespace tolmer {
 
-bool operator==(const StgInfoTable& a, const StgInfoTable& b) {
-  return a.entry == b.entry && a.ptrs == b.ptrs && a.nptrs == b.nptrs && a.tipe.get() == b.tipe.get() &&
-         a.srtlen == b.srtlen && a.code == b.code;
-}
-
 void showsPrec(std::string& out, int prec, const ItblCodes& c) {
   if (const auto* bytes = std::get_if<std::vector<Word8>>(&c))
     lumo::showConstructor(out, prec, "Left", *bytes);
@@ -16,35 +11,12 @@ void showsPrec(std::string& out, int prec, const ItblCodes& c) {
     lumo::showConstructor(out, prec, "Right", std::get<std::vector<Word32>>(c));
 }
 
-void showsPrec(std::string& out, int prec, const StgInfoTable& t) {
-  lumo::RecordWriter(out, prec, "StgInfoTable")
-      .field("entry", t.entry)
-      .field("ptrs", t.ptrs)
-      .field("nptrs", t.nptrs)
-      .field("tipe", t.tipe.get())
-      .field("srtlen", t.srtlen)
-      .fieldWith("code",
-                 [&](std::string& o) {
-                   // ItblCodes is a standard variant, out of reach of the optional's lookup.
-                   if (!t.code) {
-                     o += "Nothing";
-                     return;
-                   }
-                   o += "Just ";
-                   showsPrec(o, lumo::kAppPrec, *t.code);
-                 })
-      .finish();
-}
-
-StgInfoTableRep from(const StgInfoTable& t) {
-  return {{t.entry, {t.ptrs, t.nptrs}}, {t.tipe, {t.srtlen, t.code}}};
-}
-StgInfoTable to(const StgInfoTableRep& r) {
-  return StgInfoTable{r.first.first, r.first.second.first, r.first.second.second,
-                      r.second.first, r.second.second.first, r.second.second.second};
-}
-
 namespace {
+
+// The layout below places each field: four words of the table, the code
+// after it, and the entry, which a table without its code never gives.
+constexpr std::size_t kInfoTableFields = 6;
+static_assert(lumo::fieldCount<StgInfoTable> == kInfoTableFields);
 
 std::uint32_t load32(const void* base, std::size_t off) {
   std::uint32_t v;

@@ -9,7 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "lumo/unicode.hpp"
+#include "lumo/exceptions.hpp"
+#include "lumo/utf8.hpp"
 
 namespace tolmer {
 
@@ -84,7 +85,7 @@ std::string decodeLocale(const char* s, std::size_t n) {
   locale_t loc = environment.current();
   if (!loc) {
     for (std::size_t i = 0; i < n; ++i)
-      lumo::appendUtf8(out, static_cast<unsigned char>(s[i]) < 0x80 ? static_cast<char32_t>(s[i]) : char32_t{0xFFFD});
+      lumo::utf8::append(out, static_cast<unsigned char>(s[i]) < 0x80 ? static_cast<char32_t>(s[i]) : lumo::utf8::kReplacement);
     return out;
   }
   UsingLocale using_(loc);
@@ -93,12 +94,12 @@ std::string decodeLocale(const char* s, std::size_t n) {
     wchar_t wc;
     std::size_t r = std::mbrtowc(&wc, s + i, n - i, &st);
     if (r == static_cast<std::size_t>(-1) || r == static_cast<std::size_t>(-2) || r == 0) {
-      lumo::appendUtf8(out, 0xFFFD);
+      lumo::utf8::append(out, lumo::utf8::kReplacement);
       st = std::mbstate_t{};
       ++i;
       continue;
     }
-    lumo::appendUtf8(out, static_cast<char32_t>(wc));
+    lumo::utf8::append(out, static_cast<char32_t>(wc));
     i += r;
   }
   return out;
@@ -118,8 +119,32 @@ const ProfMemory& ProfMemory::process() {
 
 namespace prof_info_enabled {
 
+namespace {
+
+// The reader below fills every field of each record from the runtime's
+// layout: a field added to a record must be read here too.
+constexpr std::size_t kCostCentreFields = 8;        // seven words from a, a + 8, ... and the link at a + 56
+constexpr std::size_t kCostCentreStackFields = 12;  // nine words, the parent, index table and root
+constexpr std::size_t kIndexTableFields = 4;        // cost centre, child, next, back-edge mark
+static_assert(lumo::fieldCount<CostCentre> == kCostCentreFields);
+static_assert(lumo::fieldCount<CostCentreStack> == kCostCentreStackFields);
+static_assert(lumo::fieldCount<IndexTable> == kIndexTableFields);
+
+// The address held in a field that the runtime never leaves empty; damaged
+// memory with a null there is bad input, not something to follow.
+std::uintptr_t present(std::uintptr_t a, const char* record, const char* field, std::uintptr_t at) {
+  if (a == 0) {
+    throw lumo::UserError(std::string("Expected a non-null ") + field + " in the " + record + " at " +
+                          lumo::show(Addr{at}));
+  }
+  return a;
+}
+
+}  // namespace
+
 Shared<CostCentre> peekCostCentre(CostCentreCache& cache, Addr address, const ProfMemory& m) {
   if (auto it = cache.find(address.value); it != cache.end()) return it->second;
+  present(address.value, "cost-centre reference", "address", address.value);
   // Read the chain forward up to its end, a cached cell or a cell already on
   // it, then build it from the back so that each record holds its link.
   std::vector<std::uintptr_t> chain;
@@ -131,8 +156,8 @@ Shared<CostCentre> peekCostCentre(CostCentreCache& cache, Addr address, const Pr
     onChain.insert(a);
     CostCentre c;
     c.cc_ccID = static_cast<Int>(m.word(a));
-    c.cc_label = m.cString(m.word(a + 8));
-    c.cc_module = m.cString(m.word(a + 16));
+    c.cc_label = m.cString(present(m.word(a + 8), "cost centre", "cc_label", a));
+    c.cc_module = m.cString(present(m.word(a + 16), "cost centre", "cc_module", a));
     if (std::uintptr_t loc = m.word(a + 24)) c.cc_srcloc = m.cString(loc);
     c.cc_mem_alloc = m.word(a + 32);
     c.cc_time_ticks = m.word(a + 40);
@@ -211,7 +236,7 @@ class StackReader {
     path_.insert(a);
     StackRead s{a, {}, 0};
     s.record.ccs_ccsID = static_cast<Int>(m_.word(a));
-    s.record.ccs_cc = peekCostCentre(cache_, Addr{m_.word(a + 8)}, m_);
+    s.record.ccs_cc = peekCostCentre(cache_, Addr{present(m_.word(a + 8), "cost-centre stack", "ccs_cc", a)}, m_);
     frames_.push_back(std::move(s));
   }
 
@@ -286,7 +311,7 @@ class StackReader {
       return Result(std::move(list));
     }
     const std::uintptr_t a = t.at;
-    t.entries.push_back({a, peekCostCentre(cache_, Addr{m_.word(a)}, m_), {}, false});
+    t.entries.push_back({a, peekCostCentre(cache_, Addr{present(m_.word(a), "index table", "it_cc", a)}, m_), {}, false});
     if (!t.seen.empty()) t.seen.insert(a);
     t.childPending = true;
     // The owner of the table is still on the path, so a child that points

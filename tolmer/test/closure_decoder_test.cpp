@@ -51,6 +51,26 @@ TEST_F(Decoding, NamesPrintWithTheLanguagesEscapes) {
   EXPECT_NE(text.find("name = \"Caf\\233\\&1\\65533\\\"\\SO\\&H\"}"), std::string::npos) << text;
 }
 
+// Every malformed sequence is U+FFFD, one for each maximal ill-formed
+// subsequence: an overlong form and an encoded surrogate are not letters.
+TEST_F(Decoding, MalformedNameBytesBecomeReplacementCharacters) {
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    std::string raw, name;
+  } cases[] = {
+      {"C\xC0\xAF", "C" + r + r},                      // overlong '/'
+      {"C\xED\xA0\x80", "C" + r + r + r},             // encoded surrogate U+D800
+      {"C\xE2\x82" "A", "C" + r + "A"},                // cut off before a letter
+      {"C\xF4\x90\x80\x80", "C" + r + r + r + r},    // above U+10FFFF
+      {"C\xF0\x9F\x98\x80", "C\xF0\x9F\x98\x80"},  // well-formed, kept
+  };
+  for (const Case& c : cases) {
+    rt::HeapRef con = h.constr(h.conInfo(0, 0, "main:Main." + c.raw, 0), {}, {});
+    EXPECT_EQ(name(decode(con)), c.name) << c.raw;
+    EXPECT_EQ(modl(decode(con)), "Main") << c.raw;
+  }
+}
+
 TEST_F(Decoding, EveryKindOnBothRoads) {
   rt::HeapRef fn = h.fun(h.funInfo(1, 1, 2, 0, 2), {unit}, {7});
   rt::HeapRef th = h.thunk(h.info(THUNK, 1 | (1ull << 32)), {unit}, {9});
@@ -232,6 +252,13 @@ TEST(ConstructorDescriptions, SplitIntoPackageModuleName) {
                                           {"pkg:A.b.C", {"pkg", "A", "b.C"}},
                                           {"pkg:A.B.(,)", {"pkg", "A.B", "(,)"}},
                                           {"pkg:\xC3\x89t\xC3\xA9.Con", {"pkg", "\xC3\x89t\xC3\xA9", "Con"}},
+                                          // Letter classes by the Unicode database: title case
+                                          // (U+01C5) and Greek capitals are upper case, an
+                                          // accented small letter is not.
+                                          {"pkg:\xC7\x85" "a.Con", {"pkg", "\xC7\x85" "a", "Con"}},
+                                          {"pkg:\xCE\xA3.Con", {"pkg", "\xCE\xA3", "Con"}},
+                                          {"pkg:\xC3\xA9t.Con", {"", "", "pkg:\xC3\xA9t.Con"}},
+                                          {"pkg:\xC0\xAF.Con", {"", "", "pkg:\xC0\xAF.Con"}},
                                           {"nocolon", {"", "", "nocolon"}},
                                           {":A.B", {"", "", ":A.B"}},
                                           {"pkg:Con", {"", "", "pkg:Con"}},

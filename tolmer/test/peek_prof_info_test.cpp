@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "lumo/exceptions.hpp"
 #include "runtime/heap.hpp"
 #include "tolmer/peek_prof_info.hpp"
 
@@ -83,6 +85,31 @@ TEST_F(ProfStructures, ReadsAStackWithItsCostCentre) {
   Shared<CostCentre> e = [&] { pp::CostCentreCache cache; return pp::peekCostCentre(cache, Addr{addr(empty)}); }();
   EXPECT_EQ(e->cc_srcloc, std::optional<std::string>(""));  // an empty text, not an absent one
   EXPECT_TRUE(e->cc_is_caf);
+}
+
+// A null where the runtime always leaves a pointer is damaged input: the
+// reader says which field, never follows it.
+TEST_F(ProfStructures, NullRequiredFieldsAreBadInput) {
+  struct Case {
+    const char* field;
+    std::function<std::byte*()> build;  // a stack that reaches the damage
+  } cases[] = {
+      {"ccs_cc", [&] { return ccs(1, nullptr); }},
+      {"cc_label", [&] { std::byte* c = cc(1, "a"); put(c, 8, 0); return ccs(1, c); }},
+      {"cc_module", [&] { std::byte* c = cc(1, "a"); put(c, 16, 0); return ccs(1, c); }},
+      {"cc_label", [&] { std::byte* bad = cc(2, "b"); put(bad, 8, 0); return ccs(1, cc(1, "a", nullptr, bad)); }},
+      {"it_cc", [&] { std::byte* s = ccs(1, cc(1, "a")); put(s, 24, addr(entry(nullptr, nullptr, nullptr, 0))); return s; }},
+  };
+  for (const Case& c : cases) {
+    std::byte* s = c.build();
+    try {
+      (void)pp::peekTopCCS(Addr{addr(s)});
+      ADD_FAILURE() << c.field << ": read without error";
+    } catch (const lumo::UserError& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("Expected a non-null ") + c.field), std::string::npos)
+          << e.what();
+    }
+  }
 }
 
 TEST_F(ProfStructures, CyclesThroughStacksAreCut) {

@@ -84,7 +84,7 @@ TEST(ProfInfo, EqualityAndOrdering) {
   IndexTable x{mainCc(), {}, IndexTable{mainCc(), {}, {}, false}, true};
   IndexTable y{mainCc(), {}, IndexTable{mainCc(), {}, {}, true}, false};
   EXPECT_LT(x, y);  // the nested entry decides before the outer back edge
-  EXPECT_EQ(x, x);
+  EXPECT_EQ(x, (IndexTable{mainCc(), {}, IndexTable{mainCc(), {}, {}, false}, true}));
   EXPECT_EQ(StgTSOProfInfo{}, StgTSOProfInfo{});
   EXPECT_LT(StgTSOProfInfo{}, StgTSOProfInfo{stackOf(1, mainCc())});
 }
@@ -106,10 +106,24 @@ TEST(ProfInfo, LongChainsCompareShowAndFreeWithoutRecursion) {
   std::string s = show(*a);
   EXPECT_NE(s.find("cc_ccID = 0, "), std::string::npos);
   EXPECT_EQ(s.substr(s.size() - 4), ")})}");
-  Opt<IndexTable> list;
-  for (int i = 0; i < 100000; ++i) list = Opt<IndexTable>(IndexTable{mainCc(), {}, std::move(list), i % 2 == 0});
-  EXPECT_EQ(*list, *list);
-  EXPECT_FALSE(show(*list).empty());
+  // Two lists built apart, so that only a walk to the far end tells them
+  // apart; the last entry built is the head, the first one the far end.
+  auto list = [](bool farBackEdge) {
+    Opt<IndexTable> l;
+    for (int i = 0; i < 100000; ++i) {
+      const bool backEdge = i == 0 ? farBackEdge : i % 2 == 0;
+      l = Opt<IndexTable>(IndexTable{mainCc(), {}, std::move(l), backEdge});
+    }
+    return l;
+  };
+  Opt<IndexTable> x = list(true), y = list(true), z = list(false);
+  EXPECT_EQ(*x, *y);
+  EXPECT_EQ(*x <=> *y, std::strong_ordering::equal);
+  EXPECT_NE(*x, *z);
+  EXPECT_GT(*x, *z);  // True after False, at the far end
+  const std::string text = show(*x);
+  EXPECT_EQ(text.rfind("IndexTable {it_cc = ", 0), 0u);
+  EXPECT_NE(text.find("it_next = Nothing, it_back_edge = True}"), std::string::npos);
 }
 
 // Stacks nested 100k deep through each kind of link that a reader can

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <utility>
 
+#include "lumo/enum.hpp"
 #include "tolmer/closure_types.hpp"
 #include "tolmer/export.hpp"
 #include "tolmer/show.hpp"
@@ -30,8 +31,8 @@ namespace tolmer {
 inline constexpr std::string_view kClosuresModule = "OLVEX.Exts.Heap.Closures";
 
 enum class PrimType : std::uint8_t { PInt, PWord, PInt64, PWord64, PAddr, PFloat, PDouble };
-TOLMER_API std::string_view primTypeName(PrimType t) noexcept;
-inline void showsPrec(std::string& out, int, PrimType t) { out += primTypeName(t); }
+LUMO_ENUM(PrimType, PInt, PWord, PInt64, PWord64, PAddr, PFloat, PDouble)
+inline std::string_view primTypeName(PrimType t) noexcept { return lumo::enumName(t); }
 
 // The generic view of an enumeration: the description of its type, and a
 // value as the position of its alternative together with the field of a
@@ -46,24 +47,22 @@ template <class E>
 struct EnumDatatype;
 template <>
 struct EnumDatatype<PrimType> {
-  static constexpr std::string_view kName = "PrimType";
+  static constexpr std::string_view kName = lumo::enumTable<PrimType>.type;
   static constexpr std::string_view kModule = kClosuresModule;
-  static constexpr std::array<std::string_view, 7> kNames = {"PInt",  "PWord",  "PInt64", "PWord64",
-                                                             "PAddr", "PFloat", "PDouble"};
+  static constexpr auto kNames = lumo::enumTable<PrimType>.names;
 };
 constexpr std::size_t from(PrimType t) noexcept { return static_cast<std::size_t>(t); }
 template <class E>
   requires std::same_as<E, PrimType>
 PrimType to(std::size_t position) {
-  if (position >= EnumDatatype<PrimType>::kNames.size())
-    throw EnumRangeError("PrimType", static_cast<std::int64_t>(position), 0, 6);
-  return static_cast<PrimType>(position);
+  return lumo::toEnum<PrimType>(static_cast<std::int64_t>(position));
 }
 inline constexpr PrimType PInt = PrimType::PInt, PWord = PrimType::PWord, PInt64 = PrimType::PInt64,
                           PWord64 = PrimType::PWord64, PAddr = PrimType::PAddr, PFloat = PrimType::PFloat,
                           PDouble = PrimType::PDouble;
 
-// An enumeration whose last alternative (position N-1) holds a value of H.
+// An enumeration whose last alternative (position N-1) holds a value of H;
+// the names are those of the LUMO_ENUM table of Self::Tag.
 template <class Self, class H, std::size_t N>
 class HeldEnum {
  public:
@@ -93,8 +92,9 @@ class HeldEnum {
     return a.held() <=> b.held();
   }
   friend void showsPrec(std::string& out, int prec, const Self& v) {
-    if (!v.isUnknownValue()) { out += Self::kNames[v.pos_]; return; }
-    lumo::showConstructor(out, prec, Self::kNames[N - 1], std::uint64_t{v.held()});
+    const std::string_view name = lumo::enumName(static_cast<typename Self::Tag>(v.pos_));
+    if (!v.isUnknownValue()) { out += name; return; }
+    lumo::showConstructor(out, prec, name, std::uint64_t{v.held()});
   }
   // The generic view: the alternative's position and, for the last one, its field.
   friend std::pair<std::size_t, std::optional<H>> from(const Self& v) {
@@ -114,12 +114,12 @@ class HeldEnum {
 class WhatNext : public HeldEnum<WhatNext, Word16, 5> {
  public:
   enum Tag : std::uint8_t { ThreadRunOLVEX, ThreadInterpret, ThreadKilled, ThreadComplete, WhatNextUnknownValue };
-  static constexpr std::array<std::string_view, 5> kNames = {
-      "ThreadRunOLVEX", "ThreadInterpret", "ThreadKilled", "ThreadComplete", "WhatNextUnknownValue"};
   static constexpr std::string_view kName = "WhatNext";
   using HeldEnum::HeldEnum;
   Tag tag() const noexcept { return static_cast<Tag>(position()); }
 };
+LUMO_ENUM(WhatNext::Tag, ThreadRunOLVEX, ThreadInterpret, ThreadKilled, ThreadComplete, WhatNextUnknownValue)
+static_assert(lumo::enumCount<WhatNext::Tag> == WhatNext::kAlternatives);
 
 class WhyBlocked : public HeldEnum<WhyBlocked, Word16, 14> {
  public:
@@ -128,14 +128,14 @@ class WhyBlocked : public HeldEnum<WhyBlocked, Word16, 14> {
     BlockedOnDelay, BlockedOnSTM, BlockedOnDoProc, BlockedOnCCall, BlockedOnCCall_Interruptible,
     BlockedOnMsgThrowTo, ThreadMigrating, WhyBlockedUnknownValue
   };
-  static constexpr std::array<std::string_view, 14> kNames = {
-      "NotBlocked", "BlockedOnMVar", "BlockedOnMVarRead", "BlockedOnBlackHole", "BlockedOnRead",
-      "BlockedOnWrite", "BlockedOnDelay", "BlockedOnSTM", "BlockedOnDoProc", "BlockedOnCCall",
-      "BlockedOnCCall_Interruptible", "BlockedOnMsgThrowTo", "ThreadMigrating", "WhyBlockedUnknownValue"};
   static constexpr std::string_view kName = "WhyBlocked";
   using HeldEnum::HeldEnum;
   Tag tag() const noexcept { return static_cast<Tag>(position()); }
 };
+LUMO_ENUM(WhyBlocked::Tag, NotBlocked, BlockedOnMVar, BlockedOnMVarRead, BlockedOnBlackHole, BlockedOnRead,
+          BlockedOnWrite, BlockedOnDelay, BlockedOnSTM, BlockedOnDoProc, BlockedOnCCall,
+          BlockedOnCCall_Interruptible, BlockedOnMsgThrowTo, ThreadMigrating, WhyBlockedUnknownValue)
+static_assert(lumo::enumCount<WhyBlocked::Tag> == WhyBlocked::kAlternatives);
 
 class TsoFlags : public HeldEnum<TsoFlags, Word32, 8> {
  public:
@@ -143,20 +143,20 @@ class TsoFlags : public HeldEnum<TsoFlags, Word32, 8> {
     TsoLocked, TsoBlockx, TsoInterruptible, TsoStoppedOnBreakpoint, TsoMarked, TsoSqueezed, TsoAllocLimit,
     TsoFlagsUnknownValue
   };
-  static constexpr std::array<std::string_view, 8> kNames = {
-      "TsoLocked", "TsoBlockx", "TsoInterruptible", "TsoStoppedOnBreakpoint", "TsoMarked", "TsoSqueezed",
-      "TsoAllocLimit", "TsoFlagsUnknownValue"};
   static constexpr std::string_view kName = "TsoFlags";
   using HeldEnum::HeldEnum;
   Tag tag() const noexcept { return static_cast<Tag>(position()); }
 };
+LUMO_ENUM(TsoFlags::Tag, TsoLocked, TsoBlockx, TsoInterruptible, TsoStoppedOnBreakpoint, TsoMarked, TsoSqueezed,
+          TsoAllocLimit, TsoFlagsUnknownValue)
+static_assert(lumo::enumCount<TsoFlags::Tag> == TsoFlags::kAlternatives);
 
 template <class E>
   requires requires { E::kAlternatives; }
 struct EnumDatatype<E> {
   static constexpr std::string_view kName = E::kName;
   static constexpr std::string_view kModule = E::kModule;
-  static constexpr auto kNames = E::kNames;
+  static constexpr auto kNames = lumo::enumTable<typename E::Tag>.names;
 };
 
 // The value of a generic view: a position past the last alternative is the
@@ -168,7 +168,7 @@ E toHeldEnum(const std::pair<std::size_t, std::optional<typename E::Held>>& rep)
   if (rep.first > last)
     throw EnumRangeError(E::kName, static_cast<std::int64_t>(rep.first), 0, static_cast<std::int64_t>(last));
   if ((rep.first == last) != rep.second.has_value())
-    throw lumo::ErrorCall(std::string(E::kName) + ": the generic view of " + std::string(E::kNames[rep.first]) +
+    throw lumo::ErrorCall(std::string(E::kName) + ": the generic view of " + std::string(EnumDatatype<E>::kNames[rep.first]) +
                           (rep.second ? " holds a field it does not have" : " lacks its field"));
   if (rep.second) return E::unknownValue(*rep.second);
   return E(rep.first);

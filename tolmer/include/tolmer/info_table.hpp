@@ -22,12 +22,15 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "tolmer/closure_types.hpp"
+#include "lumo/record.hpp"
 #include "tolmer/export.hpp"
+#include "tolmer/record.hpp"
 #include "tolmer/show.hpp"
 
 namespace tolmer {
@@ -35,6 +38,26 @@ namespace tolmer {
 // Code written directly after a table: bytes (Left) or 32-bit words (Right).
 using ItblCodes = std::variant<std::vector<Word8>, std::vector<Word32>>;
 
+// "Left [..]" / "Right [..]", in parentheses at precedence 11 and above.
+TOLMER_API void showsPrec(std::string& out, int prec, const ItblCodes& c);
+
+namespace record {
+// The code field: ItblCodes is a standard variant, out of reach of the
+// optional's display, which looks it up by argument.
+struct CodeField {
+  static void showsPrec(std::string& out, int, const std::optional<ItblCodes>& code) {
+    if (!code) {
+      out += "Nothing";
+      return;
+    }
+    out += "Just ";
+    tolmer::showsPrec(out, lumo::kAppPrec, *code);
+  }
+};
+}  // namespace record
+
+// Display and equality come from the description (no ordering: the kind has
+// none until it is computed).
 struct StgInfoTable {
   std::optional<Addr> entry;
   Word32 ptrs = 0;
@@ -44,18 +67,17 @@ struct StgInfoTable {
   std::optional<ItblCodes> code;
 
   ClosureType kind() const { return tipe.get(); }
+
+  LUMO_RECORD(StgInfoTable, entry, ptrs, nptrs, tipe, srtlen, (code, record::CodeField))
 };
 
-TOLMER_API bool operator==(const StgInfoTable& a, const StgInfoTable& b);
-TOLMER_API void showsPrec(std::string& out, int prec, const StgInfoTable& t);
-TOLMER_API void showsPrec(std::string& out, int prec, const ItblCodes& c);
-
 // The generic view: the balanced product ((entry, (ptrs, nptrs)), (tipe, (srtlen, code))).
-using StgInfoTableRep =
-    std::pair<std::pair<std::optional<Addr>, std::pair<Word32, Word32>>,
-              std::pair<Deferred<ClosureType>, std::pair<Word32, std::optional<ItblCodes>>>>;
-TOLMER_API StgInfoTableRep from(const StgInfoTable& t);
-TOLMER_API StgInfoTable to(const StgInfoTableRep& r);
+using StgInfoTableRep = record::Balanced<StgInfoTable>;
+inline StgInfoTableRep from(const StgInfoTable& t) { return record::fromBalanced(t); }
+inline StgInfoTable to(const StgInfoTableRep& r) { return record::toBalanced<StgInfoTable>(r); }
+static_assert(std::is_same_v<StgInfoTableRep,
+                             std::pair<std::pair<std::optional<Addr>, std::pair<Word32, Word32>>,
+                                       std::pair<Deferred<ClosureType>, std::pair<Word32, std::optional<ItblCodes>>>>>);
 
 namespace info_table {
 inline constexpr Int itblSize = 16;

@@ -19,11 +19,13 @@
 //   ccs_cc, it_cc         CostCentre {...}   (no parentheses)
 //   Word64 2^64-1         18446744073709551615
 #include <compare>
+#include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 
+#include "lumo/record.hpp"
 #include "tolmer/export.hpp"
 #include "tolmer/record.hpp"
 #include "tolmer/show.hpp"
@@ -43,17 +45,9 @@ struct CostCentre {
   bool cc_is_caf = false;
   Opt<CostCentre> cc_link;
 
-  static constexpr std::string_view kName = "CostCentre";
   static constexpr std::string_view kModule = "OLVEX.Exts.Heap.ProfInfo.Types";
-  TOLMER_FIELDS(CostCentre,
-                (cc_ccID, Plain),
-                (cc_label, Plain),
-                (cc_module, Plain),
-                (cc_srcloc, Plain),
-                (cc_mem_alloc, Word64),
-                (cc_time_ticks, Plain),
-                (cc_is_caf, Plain),
-                (cc_link, Plain))
+  LUMO_RECORD(CostCentre, cc_ccID, cc_label, cc_module, cc_srcloc, (cc_mem_alloc, record::AsWord64),
+              cc_time_ticks, cc_is_caf, cc_link)
 };
 
 struct IndexTable {
@@ -62,9 +56,8 @@ struct IndexTable {
   Opt<IndexTable> it_next;
   bool it_back_edge = false;
 
-  static constexpr std::string_view kName = "IndexTable";
   static constexpr std::string_view kModule = "OLVEX.Exts.Heap.ProfInfo.Types";
-  TOLMER_FIELDS(IndexTable, (it_cc, Plain), (it_ccs, Plain), (it_next, Plain), (it_back_edge, Plain))
+  LUMO_RECORD(IndexTable, it_cc, it_ccs, it_next, it_back_edge)
 };
 
 struct CostCentreStack {
@@ -81,51 +74,37 @@ struct CostCentreStack {
   Word64 ccs_inherited_alloc = 0;
   Word ccs_inherited_ticks = 0;
 
-  static constexpr std::string_view kName = "CostCentreStack";
   static constexpr std::string_view kModule = "OLVEX.Exts.Heap.ProfInfo.Types";
-  TOLMER_FIELDS(CostCentreStack,
-                (ccs_ccsID, Plain),
-                (ccs_cc, Plain),
-                (ccs_prevStack, Plain),
-                (ccs_indexTable, Plain),
-                (ccs_root, Plain),
-                (ccs_depth, Plain),
-                (ccs_scc_count, Word64),
-                (ccs_selected, Plain),
-                (ccs_time_ticks, Plain),
-                (ccs_mem_alloc, Word64),
-                (ccs_inherited_alloc, Word64),
-                (ccs_inherited_ticks, Plain))
+  LUMO_RECORD(CostCentreStack, ccs_ccsID, ccs_cc, ccs_prevStack, ccs_indexTable, ccs_root, ccs_depth,
+              (ccs_scc_count, record::AsWord64), ccs_selected, ccs_time_ticks, (ccs_mem_alloc, record::AsWord64),
+              (ccs_inherited_alloc, record::AsWord64), ccs_inherited_ticks)
 };
 
 struct StgTSOProfInfo {
   Opt<CostCentreStack> cccs;
 
-  static constexpr std::string_view kName = "StgTSOProfInfo";
   static constexpr std::string_view kModule = "OLVEX.Exts.Heap.ProfInfo.Types";
-  TOLMER_FIELDS(StgTSOProfInfo, (cccs, Plain))
+  LUMO_RECORD(StgTSOProfInfo, cccs)
 };
 
+// The three linked records keep display, equality and ordering of their own,
+// through the chain walker of record.hpp (ordinary functions, which win over
+// the description's generated templates); StgTSOProfInfo's are generated.
 TOLMER_API bool operator==(const CostCentre& a, const CostCentre& b);
 TOLMER_API std::strong_ordering operator<=>(const CostCentre& a, const CostCentre& b);
 TOLMER_API bool operator==(const IndexTable& a, const IndexTable& b);
 TOLMER_API std::strong_ordering operator<=>(const IndexTable& a, const IndexTable& b);
 TOLMER_API bool operator==(const CostCentreStack& a, const CostCentreStack& b);
 TOLMER_API std::strong_ordering operator<=>(const CostCentreStack& a, const CostCentreStack& b);
-inline bool operator==(const StgTSOProfInfo& a, const StgTSOProfInfo& b) { return a.cccs == b.cccs; }
-inline std::strong_ordering operator<=>(const StgTSOProfInfo& a, const StgTSOProfInfo& b) {
-  return a.cccs <=> b.cccs;
-}
 
 TOLMER_API void showsPrec(std::string& out, int prec, const CostCentre& r);
 TOLMER_API void showsPrec(std::string& out, int prec, const IndexTable& r);
 TOLMER_API void showsPrec(std::string& out, int prec, const CostCentreStack& r);
-inline void showsPrec(std::string& out, int prec, const StgTSOProfInfo& r) { record::showRecord(out, prec, r); }
 
 // max gives the second of two equal values, min the first (for the records
 // and enumerations of this library).
 template <class T>
-concept OrderedValue = requires { T::kName; } || requires { T::kAlternatives; };
+concept OrderedValue = (lumo::Record<T> && std::three_way_comparable<T>) || requires { T::kAlternatives; };
 template <OrderedValue T>
 const T& max(const T& x, const T& y) { return (x <= y) ? y : x; }
 template <OrderedValue T>

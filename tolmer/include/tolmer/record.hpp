@@ -1,25 +1,27 @@
 #pragma once
-// One description of a record's fields, written once per record, from which
-// display, equality, ordering, the generic view and (for the closure model)
-// mapping, folding and traversal are all derived.
+// Tolmer's part of a record's description: the roles of its fields, as tags
+// of lumostd's one description (lumo/record.hpp), and the shared links of the
+// profiling records with the walker that prints, compares and frees them.
 //
 //   struct Point {
 //     Int x; Word64 y;
-//     static constexpr std::string_view kName = "Point";
-//     static constexpr std::string_view kModule = "Main";
-//     TOLMER_FIELDS(Point, (x, Plain), (y, Word64))   // field descriptions named after the members
+//     LUMO_RECORD(Point, x, (y, tolmer::record::AsWord64))
 //   };
-//   tolmer::record::show(p);   // "Point {x = 1, y = 2}"
+//   tolmer::show(p);   // "Point {x = 1, y = 2}"
 //
-//   role        what the field is            printed as
-//   Plain       any value with a showsPrec   its display at precedence 0
-//   Word64      a 64-bit unsigned count      through the Integer display
-//   Int64       a 64-bit signed count        through the Integer display
-//   Pos         one reference b              b's display; one element position
-//   PosList     a list of b                  a list; one position per element
-//   PosOpt      an optional b                Nothing / Just b; a position when present
-//   Nested      a record over b              its display; its own positions
-//   NestedList  a list of records over b     a list; their positions in order
+//   role (tag)    what the field is            printed as
+//   (none)        any value with a showsPrec   its display at precedence 0
+//   AsWord64      a 64-bit unsigned count      through the Integer display
+//   AsInt64       a 64-bit signed count        through the Integer display
+//   Pos           one reference b              b's display; one element position
+//   PosList       a list of b                  a list; one position per element
+//   PosOpt        an optional b                Nothing / Just b; a position when present
+//   Nested        a record over b              its display; its own positions
+//   NestedList    a list of records over b     a list; their positions in order
+//
+// A record over an element type b is a template of one parameter, R<b>; its
+// element type and its rebinding to another element type come from that form
+// (ElementType, Rebind).
 #include <compare>
 #include <cstddef>
 #include <memory>
@@ -31,43 +33,8 @@
 #include <utility>
 #include <vector>
 
+#include "lumo/record.hpp"
 #include "tolmer/show.hpp"
-
-// The members every alternative of a closure sum declares, over its element
-// type B: its name, its rebinding to another element type and its field
-// descriptions, one (member, role) pair per field, the field named after its
-// member.
-//
-//   template <class B>
-//   struct Thunk {
-//     StgInfoTable info;
-//     std::vector<B> payload;
-//     TOLMER_RECORD(Thunk, (info, Plain), (payload, PosList))
-//   };
-#define TOLMER_RECORD(Name, ...)                          \
-  static constexpr std::string_view kName = #Name;        \
-  using element_type = B;                                 \
-  template <class C>                                      \
-  using rebind = Name<C>;                                 \
-  TOLMER_FIELDS(Name, __VA_ARGS__)
-
-// The field descriptions alone, for a record that is not over an element type.
-#define TOLMER_FIELDS(Name, ...)                          \
-  static constexpr auto fields() {                        \
-    using S = Name;                                       \
-    return std::tuple{TOLMER_RECORD_FIELDS_(__VA_ARGS__)}; \
-  }
-
-// A field list of any length, expanded by rescanning (up to 256 fields).
-#define TOLMER_RECORD_FIELDS_(...) __VA_OPT__(TOLMER_EXPAND_(TOLMER_FIELDS_HELPER_(__VA_ARGS__)))
-#define TOLMER_FIELDS_HELPER_(f, ...) TOLMER_FIELD_ f __VA_OPT__(, TOLMER_FIELDS_AGAIN_ TOLMER_PARENS_(__VA_ARGS__))
-#define TOLMER_FIELDS_AGAIN_() TOLMER_FIELDS_HELPER_
-#define TOLMER_PARENS_ ()
-#define TOLMER_FIELD_(member, role) ::tolmer::record::field<&S::member, ::tolmer::record::Role::role>(#member)
-#define TOLMER_EXPAND_(...) TOLMER_EXPAND3_(TOLMER_EXPAND3_(TOLMER_EXPAND3_(TOLMER_EXPAND3_(__VA_ARGS__))))
-#define TOLMER_EXPAND3_(...) TOLMER_EXPAND2_(TOLMER_EXPAND2_(TOLMER_EXPAND2_(TOLMER_EXPAND2_(__VA_ARGS__))))
-#define TOLMER_EXPAND2_(...) TOLMER_EXPAND1_(TOLMER_EXPAND1_(TOLMER_EXPAND1_(TOLMER_EXPAND1_(__VA_ARGS__))))
-#define TOLMER_EXPAND1_(...) __VA_ARGS__
 
 namespace tolmer {
 
@@ -163,100 +130,103 @@ namespace record {
 
 enum class Role { Plain, Word64, Int64, Pos, PosList, PosOpt, Nested, NestedList };
 
-template <auto M, Role R>
-struct Field {
-  std::string_view name;
-  static constexpr auto member = M;
-  static constexpr Role role = R;
+// The tags of the roles.  The two counts write their field; the others are
+// marks that mapping, folding and traversal look at.
+struct AsWord64 {
+  static constexpr Role role = Role::Word64;
+  static void showsPrec(std::string& out, int prec, Word64 v) { showWord64(out, prec, v); }
 };
-template <auto M, Role R = Role::Plain>
-constexpr Field<M, R> field(std::string_view name) { return {name}; }
+struct AsInt64 {
+  static constexpr Role role = Role::Int64;
+  static void showsPrec(std::string& out, int prec, Int64 v) { showInt64(out, prec, v); }
+};
+struct Pos { static constexpr Role role = Role::Pos; };
+struct PosList { static constexpr Role role = Role::PosList; };
+struct PosOpt { static constexpr Role role = Role::PosOpt; };
+struct Nested { static constexpr Role role = Role::Nested; };
+struct NestedList { static constexpr Role role = Role::NestedList; };
 
-template <class T>
-constexpr std::size_t fieldCount() { return std::tuple_size_v<decltype(T::fields())>; }
-
-// The field descriptions, computed once when the program is compiled.
-template <class T>
-inline constexpr auto fieldsOf = T::fields();
-
-// Calls f(fieldDescriptor) for each field in declaration order.
-template <class T, class F>
-constexpr void forEachField(F&& f) {
-  std::apply([&](auto... d) { (f(d), ...); }, fieldsOf<T>);
+// The role of a field descriptor of lumo's description: its tag's, Plain
+// without one.
+template <class D>
+constexpr Role roleOf() {
+  using Tag = typename D::tag;
+  if constexpr (requires { Tag::role; }) return Tag::role;
+  else return Role::Plain;
 }
+template <class D>
+inline constexpr Role role = roleOf<std::remove_cvref_t<D>>();
+
+// The element type of a record over one (R<B>), and R<C>.
+template <class X>
+struct Over;
+template <template <class> class R, class B>
+struct Over<R<B>> {
+  using element = B;
+  template <class C>
+  using rebind = R<C>;
+};
+template <class X>
+using ElementType = typename Over<X>::element;
+template <class X, class C>
+using Rebind = typename Over<X>::template rebind<C>;
 
 // A field's value at precedence 0, as its role prints it.
 template <class D, class V>
-void showFieldValue(std::string& out, D, const V& v) {
-  constexpr Role r = D::role;
-  if constexpr (r == Role::Word64) showWord64(out, 0, v);
-  else if constexpr (r == Role::Int64) showInt64(out, 0, v);
+void showFieldValue(std::string& out, const V& v) {
+  using Tag = typename D::tag;
+  if constexpr (requires { Tag::showsPrec(out, 0, v); }) Tag::showsPrec(out, 0, v);
   else showsPrec(out, 0, v);
-}
-template <class D, class V>
-void showField(lumo::RecordWriter& w, D d, const V& v) {
-  w.fieldWith(d.name, [&](std::string& out) { showFieldValue(out, d, v); });
-}
-
-// "Name {f1 = v1, f2 = v2}", in parentheses at precedence 11 or more.
-template <class T>
-void showRecord(std::string& out, int prec, const T& r, std::string_view name = T::kName) {
-  lumo::RecordWriter w(out, prec, name);
-  forEachField<T>([&](auto d) { showField(w, d, r.*(decltype(d)::member)); });
-  w.finish();
-}
-template <class T>
-std::string show(const T& r) {
-  std::string s;
-  showRecord(s, 0, r);
-  return s;
-}
-
-// Field by field in declaration order, stopping at the first difference.
-template <class T, std::size_t N = fieldCount<T>()>
-bool equalFields(const T& a, const T& b) {
-  bool eq = true;
-  std::size_t i = 0;
-  forEachField<T>([&](auto d) {
-    if (eq && i++ < N) eq = a.*(decltype(d)::member) == b.*(decltype(d)::member);
-  });
-  return eq;
-}
-template <class T, std::size_t N = fieldCount<T>()>
-std::strong_ordering compareFields(const T& a, const T& b) {
-  std::strong_ordering r = std::strong_ordering::equal;
-  std::size_t i = 0;
-  forEachField<T>([&](auto d) {
-    if (r == 0 && i++ < N) r = a.*(decltype(d)::member) <=> b.*(decltype(d)::member);
-  });
-  return r;
 }
 
 // The generic view of a single-constructor record: its fields as a product in
-// declaration order; the names are those of fields().
-template <class T>
+// declaration order; the names are lumo::fieldNames<T>().
+template <lumo::Record T>
 auto from(const T& r) {
-  return std::apply([&](auto... d) { return std::make_tuple(r.*(decltype(d)::member)...); }, T::fields());
+  return std::apply([&](const auto&... d) { return std::make_tuple(r.*(std::remove_cvref_t<decltype(d)>::member)...); },
+                    lumo::recordInfo<T>.fields);
 }
-template <class T, class Tuple>
+template <lumo::Record T, class Tuple>
 T to(const Tuple& t) {
   T r{};
-  std::apply(
-      [&](auto... d) {
-        std::size_t i = 0;
-        (void)i;
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-          ((r.*(std::tuple_element_t<I, std::tuple<decltype(d)...>>::member) = std::get<I>(t)), ...);
-        }(std::index_sequence_for<decltype(d)...>{});
-      },
-      T::fields());
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ((r.*(std::tuple_element_t<I, std::remove_cvref_t<decltype(lumo::recordInfo<T>.fields)>>::member) = std::get<I>(t)),
+     ...);
+  }(std::make_index_sequence<lumo::fieldCount<T>>{});
   return r;
 }
-template <class T>
-std::vector<std::string_view> fieldNames() {
-  std::vector<std::string_view> names;
-  forEachField<T>([&](auto d) { names.push_back(d.name); });
-  return names;
+template <lumo::Record T>
+std::vector<std::string_view> fieldNames() { return lumo::fieldNames<T>(); }
+
+// The balanced view: the fields [From, From + N) as nested pairs, the first
+// half (rounded down) on the left, one field alone as itself.
+//   6 fields: ((f1, (f2, f3)), (f4, (f5, f6)))
+template <lumo::Record T, std::size_t I>
+using FieldAt = std::remove_cvref_t<std::tuple_element_t<I, std::remove_cvref_t<decltype(lumo::recordInfo<T>.fields)>>>;
+
+template <lumo::Record T, std::size_t From, std::size_t N>
+auto balancedFrom(const T& r) {
+  if constexpr (N == 1) return r.*(FieldAt<T, From>::member);
+  else return std::pair{balancedFrom<T, From, N / 2>(r), balancedFrom<T, From + N / 2, N - N / 2>(r)};
+}
+template <lumo::Record T, std::size_t From, std::size_t N, class P>
+void balancedTo(T& r, const P& p) {
+  if constexpr (N == 1) {
+    r.*(FieldAt<T, From>::member) = p;
+  } else {
+    balancedTo<T, From, N / 2>(r, p.first);
+    balancedTo<T, From + N / 2, N - N / 2>(r, p.second);
+  }
+}
+template <lumo::Record T>
+using Balanced = decltype(balancedFrom<T, 0, lumo::fieldCount<T>>(std::declval<const T&>()));
+template <lumo::Record T>
+Balanced<T> fromBalanced(const T& r) { return balancedFrom<T, 0, lumo::fieldCount<T>>(r); }
+template <lumo::Record T>
+T toBalanced(const Balanced<T>& p) {
+  T r{};
+  balancedTo<T, 0, lumo::fieldCount<T>>(r, p);
+  return r;
 }
 
 // ---- Chains ----------------------------------------------------------------
@@ -265,6 +235,11 @@ std::vector<std::string_view> fieldNames() {
 // stack's parents, an index table's entries and their children.  Display,
 // comparison and freeing of such records go through an explicit work list
 // instead of the call stack, so their depth is bounded by memory alone.
+//
+// lumostd's chain link follows one link to a record of the same type; a
+// stack reaches other stacks through three (parent, root, and the children
+// of its index table, a record of another type), so this walker follows every
+// link, over the same description (lumo::forEachField).
 
 template <class V>
 struct LinkOf {
@@ -283,23 +258,17 @@ struct LinkOf<Shared<U>> {
   using type = U;
 };
 
-template <class T>
-concept Described = requires { T::fields(); };
-
-template <class D, class T>
-using FieldType = std::remove_cvref_t<decltype(std::declval<const T&>().*(D::member))>;
-
-// A field that links to a described record.
+// A field that links to a record with a description.
 template <class V>
 constexpr bool isLink() {
-  if constexpr (LinkOf<V>::kIs) return Described<typename LinkOf<V>::type>;
+  if constexpr (LinkOf<V>::kIs) return lumo::Record<typename LinkOf<V>::type>;
   else return false;
 }
 template <class T>
 constexpr bool hasLinks() {
-  if constexpr (Described<T>) {
+  if constexpr (lumo::Record<T>) {
     bool any = false;
-    std::apply([&](auto... d) { ((any = any || isLink<FieldType<decltype(d), T>>()), ...); }, T::fields());
+    lumo::forEachField<T>([&](auto d) { any = any || isLink<lumo::FieldType<decltype(d)>>(); });
     return any;
   } else {
     return false;
@@ -323,8 +292,8 @@ template <class T>
 void unlink(const void* cell, std::vector<Doomed>& doomed) noexcept {
   // The cell is about to be destroyed and no one else can reach it.
   T& r = const_cast<T&>(*static_cast<const T*>(cell));
-  forEachField<T>([&](auto d) {
-    using V = FieldType<decltype(d), T>;
+  lumo::forEachField<T>([&](auto d) {
+    using V = lumo::FieldType<decltype(d)>;
     if constexpr (isLink<V>()) {
       using U = typename LinkOf<V>::type;
       std::shared_ptr<const U> next = std::move(LinkAccess::cell(r.*(decltype(d)::member)));
@@ -353,52 +322,48 @@ void release(std::shared_ptr<const T>& p) noexcept {
 
 namespace chain {
 
-// Display: each record is written up to its next present link; the rest of
-// it waits on the list below the linked record.
+// Display: each record is written up to its next present link through its
+// lumo::RecordWriter; the rest of it, with that writer, waits on the list
+// below the linked record.
 struct ShowTask {
   const void* rec;
   std::size_t next;  // the first field still to write
-  bool paren;
+  lumo::RecordWriter writer;
   void (*resume)(std::string&, std::vector<ShowTask>&, ShowTask);
 };
 
 template <class T>
 void resumeShow(std::string& out, std::vector<ShowTask>& tasks, ShowTask t) {
   const T& r = *static_cast<const T*>(t.rec);
-  if (t.next == 0) {
-    if (t.paren) out += '(';
-    out += T::kName;
-    out += " {";
-  }
   std::size_t i = 0;
   bool suspended = false;
-  forEachField<T>([&](auto d) {
+  lumo::forEachField<T>([&](auto d) {
     std::size_t index = i++;
     if (suspended || index < t.next) return;
-    if (index > 0) out += ", ";
-    out += d.name;
-    out += " = ";
-    using V = FieldType<decltype(d), T>;
+    using V = lumo::FieldType<decltype(d)>;
     const V& v = r.*(decltype(d)::member);
     if constexpr (isLink<V>()) {
       using U = typename LinkOf<V>::type;
-      if constexpr (LinkOf<V>::kOptional) {
+      constexpr bool optional = LinkOf<V>::kOptional;
+      if constexpr (optional) {
         if (!v) {
-          out += "Nothing";
+          t.writer.fieldWith(d.name, [](std::string& o) { o += "Nothing"; });
           return;
         }
-        out += "Just ";
       }
-      tasks.push_back({t.rec, index + 1, t.paren, &resumeShow<T>});
-      tasks.push_back({&*v, 0, LinkOf<V>::kOptional, &resumeShow<U>});
+      // An optional record stands after "Just" in parentheses, a shared one bare.
+      t.writer.fieldWith(d.name, [](std::string& o) {
+        if constexpr (optional) o += "Just ";
+      });
+      tasks.push_back({t.rec, index + 1, t.writer, &resumeShow<T>});
+      tasks.push_back({&*v, 0, lumo::RecordWriter(out, optional ? lumo::kAppPrec : 0, lumo::recordName<U>),
+                       &resumeShow<U>});
       suspended = true;
     } else {
-      showFieldValue(out, d, v);
+      t.writer.fieldWith(d.name, [&](std::string& o) { showFieldValue<decltype(d)>(o, v); });
     }
   });
-  if (suspended) return;
-  out += '}';
-  if (t.paren) out += ')';
+  if (!suspended) t.writer.finish();
 }
 
 // Comparison: field by field; at a link whose two sides differ the rest of
@@ -423,10 +388,10 @@ std::strong_ordering resumeCompare(std::vector<CompareTask>& tasks, CompareTask 
   std::strong_ordering r = std::strong_ordering::equal;
   std::size_t i = 0;
   bool stop = false;
-  forEachField<T>([&](auto d) {
+  lumo::forEachField<T>([&](auto d) {
     std::size_t index = i++;
     if (stop || index < t.next) return;
-    using V = FieldType<decltype(d), T>;
+    using V = lumo::FieldType<decltype(d)>;
     const V& x = a.*(decltype(d)::member);
     const V& y = b.*(decltype(d)::member);
     if constexpr (isLink<V>()) {
@@ -469,7 +434,7 @@ std::strong_ordering compare(const T& a, const T& b) {
 template <class T>
 void showChain(std::string& out, int prec, const T& r) {
   std::vector<chain::ShowTask> tasks;
-  tasks.push_back({&r, 0, prec >= lumo::kAppPrec, &chain::resumeShow<T>});
+  tasks.push_back({&r, 0, lumo::RecordWriter(out, prec, lumo::recordName<T>), &chain::resumeShow<T>});
   while (!tasks.empty()) {
     chain::ShowTask t = tasks.back();
     tasks.pop_back();

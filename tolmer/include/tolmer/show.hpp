@@ -15,6 +15,7 @@
 //   12345678.0            1.2345678e7            1.2345678e7
 //   Addr{0x10}            0x0000000000000010     0x0000000000000010
 //   "é1"                  "\233\&1"              "\233\&1"
+#include <concepts>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -101,6 +102,13 @@ class Deferred {
   };
   std::variant<T, std::shared_ptr<Lazy>> v_;
 };
+
+// Two deferred values are equal when their values are (both computed).
+template <class T>
+  requires std::equality_comparable<T>
+bool operator==(const Deferred<T>& a, const Deferred<T>& b) {
+  return a.get() == b.get();
+}
 
 // A deferred field prints its value, computing it first.
 template <class T>
