@@ -43,32 +43,52 @@ struct HandBack {
   }
 };
 
+void startCarving(Heap& h, Slab& s) noexcept {
+  h.carving = &s;
+  h.bump = reinterpret_cast<char*>(&s) + sizeof(Slab);
+  h.end = reinterpret_cast<char*>(&s) + kSlabSize;
+}
+
 void newSlab(Heap& h) {
   void* memory = std::aligned_alloc(kSlabSize, kSlabSize);
   if (!memory) throw std::bad_alloc();
   auto* s = new (memory) Slab{&h, h.slabs};
   h.slabs = s;
-  h.bump = static_cast<char*>(memory) + sizeof(Slab);
-  h.end = static_cast<char*>(memory) + kSlabSize;
+  startCarving(h, *s);
+}
+
+// The blocks that other threads gave back, each to its slab.
+void takeBackRemote(Heap& h) noexcept {
+  for (std::size_t cls = 0; cls < kClasses; ++cls) {
+    if (!h.remote[cls].load(std::memory_order_relaxed)) continue;
+    FreeBlock* b = h.remote[cls].exchange(nullptr, std::memory_order_acquire);
+    while (b) {
+      FreeBlock* next = b->next;
+      releaseOwned(h, slabOf(b), b, cls);
+      b = next;
+    }
+  }
 }
 
 // The owner's blocks of the class in the order: its own freed ones, those
-// freed elsewhere, new ones.
+// freed elsewhere, the rest of the slab being carved, emptied slabs, new ones.
 void* take(Heap& h, std::size_t cls) {
-  if (FreeBlock* b = h.local[cls]) {
-    h.local[cls] = b->next;
-    __builtin_prefetch(b->next, 1);
-    return b;
-  }
-  if (h.remote[cls].load(std::memory_order_relaxed)) {
-    FreeBlock* b = h.remote[cls].exchange(nullptr, std::memory_order_acquire);
-    h.local[cls] = b->next;
-    return b;
-  }
+  if (FreeBlock* b = takeFreed(h, cls)) return b;
+  takeBackRemote(h);
+  if (FreeBlock* b = takeFreed(h, cls)) return b;
   const std::size_t size = cls * kGrain;
-  if (static_cast<std::size_t>(h.end - h.bump) < size) newSlab(h);
+  if (static_cast<std::size_t>(h.end - h.bump) < size) {
+    // What is left of the slab being carved comes back when all its blocks do.
+    if (Slab* s = h.empty) {
+      h.empty = s->nextEmpty;
+      startCarving(h, *s);
+    } else {
+      newSlab(h);
+    }
+  }
   void* p = h.bump;
   h.bump += size;
+  ++h.carving->live;
   return p;
 }
 
@@ -89,6 +109,21 @@ void* allocateSlow(std::size_t cls) {
   }
   thread_local HandBack handBack;  // hands the heap back when the thread ends
   return take(*current, cls);
+}
+
+void slabEmptied(Heap& h, Slab& s) noexcept {
+  for (std::size_t cls = 0; cls < kClasses; ++cls) {
+    if (s.free[cls]) {
+      unlinkAvail(h, s, cls);
+      s.free[cls] = nullptr;
+    }
+  }
+  if (&s == h.carving) {
+    startCarving(h, s);
+  } else {
+    s.nextEmpty = h.empty;
+    h.empty = &s;
+  }
 }
 
 void freeRemote(Heap* owner, FreeBlock* b, std::size_t cls) noexcept {

@@ -38,27 +38,84 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
+struct Slab;
+
 struct Heap {
-  FreeBlock* local[kClasses] = {};                  // freed by the owner
+  Slab* avail[kClasses] = {};                       // slabs holding freed blocks of the class
   std::atomic<FreeBlock*> remote[kClasses] = {};    // freed by other threads
-  char* bump = nullptr;                             // the unused rest of the newest slab
+  char* bump = nullptr;                             // the unused rest of the slab being carved
   char* end = nullptr;
-  struct Slab* slabs = nullptr;
+  Slab* carving = nullptr;
+  Slab* empty = nullptr;                            // slabs whose every block came back
+  Slab* slabs = nullptr;
   Heap* nextSpare = nullptr;
 };
 
-// The start of every slab, which is aligned to its size.
+// The start of every slab, which is aligned to its size.  Freed blocks stay
+// with their slab, so a slab whose blocks have all come back is carved again
+// from its start, in order, instead of through a list in the order of the
+// frees that would send each allocation to memory out of the caches.
 struct alignas(64) Slab {
   Heap* owner;
   Slab* next;
+  Slab* nextEmpty = nullptr;
+  std::uint32_t live = 0;                           // blocks given out and not yet back with the owner
+  FreeBlock* free[kClasses] = {};
+  // The links of the owner's avail lists; a slab is on the list of a class
+  // exactly while it holds freed blocks of that class.
+  Slab* prevAvail[kClasses] = {};
+  Slab* nextAvail[kClasses] = {};
 };
 
 extern thread_local Heap* current __attribute__((tls_model("initial-exec")));
 
 void* allocateSlow(std::size_t cls);
 void freeRemote(Heap* owner, FreeBlock* b, std::size_t cls) noexcept;
+void slabEmptied(Heap& h, Slab& s) noexcept;
 
-constexpr std::size_t classOf(std::size_t bytes) noexcept { return (bytes + kGrain - 1) / kGrain; }
+// Never class 0: a block of no bytes still needs room for the free list.
+constexpr std::size_t classOf(std::size_t bytes) noexcept { return bytes ? (bytes + kGrain - 1) / kGrain : 1; }
+
+inline Slab& slabOf(const void* p) noexcept {
+  return *reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(p) & ~(kSlabSize - 1));
+}
+
+inline void unlinkAvail(Heap& h, Slab& s, std::size_t cls) noexcept {
+  Slab* prev = s.prevAvail[cls];
+  Slab* next = s.nextAvail[cls];
+  if (prev) prev->nextAvail[cls] = next; else h.avail[cls] = next;
+  if (next) next->prevAvail[cls] = prev;
+}
+
+// A freed block of the class from the first slab that holds one.
+inline FreeBlock* takeFreed(Heap& h, std::size_t cls) noexcept {
+  Slab* s = h.avail[cls];
+  if (!s) return nullptr;
+  FreeBlock* b = s->free[cls];
+  FreeBlock* next = b->next;
+  s->free[cls] = next;
+  ++s->live;
+  if (next) {
+    // Freed blocks are out of the caches: ask now for the one the next call takes.
+    __builtin_prefetch(next, 1);
+  } else {
+    h.avail[cls] = s->nextAvail[cls];
+    if (Slab* n = s->nextAvail[cls]) n->prevAvail[cls] = nullptr;
+  }
+  return b;
+}
+
+// A block back with its owner, on the owner's thread.
+inline void releaseOwned(Heap& h, Slab& s, FreeBlock* b, std::size_t cls) noexcept {
+  if (!(b->next = s.free[cls])) {
+    s.prevAvail[cls] = nullptr;
+    s.nextAvail[cls] = h.avail[cls];
+    if (h.avail[cls]) h.avail[cls]->prevAvail[cls] = &s;
+    h.avail[cls] = &s;
+  }
+  s.free[cls] = b;
+  if (--s.live == 0) slabEmptied(h, s);
+}
 
 // A block of `bytes` bytes, aligned to 8; released with release(p, bytes).
 inline void* allocate(std::size_t bytes) {
@@ -66,17 +123,12 @@ inline void* allocate(std::size_t bytes) {
     if (bytes <= kMaxSmall) {
       const std::size_t cls = classOf(bytes);
       if (Heap* h = current) [[likely]] {
-        if (FreeBlock* b = h->local[cls]) {
-          // The list runs through freed memory, most of it long out of the
-          // caches: ask now for the block that the next call takes.
-          h->local[cls] = b->next;
-          __builtin_prefetch(b->next, 1);
-          return b;
-        }
+        if (FreeBlock* b = takeFreed(*h, cls)) return b;
         const std::size_t size = cls * kGrain;
         if (static_cast<std::size_t>(h->end - h->bump) >= size) {
           void* p = h->bump;
           h->bump += size;
+          ++h->carving->live;
           return p;
         }
       }
@@ -90,13 +142,12 @@ inline void release(void* p, std::size_t bytes) noexcept {
   if constexpr (kOwnSlabs) {
     if (bytes <= kMaxSmall) {
       const std::size_t cls = classOf(bytes);
-      const auto* slab = reinterpret_cast<const Slab*>(reinterpret_cast<std::uintptr_t>(p) & ~(kSlabSize - 1));
+      Slab& slab = slabOf(p);
       auto* b = static_cast<FreeBlock*>(p);
-      if (slab->owner == current) {
-        b->next = slab->owner->local[cls];
-        slab->owner->local[cls] = b;
+      if (slab.owner == current) {
+        releaseOwned(*slab.owner, slab, b, cls);
       } else {
-        freeRemote(slab->owner, b, cls);
+        freeRemote(slab.owner, b, cls);
       }
       return;
     }

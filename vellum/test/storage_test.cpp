@@ -95,4 +95,33 @@ TEST(Storage, ReusedStorageLeavesLiveValuesAlone) {
   EXPECT_EQ(bad, 0);
 }
 
+TEST(Storage, EmptiedSlabsAreCarvedAgainUnderLiveNeighbours) {
+  // Whole slabs come back while others keep a few live blocks, some freed
+  // here and some on another thread; the storage carved again and the blocks
+  // reused in the partly freed slabs must leave every live value intact.
+  int bad = 0;
+  std::vector<Html> kept;
+  for (int round = 0; round < 6; ++round) {
+    std::vector<Html> made;
+    for (int i = 0; i < 3000; ++i) made.push_back(list(round * 10000 + i, 1 + i % 37));
+    std::vector<Html> elsewhere;
+    for (int i = 0; i < 3000; ++i) {
+      if (i % 97 == 0) kept.push_back(std::move(made[i]));
+      else if (i % 3 == 0) elsewhere.push_back(std::move(made[i]));
+    }
+    made.clear();
+    std::thread([&elsewhere] { elsewhere.clear(); }).join();
+    for (int i = 0; i < 1000; ++i) {
+      const int items = 1 + (i * 5) % 37;
+      bad += compact(list(-i, items)) != expectedList(-i, items);
+    }
+  }
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    const int round = int(k) / 31, i = int(k) % 31 * 97;
+    bad += compact(kept[k]) != expectedList(round * 10000 + i, 1 + i % 37);
+  }
+  EXPECT_EQ(kept.size(), 6u * 31u);
+  EXPECT_EQ(bad, 0);
+}
+
 }  // namespace
