@@ -41,7 +41,7 @@ struct FreeBlock {
 struct Slab;
 
 struct Heap {
-  Slab* avail[kClasses] = {};                       // slabs holding freed blocks of the class
+  Slab* avail[kClasses] = {};                       // slabs holding freed blocks of the class, last freed into first
   std::atomic<FreeBlock*> remote[kClasses] = {};    // freed by other threads
   char* bump = nullptr;                             // the unused rest of the slab being carved
   char* end = nullptr;
@@ -105,14 +105,18 @@ inline FreeBlock* takeFreed(Heap& h, std::size_t cls) noexcept {
   return b;
 }
 
-// A block back with its owner, on the owner's thread.
+// A block back with its owner, on the owner's thread.  Its slab goes to the
+// front of the class's list, so the block freed last is given out first, as
+// near as may be to the blocks being made now.
 inline void releaseOwned(Heap& h, Slab& s, FreeBlock* b, std::size_t cls) noexcept {
-  if (!(b->next = s.free[cls])) {
+  if (h.avail[cls] != &s) {
+    if (s.free[cls]) unlinkAvail(h, s, cls);
     s.prevAvail[cls] = nullptr;
     s.nextAvail[cls] = h.avail[cls];
     if (h.avail[cls]) h.avail[cls]->prevAvail[cls] = &s;
     h.avail[cls] = &s;
   }
+  b->next = s.free[cls];
   s.free[cls] = b;
   if (--s.live == 0) slabEmptied(h, s);
 }
