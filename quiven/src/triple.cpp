@@ -41,7 +41,7 @@ Result<Arch> parseArch(M& m, const Cc& cc, const std::string& a) {
       {"mips", ArchKind::ArchMipseb},      {"mipseb", ArchKind::ArchMipseb}, {"mipsel", ArchKind::ArchMipsel},
       {"riscv64", ArchKind::ArchRISCV64},  {"wasm32", ArchKind::ArchWasm32},
   };
-  if (a == "arm" || a.starts_with("armv")) return findArmIsa(m, cc);
+  if (isArmArch(a)) return findArmIsa(m, cc);
   if (a == "powerpc64") return Arch::ppc64(platform::PPCABI::ELF_V1);
   if (a == "powerpc64le") return Arch::ppc64(platform::PPCABI::ELF_V2);
   for (const auto& [name, kind] : simple)

@@ -170,7 +170,7 @@ std::string hostTriple() {
 // A triple whose architecture the compiler's answers decide (the components
 // from detail::splitOn).
 bool isArmTriple(const std::vector<std::string>& parts) {
-  return parts.size() >= 2 && parts.size() <= 4 && (parts[0] == "arm" || parts[0].starts_with("armv"));
+  return parts.size() >= 2 && parts.size() <= 4 && detail::isArmArch(parts[0]);
 }
 
 // The architecture kind and OS that a triple names, found without a compiler

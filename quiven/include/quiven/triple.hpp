@@ -45,6 +45,10 @@ QUIVEN_API Result<ParsedTriple> parseTriple(M& m, const Cc& cc, const std::strin
 namespace detail {
 // The components between the "-": "" has none, "a-" has one, "-a" two.
 QUIVEN_API std::vector<std::string> splitOn(std::string_view s);
+// An architecture component whose instruction set and ABI the compiler decides.
+inline bool isArmArch(std::string_view component) {
+  return component == "arm" || component.starts_with("armv");
+}
 QUIVEN_API Result<platform::Arch> parseArch(M& m, const Cc& cc, const std::string& component);
 QUIVEN_API Result<platform::OS> parseOs(M& m, const std::string& component);
 }  // namespace detail
