@@ -47,21 +47,20 @@ ByteArrayHeader* fresh(std::size_t capacity) {
 namespace detail {
 
 MutableByteArray allocateFresh(std::size_t bytes, std::uint32_t flags) {
+  std::size_t capacity = bytes;
+  std::uint32_t c = 0;
 #if RT_BYTE_ARRAY_CACHE
   if (bytes <= kLargestCached) {
     // A small block, made in its class's size so that it can be reused.
     (void)&drain;  // registers the thread's drain on first use
-    std::size_t c = sizeClass(bytes);
-    std::size_t capacity = classCapacity(c);
-    ByteArrayHeader* h = fresh(capacity);
-    ++freeLists.handedOut;
-    return MutableByteArray(
-        ::new (h) ByteArrayHeader{{1}, bytes, capacity, flags | kSizeClass, static_cast<std::uint32_t>(c)});
+    c = static_cast<std::uint32_t>(sizeClass(bytes));
+    capacity = classCapacity(c);
+    flags |= kSizeClass;
   }
 #endif
-  ByteArrayHeader* h = fresh(bytes);
+  ByteArrayHeader* h = fresh(capacity);
   ++freeLists.handedOut;
-  return MutableByteArray(::new (h) ByteArrayHeader{{1}, bytes, bytes, flags, 0});
+  return MutableByteArray(::new (h) ByteArrayHeader{{1}, bytes, capacity, flags, c});
 }
 
 void freeByteArray(ByteArrayHeader* h) noexcept {

@@ -130,6 +130,24 @@ inline LehmerMatrix lehmerSteps(u128 uhu, u128 vhu, u128 floor = 0) noexcept {
   return {mag(A), mag(B), mag(C), mag(D), steps};
 }
 
+// Where the leading 124 bits of u (n words, top word non-zero) begin.
+inline std::size_t leadingShift(const Word* u, std::size_t n) noexcept {
+  std::size_t bits = 64 * n - static_cast<std::size_t>(std::countl_zero(u[n - 1]));
+  return bits > 124 ? bits - 124 : 0;
+}
+
+// The inverse of m applied to (u, v) over n words, in place; gives whether
+// the new pair is left exchanged, as (v, u), which it is after an odd number
+// of steps: the same form with the roles exchanged.
+inline bool applyLehmer(Word* u, Word* v, std::size_t n, const LehmerMatrix& m) noexcept {
+  if (m.steps % 2 == 0) {
+    kernel::applyMatrix(u, v, n, m.a, m.b, m.c, m.d);
+    return false;
+  }
+  kernel::applyMatrix(v, u, n, m.b, m.a, m.d, m.c);
+  return true;
+}
+
 // From this many words of the second number on, Euclid's steps are found
 // by halves (native_halfgcd.cpp) rather than 124 bits at a time.  A variable
 // so that tests can take small operands down the same path.
@@ -178,20 +196,14 @@ class EuclidWords {
         nv_ = 0;
         return;
       }
-      std::size_t bits = 64 * nu_ - static_cast<std::size_t>(std::countl_zero(u_[nu_ - 1]));
-      std::size_t shift = bits > 124 ? bits - 124 : 0;
+      std::size_t shift = leadingShift(u_, nu_);
       LehmerMatrix m = lehmerSteps(kernel::bitsAt(u_, nu_, shift), kernel::bitsAt(v_, nv_, shift));
       if (m.steps == 0) {
         divisionStep();
         continue;
       }
       std::memset(v_ + nv_, 0, (nu_ - nv_) * 8);
-      if (m.steps % 2 == 0) kernel::applyMatrix(u_, v_, nu_, m.a, m.b, m.c, m.d);
-      else {
-        // The same form with the roles exchanged leaves the new pair swapped.
-        kernel::applyMatrix(v_, u_, nu_, m.b, m.a, m.d, m.c);
-        std::swap(u_, v_);
-      }
+      if (applyLehmer(u_, v_, nu_, m)) std::swap(u_, v_);
       std::size_t n = nu_;
       nu_ = kernel::normSize(u_, n);
       nv_ = kernel::normSize(v_, n);

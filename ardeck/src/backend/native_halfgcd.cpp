@@ -11,7 +11,6 @@
 // x > y > 0 is the beginning of Euclid's algorithm on (u, v): the continued
 // fraction of u / v is then q1 .. qk followed by that of x / y > 1.
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -177,8 +176,7 @@ Matrix divisionStep(Nat& u, Nat& v) {
 void lehmerUntil(Nat& u, Nat& v, std::size_t s, Matrix& m) {
   while (v.size() > s) {
     std::size_t nu = u.size();
-    std::size_t bits = 64 * nu - static_cast<std::size_t>(std::countl_zero(u[nu - 1]));
-    std::size_t shift = bits > 124 ? bits - 124 : 0;
+    std::size_t shift = leadingShift(u.data(), nu);
     // u has more than s words, so the bound 2^(64 s) is below its top 124 bits.
     u128 floor = 64 * s >= shift ? static_cast<u128>(1) << (64 * s - shift) : 1;
     LehmerMatrix l = lehmerSteps(bitsAt(u.data(), nu, shift), bitsAt(v.data(), v.size(), shift), floor);
@@ -187,11 +185,7 @@ void lehmerUntil(Nat& u, Nat& v, std::size_t s, Matrix& m) {
       continue;
     }
     v.resize(nu, 0);
-    if (l.steps % 2 == 0) applyMatrix(u.data(), v.data(), nu, l.a, l.b, l.c, l.d);
-    else {
-      applyMatrix(v.data(), u.data(), nu, l.b, l.a, l.d, l.c);
-      std::swap(u, v);
-    }
+    if (applyLehmer(u.data(), v.data(), nu, l)) std::swap(u, v);
     trim(u);
     trim(v);
     appendLehmer(m, l);
