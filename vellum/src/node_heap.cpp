@@ -52,8 +52,7 @@ void startCarving(Heap& h, Slab& s) noexcept {
 void newSlab(Heap& h) {
   void* memory = std::aligned_alloc(kSlabSize, kSlabSize);
   if (!memory) throw std::bad_alloc();
-  auto* s = new (memory) Slab{&h, h.slabs};
-  h.slabs = s;
+  auto* s = new (memory) Slab{&h};
   startCarving(h, *s);
 }
 

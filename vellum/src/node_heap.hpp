@@ -47,7 +47,6 @@ struct Heap {
   char* end = nullptr;
   Slab* carving = nullptr;
   Slab* empty = nullptr;                            // slabs whose every block came back
-  Slab* slabs = nullptr;
   Heap* nextSpare = nullptr;
 };
 
@@ -57,7 +56,6 @@ struct Heap {
 // frees that would send each allocation to memory out of the caches.
 struct alignas(64) Slab {
   Heap* owner;
-  Slab* next;
   Slab* nextEmpty = nullptr;
   std::uint32_t live = 0;                           // blocks given out and not yet back with the owner
   FreeBlock* free[kClasses] = {};
