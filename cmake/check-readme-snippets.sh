@@ -56,11 +56,9 @@ check_block() {
     fi
   fi
 }
-export -f check_block; export work cxx
-export includes_str="${includes[*]}" link_str="${link[*]}"
 failed=0
 for i in $(seq 1 "$n"); do
-  ( includes=($includes_str); link=($link_str); check_block "$i" ) >"$work/$i.log" 2>&1 &
+  check_block "$i" >"$work/$i.log" 2>&1 &
   if [ $((i % $(nproc))) -eq 0 ]; then wait; fi
 done
 wait

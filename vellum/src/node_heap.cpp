@@ -52,8 +52,7 @@ void startCarving(Heap& h, Slab& s) noexcept {
 void newSlab(Heap& h) {
   void* memory = std::aligned_alloc(kSlabSize, kSlabSize);
   if (!memory) throw std::bad_alloc();
-  auto* s = new (memory) Slab{&h, h.slabs};
-  h.slabs = s;
+  auto* s = new (memory) Slab{&h};
   startCarving(h, *s);
 }
 
@@ -76,8 +75,7 @@ void* take(Heap& h, std::size_t cls) {
   if (FreeBlock* b = takeFreed(h, cls)) return b;
   takeBackRemote(h);
   if (FreeBlock* b = takeFreed(h, cls)) return b;
-  const std::size_t size = cls * kGrain;
-  if (static_cast<std::size_t>(h.end - h.bump) < size) {
+  if (!fitsCarving(h, cls)) {
     // What is left of the slab being carved comes back when all its blocks do.
     if (Slab* s = h.empty) {
       h.empty = s->nextEmpty;
@@ -86,10 +84,7 @@ void* take(Heap& h, std::size_t cls) {
       newSlab(h);
     }
   }
-  void* p = h.bump;
-  h.bump += size;
-  ++h.carving->live;
-  return p;
+  return carve(h, cls);
 }
 
 }  // namespace

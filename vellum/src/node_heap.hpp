@@ -47,7 +47,6 @@ struct Heap {
   char* end = nullptr;
   Slab* carving = nullptr;
   Slab* empty = nullptr;                            // slabs whose every block came back
-  Slab* slabs = nullptr;
   Heap* nextSpare = nullptr;
 };
 
@@ -57,7 +56,6 @@ struct Heap {
 // frees that would send each allocation to memory out of the caches.
 struct alignas(64) Slab {
   Heap* owner;
-  Slab* next;
   Slab* nextEmpty = nullptr;
   std::uint32_t live = 0;                           // blocks given out and not yet back with the owner
   FreeBlock* free[kClasses] = {};
@@ -105,6 +103,18 @@ inline FreeBlock* takeFreed(Heap& h, std::size_t cls) noexcept {
   return b;
 }
 
+inline bool fitsCarving(const Heap& h, std::size_t cls) noexcept {
+  return static_cast<std::size_t>(h.end - h.bump) >= cls * kGrain;
+}
+
+// The next block of the class from the slab being carved, which has room for it.
+inline void* carve(Heap& h, std::size_t cls) noexcept {
+  void* p = h.bump;
+  h.bump += cls * kGrain;
+  ++h.carving->live;
+  return p;
+}
+
 // A block back with its owner, on the owner's thread.  Its slab goes to the
 // front of the class's list, so the block freed last is given out first, as
 // near as may be to the blocks being made now.
@@ -128,13 +138,7 @@ inline void* allocate(std::size_t bytes) {
       const std::size_t cls = classOf(bytes);
       if (Heap* h = current) [[likely]] {
         if (FreeBlock* b = takeFreed(*h, cls)) return b;
-        const std::size_t size = cls * kGrain;
-        if (static_cast<std::size_t>(h->end - h->bump) >= size) {
-          void* p = h->bump;
-          h->bump += size;
-          ++h->carving->live;
-          return p;
-        }
+        if (fitsCarving(*h, cls)) return carve(*h, cls);
       }
       return allocateSlow(cls);
     }
