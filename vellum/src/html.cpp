@@ -42,14 +42,14 @@ namespace detail {
 // A document nested a million deep must not unwind a million destructor
 // frames: the contents of nodes owned by nobody else are taken apart here,
 // one level at a time, before this node's own members go.
-Node::~Node() {
+TagNode::~TagNode() {
   if (content.empty()) return;
   std::vector<Html> pending;
   pending.push_back(std::move(content));
   const auto takeApart = [&pending](const HtmlElement& e) {
     // Only a node that dies with its owner is taken apart; a shared one keeps its content.
-    if (e.soleOwner()) {
-      Node& n = const_cast<Node&>(e.node());
+    if (e.isHtmlTag() && e.soleOwner()) {
+      auto& n = const_cast<TagNode&>(e.node().tag());
       if (!n.content.empty()) pending.push_back(std::move(n.content));
     }
   };
@@ -84,15 +84,20 @@ void Block::destroy(Block* b) noexcept {
   heap::release(b, bytes);
 }
 
-const std::vector<HtmlAttr>& Node::attrs() const noexcept {
+const std::vector<HtmlAttr>& TagNode::attrs() const noexcept {
   static const std::vector<HtmlAttr> none;
   return attrList ? *attrList : none;
 }
 
 void release(const Node* n) noexcept {
   if (n->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    n->~Node();
-    heap::release(const_cast<Node*>(n), sizeof(Node));
+    if (n->isTag) {
+      n->tag().~TagNode();
+      heap::release(const_cast<TagNode*>(&n->tag()), sizeof(TagNode));
+    } else {
+      n->~Node();
+      heap::release(const_cast<Node*>(n), sizeof(Node));
+    }
   }
 }
 
@@ -109,12 +114,11 @@ HtmlElement HtmlString(std::string text) {
 }
 
 HtmlElement HtmlTag(std::string name, std::vector<HtmlAttr> attrs, Html content) {
-  auto* n = new (detail::heap::allocate(sizeof(detail::Node))) detail::Node;
+  auto* n = new (detail::heap::allocate(sizeof(detail::TagNode))) detail::TagNode;
   n->emptyName = isValidHtmlITag(name);
   n->text = std::move(name);
   if (!attrs.empty()) n->attrList = std::make_unique<const std::vector<HtmlAttr>>(std::move(attrs));
   n->content = std::move(content);
-  n->isTag = true;
   return HtmlElement(n);
 }
 
@@ -124,11 +128,11 @@ const std::string& markupTag(const HtmlElement& e) {
 }
 const std::vector<HtmlAttr>& markupAttrs(const HtmlElement& e) {
   if (!e.isHtmlTag()) throw lumo::RecordFieldError("markupAttrs");
-  return e.node().attrs();
+  return e.node().tag().attrs();
 }
 const Html& markupContent(const HtmlElement& e) {
   if (!e.isHtmlTag()) throw lumo::RecordFieldError("markupContent");
-  return e.node().content;
+  return e.node().tag().content;
 }
 
 // ---- Html --------------------------------------------------------------------
@@ -234,7 +238,7 @@ Html changeAttrs(const Html& h, const AttrRewrite& f) {
     if (e.isHtmlString()) {
       out.push_back(e);
     } else {
-      const detail::Node& n = e.node();
+      const detail::TagNode& n = e.node().tag();
       out.push_back(HtmlTag(n.text, f(n.attrs()), n.content));
     }
   }

@@ -13,6 +13,7 @@
 namespace vellum {
 
 using detail::Node;
+using detail::TagNode;
 
 bool isValidHtmlITag(std::string_view name) noexcept {
   return std::find(validHtmlITags.begin(), validHtmlITags.end(), name) != validHtmlITags.end();
@@ -46,7 +47,7 @@ struct Frame {
   const HtmlElement* begin;
   const HtmlElement* next;
   const HtmlElement* end;
-  const Node* tag;  // null for the top level
+  const TagNode* tag;  // null for the top level
   std::int64_t level;
 };
 
@@ -116,7 +117,7 @@ class Writer {
     len_ = static_cast<std::size_t>(breakAt<true>(p, level) - buf_);
   }
   // "<", the name and the attributes, without line feeds (the pretty lines).
-  void openStripped(const Node& n) {
+  void openStripped(const TagNode& n) {
     put('<');
     putStripped(n.text);
     for (const HtmlAttr& a : n.attrs()) {
@@ -134,7 +135,7 @@ class Writer {
 
   // "<", the name, the attributes, nl(level) with line breaks, then `end`.
   template <bool kBreaks>
-  void startTag(const Node& n, std::int64_t level, std::string_view end) {
+  void startTag(const TagNode& n, std::int64_t level, std::string_view end) {
     char* p = room(openSize(n) + breakSize<kBreaks>(level) + end.size() + kSlack);
     p = openAt(p, n);
     p = breakAt<kBreaks>(p, level);
@@ -150,7 +151,7 @@ class Writer {
   }
   // The element with its one text, start tag, text and end tag at `level`.
   template <bool kBreaks>
-  void element(const Node& n, const std::string& text, std::int64_t level) {
+  void element(const TagNode& n, const std::string& text, std::int64_t level) {
     const std::size_t brk = breakSize<kBreaks>(level);
     char* p = room(openSize(n) + text.size() + n.text.size() + 4 + 2 * brk + kSlack);
     p = openAt(p, n);
@@ -172,14 +173,14 @@ class Writer {
       cap_ = n;
     }
   }
-  static std::size_t openSize(const Node& n) {
+  static std::size_t openSize(const TagNode& n) {
     std::size_t size = 1 + n.text.size();
     if (const auto* attrs = n.attrList.get()) {
       for (const HtmlAttr& a : *attrs) size += a.name.size() + a.value.size() + 4;
     }
     return size;
   }
-  static char* openAt(char* p, const Node& n) {
+  static char* openAt(char* p, const TagNode& n) {
     *p++ = '<';
     p = copy(p, n.text);
     if (const auto* attrs = n.attrList.get()) {
@@ -279,8 +280,8 @@ class Writer {
 inline void lookAhead(const HtmlElement* next, const HtmlElement* end) {
   const auto ahead = end - next;
   if (ahead > 4) __builtin_prefetch(next[4].nodePtr());
-  if (ahead > 2) {
-    const Html& content = next[2].node().content;
+  if (ahead > 2 && next[2].node().isTag) {
+    const Html& content = next[2].node().tag().content;
     if (const Node* child = detail::HtmlAccess::inlineNode(content)) {
       __builtin_prefetch(child);
     } else if (!content.empty()) {
@@ -297,6 +298,8 @@ inline void lookAhead(const HtmlElement* next, const HtmlElement* end) {
 constexpr std::ptrdiff_t kAheadBytes = 2048;
 inline void aheadInMemory(const Node& n) {
   __builtin_prefetch(reinterpret_cast<const char*>(&n) + kAheadBytes);
+}
+inline void aheadInMemory(const TagNode& n) {
   if (const Node* child = detail::HtmlAccess::inlineNode(n.content)) {
     __builtin_prefetch(reinterpret_cast<const char*>(child) + kAheadBytes);
   }
@@ -340,13 +343,17 @@ void walk(Style style, std::int64_t level, const HtmlElement* begin, const HtmlE
     const std::int64_t at = f.level;
     if (!n.isTag) {
       style.text(n, at);
-    } else if (n.emptyName && n.content.empty()) {
-      style.empty(n, at);
-    } else if (const Node* t = onlyText(n.content)) {
-      style.withText(n, *t, at);
+      continue;
+    }
+    const TagNode& t = n.tag();
+    aheadInMemory(t);
+    if (t.emptyName && t.content.empty()) {
+      style.empty(t, at);
+    } else if (const Node* only = onlyText(t.content)) {
+      style.withText(t, *only, at);
     } else {
-      const std::int64_t inner = style.open(n, at);
-      stack.push_back({first(n.content), first(n.content), last(n.content), &n, inner});
+      const std::int64_t inner = style.open(t, at);
+      stack.push_back({first(t.content), first(t.content), last(t.content), &t, inner});
     }
   }
 }
@@ -359,9 +366,9 @@ struct MarkupStyle {
 
   void close(const Node& tag, std::int64_t level) { w.endTag<kLineBreaks>(tag.text, level - 2); }
   void text(const Node& n, std::int64_t) { w.putText(n.text); }
-  void empty(const Node& n, std::int64_t at) { w.startTag<kLineBreaks>(n, at, " />"); }
-  void withText(const Node& n, const Node& t, std::int64_t at) { w.element<kLineBreaks>(n, t.text, at); }
-  std::int64_t open(const Node& n, std::int64_t at) {
+  void empty(const TagNode& n, std::int64_t at) { w.startTag<kLineBreaks>(n, at, " />"); }
+  void withText(const TagNode& n, const Node& t, std::int64_t at) { w.element<kLineBreaks>(n, t.text, at); }
+  std::int64_t open(const TagNode& n, std::int64_t at) {
     w.startTag<kLineBreaks>(n, at, ">");
     return kLineBreaks ? at + 2 : 0;
   }
@@ -388,18 +395,18 @@ struct PrettyStyle {
     w.putText(n.text);
     endLine();
   }
-  void empty(const Node& n, std::int64_t depth) {
+  void empty(const TagNode& n, std::int64_t depth) {
     indent(depth);
     w.openStripped(n);
     w.put(" />");
     endLine();
   }
-  void withText(const Node& n, const Node& t, std::int64_t depth) {
+  void withText(const TagNode& n, const Node& t, std::int64_t depth) {
     open(n, depth);
     text(t, depth + 1);
     endTag(n, depth);
   }
-  std::int64_t open(const Node& n, std::int64_t depth) {
+  std::int64_t open(const TagNode& n, std::int64_t depth) {
     indent(depth);
     w.openStripped(n);
     w.put('>');

@@ -54,6 +54,7 @@ struct HtmlAttr {
 
 namespace detail {
 struct Node;
+struct TagNode;
 struct Block;
 struct HtmlAccess;
 // Reference counts of the shared storage; the last release frees it.
@@ -97,6 +98,7 @@ class VELLUM_API HtmlElement {
   bool soleOwner() const noexcept;
   const detail::Node* node_ = nullptr;
   friend struct detail::Node;
+  friend struct detail::TagNode;
   friend class Html;
   friend VELLUM_API HtmlElement HtmlString(std::string text);
   friend VELLUM_API HtmlElement HtmlTag(std::string name, std::vector<HtmlAttr> attrs, Html content);
@@ -162,29 +164,45 @@ class VELLUM_API Html {
   detail::Block* many_ = nullptr;  // the buffer of a longer one,
   std::uint32_t begin_ = 0;        // viewed from begin_
   std::uint32_t end_ = 0;          // to end_
-  friend struct detail::Node;
+  friend struct detail::TagNode;
   friend struct detail::HtmlAccess;
 };
 
 namespace detail {
-// Shared storage of one element, 72 bytes.  Destruction of deep trees
-// is iterative.
+struct TagNode;
+
+// Shared storage of one element.  A text needs only its count and its
+// characters, so a text node is the common part alone and a tag node adds
+// the attributes and the content: the renderers load every node, and the
+// nodes of texts are half of most documents.  Destruction of deep trees is
+// iterative.
 struct VELLUM_API Node {
   mutable std::atomic<std::uint32_t> refs{1};
   bool isTag = false;
   bool emptyName = false;  // the name is one of validHtmlITags
   std::string text;        // the text of an HtmlString, the name of an HtmlTag
-  std::unique_ptr<const std::vector<HtmlAttr>> attrList;
-  Html content;
 
   Node() = default;
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
-  ~Node();
+
+  // The tag fields; only for a node whose isTag is set.
+  const TagNode& tag() const noexcept;
+};
+
+struct VELLUM_API TagNode : Node {
+  std::unique_ptr<const std::vector<HtmlAttr>> attrList;
+  Html content;
+
+  TagNode() { isTag = true; }
+  ~TagNode();
 
   const std::vector<HtmlAttr>& attrs() const noexcept;
 };
-static_assert(sizeof(Node) <= 72, "the renderers load one node per element: keep it small");
+static_assert(sizeof(Node) <= 40 && sizeof(TagNode) <= 72,
+              "the renderers load one node per element: keep them small");
+
+inline const TagNode& Node::tag() const noexcept { return static_cast<const TagNode&>(*this); }
 
 // Shared storage of sequences of two or more elements, with its slots
 // directly after it (one allocation, no pointer to follow): slots
