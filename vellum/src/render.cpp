@@ -87,8 +87,9 @@ class Writer {
     std::memcpy(room(s.size()), s.data(), s.size());
     len_ += s.size();
   }
-  void putText(const std::string& s) {
-    copy(room(s.size() + kSlack), s);
+  // The text of a text node.
+  void putText(std::string_view s) {
+    copyText(room(s.size() + kSlack), s);
     len_ += s.size();
   }
   void put(char c) {
@@ -119,7 +120,7 @@ class Writer {
   // "<", the name and the attributes, without line feeds (the pretty lines).
   void openStripped(const TagNode& n) {
     put('<');
-    putStripped(n.text);
+    putStripped(n.name());
     for (const HtmlAttr& a : n.attrs()) {
       put(' ');
       putStripped(a.name);
@@ -144,21 +145,21 @@ class Writer {
   }
   // "</", the name, nl(level) with line breaks, ">".
   template <bool kBreaks>
-  void endTag(const std::string& name, std::int64_t level) {
+  void endTag(std::string_view name, std::int64_t level) {
     char* p = room(name.size() + 3 + breakSize<kBreaks>(level) + kSlack);
     p = closeAt<kBreaks>(p, name, level);
     len_ = static_cast<std::size_t>(p - buf_);
   }
   // The element with its one text, start tag, text and end tag at `level`.
   template <bool kBreaks>
-  void element(const TagNode& n, const std::string& text, std::int64_t level) {
+  void element(const TagNode& n, std::string_view text, std::int64_t level) {
     const std::size_t brk = breakSize<kBreaks>(level);
-    char* p = room(openSize(n) + text.size() + n.text.size() + 4 + 2 * brk + kSlack);
+    char* p = room(openSize(n) + text.size() + n.name().size() + 4 + 2 * brk + kSlack);
     p = openAt(p, n);
     p = breakAt<kBreaks>(p, level);
     *p++ = '>';
-    p = copy(p, text);
-    p = closeAt<kBreaks>(p, n.text, level);
+    p = copyText(p, text);
+    p = closeAt<kBreaks>(p, n.name(), level);
     len_ = static_cast<std::size_t>(p - buf_);
   }
 
@@ -174,7 +175,7 @@ class Writer {
     }
   }
   static std::size_t openSize(const TagNode& n) {
-    std::size_t size = 1 + n.text.size();
+    std::size_t size = 1 + n.name().size();
     if (const auto* attrs = n.attrList.get()) {
       for (const HtmlAttr& a : *attrs) size += a.name.size() + a.value.size() + 4;
     }
@@ -182,7 +183,7 @@ class Writer {
   }
   static char* openAt(char* p, const TagNode& n) {
     *p++ = '<';
-    p = copy(p, n.text);
+    p = copyText(p, n.name());
     if (const auto* attrs = n.attrList.get()) {
       for (const HtmlAttr& a : *attrs) {
         *p++ = ' ';
@@ -196,10 +197,10 @@ class Writer {
     return p;
   }
   template <bool kBreaks>
-  static char* closeAt(char* p, const std::string& name, std::int64_t level) {
+  static char* closeAt(char* p, std::string_view name, std::int64_t level) {
     *p++ = '<';
     *p++ = '/';
-    p = copy(p, name);
+    p = copyText(p, name);
     p = breakAt<kBreaks>(p, level);
     *p++ = '>';
     return p;
@@ -257,6 +258,16 @@ class Writer {
   static char* copy(char* p, const std::string& s) {
     if (s.size() <= kSlack && s.capacity() + 1 >= kSlack) {
       std::memcpy(p, s.data(), kSlack);
+    } else {
+      std::memcpy(p, s.data(), s.size());
+    }
+    return p + s.size();
+  }
+  // A node keeps kSlack bytes readable past the start of its characters.
+  static_assert(kSlack <= detail::Node::kTextSlack);
+  static char* copyText(char* p, std::string_view s) {
+    if (s.size() <= kSlack) {
+      std::memcpy(p, s.data(), kSlack);  // one fixed-size move, no call
     } else {
       std::memcpy(p, s.data(), s.size());
     }
@@ -364,10 +375,10 @@ template <bool kLineBreaks>
 struct MarkupStyle {
   Writer& w;
 
-  void close(const Node& tag, std::int64_t level) { w.endTag<kLineBreaks>(tag.text, level - 2); }
-  void text(const Node& n, std::int64_t) { w.putText(n.text); }
+  void close(const TagNode& tag, std::int64_t level) { w.endTag<kLineBreaks>(tag.name(), level - 2); }
+  void text(const Node& n, std::int64_t) { w.putText(n.text()); }
   void empty(const TagNode& n, std::int64_t at) { w.startTag<kLineBreaks>(n, at, " />"); }
-  void withText(const TagNode& n, const Node& t, std::int64_t at) { w.element<kLineBreaks>(n, t.text, at); }
+  void withText(const TagNode& n, const Node& t, std::int64_t at) { w.element<kLineBreaks>(n, t.text(), at); }
   std::int64_t open(const TagNode& n, std::int64_t at) {
     w.startTag<kLineBreaks>(n, at, ">");
     return kLineBreaks ? at + 2 : 0;
@@ -382,17 +393,17 @@ struct PrettyStyle {
   EndLine endLine;
 
   void indent(std::int64_t depth) { w.fill(static_cast<std::size_t>(3 * depth), ' '); }
-  void endTag(const Node& tag, std::int64_t depth) {
+  void endTag(const TagNode& tag, std::int64_t depth) {
     indent(depth);
     w.put("</");
-    w.putStripped(tag.text);
+    w.putStripped(tag.name());
     w.put('>');
     endLine();
   }
-  void close(const Node& tag, std::int64_t level) { endTag(tag, level - 1); }
+  void close(const TagNode& tag, std::int64_t level) { endTag(tag, level - 1); }
   void text(const Node& n, std::int64_t depth) {
     indent(depth);
-    w.putText(n.text);
+    w.putText(n.text());
     endLine();
   }
   void empty(const TagNode& n, std::int64_t depth) {

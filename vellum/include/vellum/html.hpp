@@ -23,6 +23,7 @@
 // `element << x` gives content to an element function, and `x[{attrs...}]`
 // appends attributes (also `addAttrs(x, attrs)`).
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -171,24 +172,41 @@ class VELLUM_API Html {
 namespace detail {
 struct TagNode;
 
-// Shared storage of one element.  A text needs only its count and its
-// characters, so a text node is the common part alone and a tag node adds
-// the attributes and the content: the renderers load every node, and the
-// nodes of texts are half of most documents.  Destruction of deep trees is
-// iterative.
+// Shared storage of one element.  The renderers load every node, so nodes
+// are kept small: a text node is this header with the characters right
+// after it, and a tag node adds the attributes and the content, with the
+// name's characters after those.  The count of a node's characters is here,
+// or in front of the characters when it does not fit.  Destruction of deep
+// trees is iterative.
 struct VELLUM_API Node {
   mutable std::atomic<std::uint32_t> refs{1};
   bool isTag = false;
-  bool emptyName = false;  // the name is one of validHtmlITags
-  std::string text;        // the text of an HtmlString, the name of an HtmlTag
+  bool emptyName = false;         // the name is one of validHtmlITags
+  std::uint16_t shortSize = 0;    // the count of the characters, or kLongText
+
+  static constexpr std::uint16_t kLongText = 0xFFFF;
+  // A node has this many bytes past its characters' start, so that short
+  // characters may be copied in one fixed-size move.
+  static constexpr std::size_t kTextSlack = 16;
 
   Node() = default;
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
 
+  // The text of an HtmlString.
+  std::string_view text() const noexcept { return chars(reinterpret_cast<const char*>(this + 1)); }
   // The tag fields; only for a node whose isTag is set.
   const TagNode& tag() const noexcept;
+
+ protected:
+  std::string_view chars(const char* at) const noexcept {
+    if (shortSize != kLongText) [[likely]] return {at, shortSize};
+    std::size_t n;
+    std::memcpy(&n, at, sizeof n);
+    return {at + sizeof n, n};
+  }
 };
+static_assert(sizeof(Node) == 8);
 
 struct VELLUM_API TagNode : Node {
   std::unique_ptr<const std::vector<HtmlAttr>> attrList;
@@ -197,10 +215,10 @@ struct VELLUM_API TagNode : Node {
   TagNode() { isTag = true; }
   ~TagNode();
 
+  std::string_view name() const noexcept { return chars(reinterpret_cast<const char*>(this + 1)); }
   const std::vector<HtmlAttr>& attrs() const noexcept;
 };
-static_assert(sizeof(Node) <= 40 && sizeof(TagNode) <= 72,
-              "the renderers load one node per element: keep them small");
+static_assert(sizeof(TagNode) <= 40, "the renderers load one node per element: keep it small");
 
 inline const TagNode& Node::tag() const noexcept { return static_cast<const TagNode&>(*this); }
 
@@ -236,7 +254,7 @@ inline bool HtmlElement::soleOwner() const noexcept { return node_->refs.load(st
 inline bool HtmlElement::isHtmlString() const noexcept { return !node_->isTag; }
 inline std::optional<std::string_view> HtmlElement::htmlString() const noexcept {
   if (node_->isTag) return std::nullopt;
-  return std::string_view(node_->text);
+  return node_->text();
 }
 
 inline Html::Html(const Html& o) noexcept : one_(o.one_), many_(o.many_), begin_(o.begin_), end_(o.end_) {
@@ -257,7 +275,7 @@ inline std::span<const HtmlElement> Html::elements() const noexcept {
 [[nodiscard]] inline std::span<const HtmlElement> getHtmlElements(const Html& h) noexcept {
   return h.elements();
 }
-[[nodiscard]] VELLUM_API const std::string& markupTag(const HtmlElement& e);
+[[nodiscard]] VELLUM_API std::string markupTag(const HtmlElement& e);
 [[nodiscard]] VELLUM_API const std::vector<HtmlAttr>& markupAttrs(const HtmlElement& e);
 [[nodiscard]] VELLUM_API const Html& markupContent(const HtmlElement& e);
 
