@@ -285,22 +285,6 @@ class Writer {
   std::size_t len_ = 0;
 };
 
-// The walk is bound by the latency of loading nodes: ask for the nodes a few
-// siblings ahead, and for the inline child of a nearer one, so that those
-// loads overlap with the writing.
-inline void lookAhead(const HtmlElement* next, const HtmlElement* end) {
-  const auto ahead = end - next;
-  if (ahead > 4) __builtin_prefetch(next[4].nodePtr());
-  if (ahead > 2 && next[2].node().isTag) {
-    const Html& content = next[2].node().tag().content;
-    if (const Node* child = detail::HtmlAccess::inlineNode(content)) {
-      __builtin_prefetch(child);
-    } else if (!content.empty()) {
-      __builtin_prefetch(content.elements().data());
-    }
-  }
-}
-
 // Nodes made one after another lie one after another in their slab (see
 // node_heap.hpp), and a document is mostly made in the order it is written:
 // the memory some way past a node, and past its inline child (made in a
@@ -348,7 +332,6 @@ void walk(Style style, std::int64_t level, const HtmlElement* begin, const HtmlE
       stack.pop_back();
       continue;
     }
-    lookAhead(f.next, f.end);
     const Node& n = (f.next++)->node();
     aheadInMemory(n);
     const std::int64_t at = f.level;
