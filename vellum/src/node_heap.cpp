@@ -55,7 +55,7 @@ void startCarving(Heap& h, Slab& s) noexcept {
 // a few small documents holds little memory.  Later ones come from regions
 // of 2 MB that the kernel may back with one huge page: a walk over a large
 // document then needs one TLB entry per 2 MB instead of one per 4 KB page,
-// which took a third off the time of rendering a large table.
+// which took 13-43% off the time of rendering a large table.
 constexpr std::size_t kRegionSize = std::size_t{1} << 21;
 constexpr std::uint32_t kSingleSlabs = 16;
 

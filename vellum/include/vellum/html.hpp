@@ -23,8 +23,8 @@
 // `element << x` gives content to an element function, and `x[{attrs...}]`
 // appends attributes (also `addAttrs(x, attrs)`).
 #include <atomic>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -98,7 +98,6 @@ class VELLUM_API HtmlElement {
   explicit HtmlElement(const detail::Node* adopted) noexcept : node_(adopted) {}
   bool soleOwner() const noexcept;
   const detail::Node* node_ = nullptr;
-  friend struct detail::Node;
   friend struct detail::TagNode;
   friend class Html;
   friend VELLUM_API HtmlElement HtmlString(std::string text);
@@ -170,8 +169,6 @@ class VELLUM_API Html {
 };
 
 namespace detail {
-struct TagNode;
-
 // Shared storage of one element.  The renderers load every node, so nodes
 // are kept small: a text node is this header with the characters right
 // after it, and a tag node adds the attributes and the content, with the
