@@ -1,6 +1,8 @@
 #include "vellum/html.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <optional>
@@ -42,14 +44,14 @@ namespace detail {
 // A document nested a million deep must not unwind a million destructor
 // frames: the contents of nodes owned by nobody else are taken apart here,
 // one level at a time, before this node's own members go.
-Node::~Node() {
+TagNode::~TagNode() {
   if (content.empty()) return;
   std::vector<Html> pending;
   pending.push_back(std::move(content));
   const auto takeApart = [&pending](const HtmlElement& e) {
     // Only a node that dies with its owner is taken apart; a shared one keeps its content.
-    if (e.soleOwner()) {
-      Node& n = const_cast<Node&>(e.node());
+    if (e.isHtmlTag() && e.soleOwner()) {
+      auto& n = const_cast<TagNode&>(e.node().tag());
       if (!n.content.empty()) pending.push_back(std::move(n.content));
     }
   };
@@ -84,15 +86,46 @@ void Block::destroy(Block* b) noexcept {
   heap::release(b, bytes);
 }
 
-const std::vector<HtmlAttr>& Node::attrs() const noexcept {
+const std::vector<HtmlAttr>& TagNode::attrs() const noexcept {
   static const std::vector<HtmlAttr> none;
   return attrList ? *attrList : none;
 }
 
+namespace {
+
+bool longText(std::size_t size) noexcept { return size >= Node::kLongText; }
+
+// The bytes of a node of `fixed` bytes whose characters, `size` of them, follow.
+std::size_t nodeSize(std::size_t fixed, std::size_t size) noexcept {
+  return fixed + (longText(size) ? sizeof(std::size_t) : 0) + std::max(size, Node::kTextSlack);
+}
+
+// Writes the count and the characters at `at`, right after the node's fixed part.
+void placeChars(Node& n, char* at, std::string_view s) noexcept {
+  const std::size_t size = s.size();
+  if (longText(size)) {
+    n.shortSize = Node::kLongText;
+    std::memcpy(at, &size, sizeof size);
+    at += sizeof size;
+  } else {
+    n.shortSize = static_cast<std::uint16_t>(size);
+  }
+  std::memcpy(at, s.data(), size);
+}
+
+}  // namespace
+
 void release(const Node* n) noexcept {
   if (n->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    n->~Node();
-    heap::release(const_cast<Node*>(n), sizeof(Node));
+    if (n->isTag) {
+      const std::size_t bytes = nodeSize(sizeof(TagNode), n->tag().name().size());
+      n->tag().~TagNode();
+      heap::release(const_cast<TagNode*>(&n->tag()), bytes);
+    } else {
+      const std::size_t bytes = nodeSize(sizeof(Node), n->text().size());
+      n->~Node();
+      heap::release(const_cast<Node*>(n), bytes);
+    }
   }
 }
 
@@ -103,32 +136,35 @@ void release(Block* b) noexcept {
 }  // namespace detail
 
 HtmlElement HtmlString(std::string text) {
-  auto* n = new (detail::heap::allocate(sizeof(detail::Node))) detail::Node;
-  n->text = std::move(text);
+  using detail::Node;
+  auto* n = new (detail::heap::allocate(detail::nodeSize(sizeof(Node), text.size()))) Node;
+  detail::placeChars(*n, reinterpret_cast<char*>(n + 1), text);
   return HtmlElement(n);
 }
 
 HtmlElement HtmlTag(std::string name, std::vector<HtmlAttr> attrs, Html content) {
-  auto* n = new (detail::heap::allocate(sizeof(detail::Node))) detail::Node;
+  using detail::TagNode;
+  std::unique_ptr<const std::vector<HtmlAttr>> attrList;
+  if (!attrs.empty()) attrList = std::make_unique<const std::vector<HtmlAttr>>(std::move(attrs));
+  auto* n = new (detail::heap::allocate(detail::nodeSize(sizeof(TagNode), name.size()))) TagNode;
   n->emptyName = isValidHtmlITag(name);
-  n->text = std::move(name);
-  if (!attrs.empty()) n->attrList = std::make_unique<const std::vector<HtmlAttr>>(std::move(attrs));
+  detail::placeChars(*n, reinterpret_cast<char*>(n + 1), name);
+  n->attrList = std::move(attrList);
   n->content = std::move(content);
-  n->isTag = true;
   return HtmlElement(n);
 }
 
-const std::string& markupTag(const HtmlElement& e) {
+std::string markupTag(const HtmlElement& e) {
   if (!e.isHtmlTag()) throw lumo::RecordFieldError("markupTag");
-  return e.node().text;
+  return std::string(e.node().tag().name());
 }
 const std::vector<HtmlAttr>& markupAttrs(const HtmlElement& e) {
   if (!e.isHtmlTag()) throw lumo::RecordFieldError("markupAttrs");
-  return e.node().attrs();
+  return e.node().tag().attrs();
 }
 const Html& markupContent(const HtmlElement& e) {
   if (!e.isHtmlTag()) throw lumo::RecordFieldError("markupContent");
-  return e.node().content;
+  return e.node().tag().content;
 }
 
 // ---- Html --------------------------------------------------------------------
@@ -234,8 +270,8 @@ Html changeAttrs(const Html& h, const AttrRewrite& f) {
     if (e.isHtmlString()) {
       out.push_back(e);
     } else {
-      const detail::Node& n = e.node();
-      out.push_back(HtmlTag(n.text, f(n.attrs()), n.content));
+      const detail::TagNode& n = e.node().tag();
+      out.push_back(HtmlTag(std::string(n.name()), f(n.attrs()), n.content));
     }
   }
   return Html(std::move(out));

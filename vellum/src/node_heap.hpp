@@ -48,6 +48,9 @@ struct Heap {
   Slab* carving = nullptr;
   Slab* empty = nullptr;                            // slabs whose every block came back
   Heap* nextSpare = nullptr;
+  std::uint32_t slabsMade = 0;
+  char* regionNext = nullptr;                       // the slabs not yet used of the region being cut
+  char* regionEnd = nullptr;
 };
 
 // The start of every slab, which is aligned to its size.  Freed blocks stay

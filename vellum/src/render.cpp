@@ -13,6 +13,7 @@
 namespace vellum {
 
 using detail::Node;
+using detail::TagNode;
 
 bool isValidHtmlITag(std::string_view name) noexcept {
   return std::find(validHtmlITags.begin(), validHtmlITags.end(), name) != validHtmlITags.end();
@@ -46,7 +47,7 @@ struct Frame {
   const HtmlElement* begin;
   const HtmlElement* next;
   const HtmlElement* end;
-  const Node* tag;  // null for the top level
+  const TagNode* tag;  // null for the top level
   std::int64_t level;
 };
 
@@ -86,8 +87,9 @@ class Writer {
     std::memcpy(room(s.size()), s.data(), s.size());
     len_ += s.size();
   }
-  void putText(const std::string& s) {
-    copy(room(s.size() + kSlack), s);
+  // The text of a text node.
+  void putText(std::string_view s) {
+    copyText(room(s.size() + kSlack), s);
     len_ += s.size();
   }
   void put(char c) {
@@ -116,9 +118,9 @@ class Writer {
     len_ = static_cast<std::size_t>(breakAt<true>(p, level) - buf_);
   }
   // "<", the name and the attributes, without line feeds (the pretty lines).
-  void openStripped(const Node& n) {
+  void openStripped(const TagNode& n) {
     put('<');
-    putStripped(n.text);
+    putStripped(n.name());
     for (const HtmlAttr& a : n.attrs()) {
       put(' ');
       putStripped(a.name);
@@ -134,7 +136,7 @@ class Writer {
 
   // "<", the name, the attributes, nl(level) with line breaks, then `end`.
   template <bool kBreaks>
-  void startTag(const Node& n, std::int64_t level, std::string_view end) {
+  void startTag(const TagNode& n, std::int64_t level, std::string_view end) {
     char* p = room(openSize(n) + breakSize<kBreaks>(level) + end.size() + kSlack);
     p = openAt(p, n);
     p = breakAt<kBreaks>(p, level);
@@ -143,21 +145,21 @@ class Writer {
   }
   // "</", the name, nl(level) with line breaks, ">".
   template <bool kBreaks>
-  void endTag(const std::string& name, std::int64_t level) {
+  void endTag(std::string_view name, std::int64_t level) {
     char* p = room(name.size() + 3 + breakSize<kBreaks>(level) + kSlack);
     p = closeAt<kBreaks>(p, name, level);
     len_ = static_cast<std::size_t>(p - buf_);
   }
   // The element with its one text, start tag, text and end tag at `level`.
   template <bool kBreaks>
-  void element(const Node& n, const std::string& text, std::int64_t level) {
+  void element(const TagNode& n, std::string_view text, std::int64_t level) {
     const std::size_t brk = breakSize<kBreaks>(level);
-    char* p = room(openSize(n) + text.size() + n.text.size() + 4 + 2 * brk + kSlack);
+    char* p = room(openSize(n) + text.size() + n.name().size() + 4 + 2 * brk + kSlack);
     p = openAt(p, n);
     p = breakAt<kBreaks>(p, level);
     *p++ = '>';
-    p = copy(p, text);
-    p = closeAt<kBreaks>(p, n.text, level);
+    p = copyText(p, text);
+    p = closeAt<kBreaks>(p, n.name(), level);
     len_ = static_cast<std::size_t>(p - buf_);
   }
 
@@ -172,16 +174,16 @@ class Writer {
       cap_ = n;
     }
   }
-  static std::size_t openSize(const Node& n) {
-    std::size_t size = 1 + n.text.size();
+  static std::size_t openSize(const TagNode& n) {
+    std::size_t size = 1 + n.name().size();
     if (const auto* attrs = n.attrList.get()) {
       for (const HtmlAttr& a : *attrs) size += a.name.size() + a.value.size() + 4;
     }
     return size;
   }
-  static char* openAt(char* p, const Node& n) {
+  static char* openAt(char* p, const TagNode& n) {
     *p++ = '<';
-    p = copy(p, n.text);
+    p = copyText(p, n.name());
     if (const auto* attrs = n.attrList.get()) {
       for (const HtmlAttr& a : *attrs) {
         *p++ = ' ';
@@ -195,10 +197,10 @@ class Writer {
     return p;
   }
   template <bool kBreaks>
-  static char* closeAt(char* p, const std::string& name, std::int64_t level) {
+  static char* closeAt(char* p, std::string_view name, std::int64_t level) {
     *p++ = '<';
     *p++ = '/';
-    p = copy(p, name);
+    p = copyText(p, name);
     p = breakAt<kBreaks>(p, level);
     *p++ = '>';
     return p;
@@ -261,6 +263,16 @@ class Writer {
     }
     return p + s.size();
   }
+  // A node keeps kSlack bytes readable past the start of its characters.
+  static_assert(kSlack <= detail::Node::kTextSlack);
+  static char* copyText(char* p, std::string_view s) {
+    if (s.size() <= kSlack) {
+      std::memcpy(p, s.data(), kSlack);  // one fixed-size move, no call
+    } else {
+      std::memcpy(p, s.data(), s.size());
+    }
+    return p + s.size();
+  }
   std::string& out_;
   std::size_t start_;  // the size of the string before this writer
   const bool whole_;
@@ -273,22 +285,6 @@ class Writer {
   std::size_t len_ = 0;
 };
 
-// The walk is bound by the latency of loading nodes: ask for the nodes a few
-// siblings ahead, and for the inline child of a nearer one, so that those
-// loads overlap with the writing.
-inline void lookAhead(const HtmlElement* next, const HtmlElement* end) {
-  const auto ahead = end - next;
-  if (ahead > 4) __builtin_prefetch(next[4].nodePtr());
-  if (ahead > 2) {
-    const Html& content = next[2].node().content;
-    if (const Node* child = detail::HtmlAccess::inlineNode(content)) {
-      __builtin_prefetch(child);
-    } else if (!content.empty()) {
-      __builtin_prefetch(content.elements().data());
-    }
-  }
-}
-
 // Nodes made one after another lie one after another in their slab (see
 // node_heap.hpp), and a document is mostly made in the order it is written:
 // the memory some way past a node, and past its inline child (made in a
@@ -297,6 +293,8 @@ inline void lookAhead(const HtmlElement* next, const HtmlElement* end) {
 constexpr std::ptrdiff_t kAheadBytes = 2048;
 inline void aheadInMemory(const Node& n) {
   __builtin_prefetch(reinterpret_cast<const char*>(&n) + kAheadBytes);
+}
+inline void aheadInMemory(const TagNode& n) {
   if (const Node* child = detail::HtmlAccess::inlineNode(n.content)) {
     __builtin_prefetch(reinterpret_cast<const char*>(child) + kAheadBytes);
   }
@@ -334,19 +332,22 @@ void walk(Style style, std::int64_t level, const HtmlElement* begin, const HtmlE
       stack.pop_back();
       continue;
     }
-    lookAhead(f.next, f.end);
     const Node& n = (f.next++)->node();
     aheadInMemory(n);
     const std::int64_t at = f.level;
     if (!n.isTag) {
       style.text(n, at);
-    } else if (n.emptyName && n.content.empty()) {
-      style.empty(n, at);
-    } else if (const Node* t = onlyText(n.content)) {
-      style.withText(n, *t, at);
+      continue;
+    }
+    const TagNode& t = n.tag();
+    aheadInMemory(t);
+    if (t.emptyName && t.content.empty()) {
+      style.empty(t, at);
+    } else if (const Node* only = onlyText(t.content)) {
+      style.withText(t, *only, at);
     } else {
-      const std::int64_t inner = style.open(n, at);
-      stack.push_back({first(n.content), first(n.content), last(n.content), &n, inner});
+      const std::int64_t inner = style.open(t, at);
+      stack.push_back({first(t.content), first(t.content), last(t.content), &t, inner});
     }
   }
 }
@@ -357,11 +358,11 @@ template <bool kLineBreaks>
 struct MarkupStyle {
   Writer& w;
 
-  void close(const Node& tag, std::int64_t level) { w.endTag<kLineBreaks>(tag.text, level - 2); }
-  void text(const Node& n, std::int64_t) { w.putText(n.text); }
-  void empty(const Node& n, std::int64_t at) { w.startTag<kLineBreaks>(n, at, " />"); }
-  void withText(const Node& n, const Node& t, std::int64_t at) { w.element<kLineBreaks>(n, t.text, at); }
-  std::int64_t open(const Node& n, std::int64_t at) {
+  void close(const TagNode& tag, std::int64_t level) { w.endTag<kLineBreaks>(tag.name(), level - 2); }
+  void text(const Node& n, std::int64_t) { w.putText(n.text()); }
+  void empty(const TagNode& n, std::int64_t at) { w.startTag<kLineBreaks>(n, at, " />"); }
+  void withText(const TagNode& n, const Node& t, std::int64_t at) { w.element<kLineBreaks>(n, t.text(), at); }
+  std::int64_t open(const TagNode& n, std::int64_t at) {
     w.startTag<kLineBreaks>(n, at, ">");
     return kLineBreaks ? at + 2 : 0;
   }
@@ -375,31 +376,31 @@ struct PrettyStyle {
   EndLine endLine;
 
   void indent(std::int64_t depth) { w.fill(static_cast<std::size_t>(3 * depth), ' '); }
-  void endTag(const Node& tag, std::int64_t depth) {
+  void endTag(const TagNode& tag, std::int64_t depth) {
     indent(depth);
     w.put("</");
-    w.putStripped(tag.text);
+    w.putStripped(tag.name());
     w.put('>');
     endLine();
   }
-  void close(const Node& tag, std::int64_t level) { endTag(tag, level - 1); }
+  void close(const TagNode& tag, std::int64_t level) { endTag(tag, level - 1); }
   void text(const Node& n, std::int64_t depth) {
     indent(depth);
-    w.putText(n.text);
+    w.putText(n.text());
     endLine();
   }
-  void empty(const Node& n, std::int64_t depth) {
+  void empty(const TagNode& n, std::int64_t depth) {
     indent(depth);
     w.openStripped(n);
     w.put(" />");
     endLine();
   }
-  void withText(const Node& n, const Node& t, std::int64_t depth) {
+  void withText(const TagNode& n, const Node& t, std::int64_t depth) {
     open(n, depth);
     text(t, depth + 1);
     endTag(n, depth);
   }
-  std::int64_t open(const Node& n, std::int64_t depth) {
+  std::int64_t open(const TagNode& n, std::int64_t depth) {
     indent(depth);
     w.openStripped(n);
     w.put('>');

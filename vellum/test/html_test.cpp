@@ -136,6 +136,24 @@ TEST(Combinators, JoiningSharesAndDoesNotAlias) {
   EXPECT_EQ(built.elements().size(), 1000u);
 }
 
+// Texts and names of every length keep all their characters, on both sides
+// of the lengths stored in a node's header and of the short-copy size.
+TEST(Fields, TextsAndNamesOfEveryLength) {
+  for (std::size_t size : {0u, 1u, 15u, 16u, 17u, 65534u, 65535u, 65536u, 200000u}) {
+    std::string text(size, 'x'), name(size, 'n');
+    for (std::size_t i = 0; i < size; i += 7) text[i] = static_cast<char>('a' + i % 26);
+    if (size) name.back() = 'z';
+    const HtmlElement t = HtmlString(text);
+    EXPECT_EQ(t.htmlString(), std::optional<std::string_view>(text)) << size;
+    EXPECT_EQ(compact(Html(t)), text) << size;
+    const HtmlElement e = HtmlTag(name, {HtmlAttr{"a", "b"}}, Html(t) + toHtml("!"));
+    EXPECT_EQ(markupTag(e), name) << size;
+    EXPECT_EQ(compact(Html(e)), "<" + name + " a=\"b\">" + text + "!</" + name + ">") << size;
+    EXPECT_EQ(compact(tag(name, Html(t))), "<" + name + ">" + text + "</" + name + ">") << size;
+    EXPECT_EQ(renderHtmlFragment(tag(name, noHtml)), "<" + name + "\n></" + name + "\n>") << size;
+  }
+}
+
 TEST(Fields, RecordFieldErrors) {
   const HtmlElement text = HtmlString("t");
   const HtmlElement t = HtmlTag("p", {HtmlAttr{"a", "b"}}, toHtml("c"));

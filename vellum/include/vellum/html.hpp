@@ -24,6 +24,7 @@
 // appends attributes (also `addAttrs(x, attrs)`).
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -54,6 +55,7 @@ struct HtmlAttr {
 
 namespace detail {
 struct Node;
+struct TagNode;
 struct Block;
 struct HtmlAccess;
 // Reference counts of the shared storage; the last release frees it.
@@ -96,7 +98,7 @@ class VELLUM_API HtmlElement {
   explicit HtmlElement(const detail::Node* adopted) noexcept : node_(adopted) {}
   bool soleOwner() const noexcept;
   const detail::Node* node_ = nullptr;
-  friend struct detail::Node;
+  friend struct detail::TagNode;
   friend class Html;
   friend VELLUM_API HtmlElement HtmlString(std::string text);
   friend VELLUM_API HtmlElement HtmlTag(std::string name, std::vector<HtmlAttr> attrs, Html content);
@@ -162,29 +164,60 @@ class VELLUM_API Html {
   detail::Block* many_ = nullptr;  // the buffer of a longer one,
   std::uint32_t begin_ = 0;        // viewed from begin_
   std::uint32_t end_ = 0;          // to end_
-  friend struct detail::Node;
+  friend struct detail::TagNode;
   friend struct detail::HtmlAccess;
 };
 
 namespace detail {
-// Shared storage of one element, 72 bytes.  Destruction of deep trees
-// is iterative.
+// Shared storage of one element.  The renderers load every node, so nodes
+// are kept small: a text node is this header with the characters right
+// after it, and a tag node adds the attributes and the content, with the
+// name's characters after those.  The count of a node's characters is here,
+// or in front of the characters when it does not fit.  Destruction of deep
+// trees is iterative.
 struct VELLUM_API Node {
   mutable std::atomic<std::uint32_t> refs{1};
   bool isTag = false;
-  bool emptyName = false;  // the name is one of validHtmlITags
-  std::string text;        // the text of an HtmlString, the name of an HtmlTag
-  std::unique_ptr<const std::vector<HtmlAttr>> attrList;
-  Html content;
+  bool emptyName = false;         // the name is one of validHtmlITags
+  std::uint16_t shortSize = 0;    // the count of the characters, or kLongText
+
+  static constexpr std::uint16_t kLongText = 0xFFFF;
+  // A node has this many bytes past its characters' start, so that short
+  // characters may be copied in one fixed-size move.
+  static constexpr std::size_t kTextSlack = 16;
 
   Node() = default;
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
-  ~Node();
 
+  // The text of an HtmlString.
+  std::string_view text() const noexcept { return chars(reinterpret_cast<const char*>(this + 1)); }
+  // The tag fields; only for a node whose isTag is set.
+  const TagNode& tag() const noexcept;
+
+ protected:
+  std::string_view chars(const char* at) const noexcept {
+    if (shortSize != kLongText) [[likely]] return {at, shortSize};
+    std::size_t n;
+    std::memcpy(&n, at, sizeof n);
+    return {at + sizeof n, n};
+  }
+};
+static_assert(sizeof(Node) == 8);
+
+struct VELLUM_API TagNode : Node {
+  std::unique_ptr<const std::vector<HtmlAttr>> attrList;
+  Html content;
+
+  TagNode() { isTag = true; }
+  ~TagNode();
+
+  std::string_view name() const noexcept { return chars(reinterpret_cast<const char*>(this + 1)); }
   const std::vector<HtmlAttr>& attrs() const noexcept;
 };
-static_assert(sizeof(Node) <= 72, "the renderers load one node per element: keep it small");
+static_assert(sizeof(TagNode) <= 40, "the renderers load one node per element: keep it small");
+
+inline const TagNode& Node::tag() const noexcept { return static_cast<const TagNode&>(*this); }
 
 // Shared storage of sequences of two or more elements, with its slots
 // directly after it (one allocation, no pointer to follow): slots
@@ -218,7 +251,7 @@ inline bool HtmlElement::soleOwner() const noexcept { return node_->refs.load(st
 inline bool HtmlElement::isHtmlString() const noexcept { return !node_->isTag; }
 inline std::optional<std::string_view> HtmlElement::htmlString() const noexcept {
   if (node_->isTag) return std::nullopt;
-  return std::string_view(node_->text);
+  return node_->text();
 }
 
 inline Html::Html(const Html& o) noexcept : one_(o.one_), many_(o.many_), begin_(o.begin_), end_(o.end_) {
@@ -239,7 +272,7 @@ inline std::span<const HtmlElement> Html::elements() const noexcept {
 [[nodiscard]] inline std::span<const HtmlElement> getHtmlElements(const Html& h) noexcept {
   return h.elements();
 }
-[[nodiscard]] VELLUM_API const std::string& markupTag(const HtmlElement& e);
+[[nodiscard]] VELLUM_API std::string markupTag(const HtmlElement& e);
 [[nodiscard]] VELLUM_API const std::vector<HtmlAttr>& markupAttrs(const HtmlElement& e);
 [[nodiscard]] VELLUM_API const Html& markupContent(const HtmlElement& e);
 
