@@ -284,6 +284,36 @@ TEST(EngineDifferential, GcdOfAdversarialPairs) {
   }
 }
 
+TEST(EngineDifferential, TwoWordGcdShapes) {
+  // Pairs of two words whose differences end in whole zero words (equal low
+  // words), equal pairs, shared powers of two up to and past a word, a pair
+  // whose gcd has two words, and pairs that fall to one word at once.
+  const Word big = 0xF123456789ABCDEFull, odd = 0x8000000000000001ull;
+  const std::vector<std::pair<std::vector<Word>, std::vector<Word>>> pairs = {
+      {{odd, 7}, {odd, 3}},
+      {{odd, 7}, {odd, 7}},
+      {{0, 6}, {0, 10}},
+      {{0, 1u << 20}, {0, 3u << 17}},
+      {{big << 9, big}, {big << 3, 5}},
+      {{5, 1}, {3, 1}},
+      {{~Word{0}, ~Word{0}}, {1, 0x10}},
+      {{12345, 1}, {0, 2}},
+  };
+  for (const auto& [x, y] : pairs) {
+    WordArray a = arr({x[0], x[1]}), b = arr({y[0], y[1]});
+    EXPECT_ENGINES_AGREE(2, bignat_gcd(r, a, b)) << x[1] << ":" << x[0] << " " << y[1] << ":" << y[0];
+  }
+  // A gcd of two words: both operands the same two-word odd number times
+  // different small cofactors.
+  WordArray g2 = arr({odd, 3});
+  for (Word k : {3u, 5u, 12u, 1u << 30}) {
+    WordArray a = bigNatMulWord(g2, k), b = bigNatMulWord(g2, k + 2);
+    if (a.size() == 2 && b.size() == 2) {
+      EXPECT_ENGINES_AGREE(2, bignat_gcd(r, b, a)) << k;
+    }
+  }
+}
+
 TEST(EngineDifferential, DoublesDifferOnlyInTheLowBits) {
   Gen g(66);
   for (int round = 0; round < kRounds; ++round) {
