@@ -256,21 +256,17 @@ inline Word divrem_1(Word* q, const Word* a, std::size_t n, Word w) noexcept {
   return r >> s;
 }
 
-// Binary gcd of two words; gcd(x, 0) = x.  Both odd, the smaller stays and
-// the difference, shifted odd, replaces the larger: chosen by conditional
-// moves, as which one is larger is a coin toss the branch predictor loses.
+// Binary gcd of two words; gcd(x, 0) = x.
 inline Word gcd_11(Word x, Word y) noexcept {
   if (x == 0) return y;
   if (y == 0) return x;
   int shift = std::countr_zero(x | y);
   x >>= std::countr_zero(x);
-  y >>= std::countr_zero(y);
-  while (x != y) {
-    bool greater = x > y;
-    Word m = greater ? x - y : y - x;
-    x = greater ? y : x;
-    y = m >> std::countr_zero(m);
-  }
+  do {
+    y >>= std::countr_zero(y);
+    if (x > y) std::swap(x, y);
+    y -= x;
+  } while (y != 0);
   return x << shift;
 }
 
@@ -280,7 +276,8 @@ inline int ctz128(u128 x) noexcept {
 }
 
 // Binary gcd of two two-word numbers, both non-zero, the steps of gcd_11 on
-// word pairs; the word gcd takes over once both fit in one word.
+// word pairs, the larger chosen by a branch; the word gcd takes over once
+// both fit in one word.
 inline u128 gcd_22(u128 x, u128 y) noexcept {
   int shift = ctz128(x | y);
   x >>= ctz128(x);
@@ -288,22 +285,21 @@ inline u128 gcd_22(u128 x, u128 y) noexcept {
   Word xl = static_cast<Word>(x), xh = static_cast<Word>(x >> 64);
   Word yl = static_cast<Word>(y), yh = static_cast<Word>(y >> 64);
   while ((xh | yh) != 0) {
+    if (xh > yh || (xh == yh && xl > yl)) {
+      std::swap(xl, yl);
+      std::swap(xh, yh);
+    }
+    // y - x, even and not negative.
     Word dl = yl - xl;
     Word dh = yh - xh - (yl < xl);
     if ((dl | dh) == 0) return ((static_cast<u128>(xh) << 64) | xl) << shift;
-    bool greater = xh > yh || (xh == yh && xl > yl);
-    // |y - x|, the difference negated when x is the larger; it is even.
-    Word ml = greater ? 0 - dl : dl;
-    Word mh = greater ? ~dh + (dl == 0) : dh;
-    xl = greater ? yl : xl;
-    xh = greater ? yh : xh;
-    if (ml == 0) {
-      yl = mh >> std::countr_zero(mh);
+    if (dl == 0) {
+      yl = dh >> std::countr_zero(dh);
       yh = 0;
     } else {
-      int c = std::countr_zero(ml);
-      yl = (ml >> c) | (mh << (64 - c));
-      yh = mh >> c;
+      int c = std::countr_zero(dl);
+      yl = (dl >> c) | (dh << (64 - c));
+      yh = dh >> c;
     }
   }
   return static_cast<u128>(gcd_11(xl, yl)) << shift;
