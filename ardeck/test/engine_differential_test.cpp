@@ -636,6 +636,44 @@ TEST(NativeEngine, IntegerLevelCases) {
   EXPECT_EQ(show(p), show(naturalSubThrow(m, naturalFromWord(8))));
 }
 
+TEST(NativeEngine, LeadingStepsAreEuclidsAndStopAtTheFloor) {
+  // The steps on leading bits, from 124-bit pairs down through the word
+  // range and from pairs that start there: every step one of Euclid's, the
+  // entries those of Euclid's cofactors, and with a floor no remainder taken
+  // below it.
+  using native::kernel::u128;
+  using i128 = __int128;
+  Gen g(77);
+  for (int round = 0; round < 3000; ++round) {
+    unsigned bits = round % 2 == 0 ? 124 : 40 + static_cast<unsigned>(g.raw() % 22);
+    u128 mask = (static_cast<u128>(1) << bits) - 1;
+    u128 u = ((static_cast<u128>(g.raw()) << 64) | g.raw()) & mask;
+    u128 v = ((static_cast<u128>(g.raw()) << 64) | g.raw()) & mask;
+    if (u < v) std::swap(u, v);
+    if (v == 0) continue;
+    u128 floor = round % 3 == 0 ? 0 : v >> (1 + g.raw() % (bits / 2));
+    native::LehmerMatrix m = native::lehmerSteps(u, v, floor);
+    i128 A = 1, B = 0, C = 0, D = 1;
+    for (std::size_t k = 0; k < m.steps; ++k) {
+      ASSERT_TRUE(v != 0) << round;
+      i128 q = static_cast<i128>(u / v);
+      u128 r = u % v;
+      u = v;
+      v = r;
+      i128 Cn = A - q * C, Dn = B - q * D;
+      A = C;
+      B = D;
+      C = Cn;
+      D = Dn;
+    }
+    auto mag = [](i128 x) { return static_cast<Word>(x < 0 ? -x : x); };
+    EXPECT_EQ((std::vector<Word>{m.a, m.b, m.c, m.d}), (std::vector<Word>{mag(A), mag(B), mag(C), mag(D)})) << round;
+    if (floor != 0 && m.steps != 0) {
+      EXPECT_TRUE(v >= floor) << round;
+    }
+  }
+}
+
 TEST(NativeEngine, RowStepAndNormalisedCore) {
   // dest += [3, 5] * 7 at word 1, with an incoming carry of 2.
   MutableWordArray dest = newWordArray(4);
