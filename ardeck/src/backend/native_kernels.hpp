@@ -107,8 +107,9 @@ inline Word sub_1(Word* r, const Word* a, std::size_t n, Word c) noexcept {
 }
 
 // a * w + x + y as a low word, the high word into hi; never overflows.  The
-// additions are done on 64-bit halves with their carries: written on the
-// 128-bit product, they keep the compiler from holding the sums in registers.
+// additions are done on the 64-bit halves with their carries: written as
+// 128-bit sums, the unrolled loops below had their sums spilled to the stack
+// and ran about a third slower.
 inline Word mulAdd2(Word a, Word w, Word x, Word y, Word& hi) noexcept {
   u128 p = static_cast<u128>(a) * w;
   Word lo = static_cast<Word>(p);
