@@ -284,6 +284,36 @@ TEST(EngineDifferential, GcdOfAdversarialPairs) {
   }
 }
 
+TEST(EngineDifferential, TwoWordGcdShapes) {
+  // Pairs of two words whose differences end in whole zero words (equal low
+  // words), equal pairs, shared powers of two up to and past a word, a pair
+  // whose gcd has two words, and pairs that fall to one word at once.
+  const Word big = 0xF123456789ABCDEFull, odd = 0x8000000000000001ull;
+  const std::vector<std::pair<std::vector<Word>, std::vector<Word>>> pairs = {
+      {{odd, 7}, {odd, 3}},
+      {{odd, 7}, {odd, 7}},
+      {{0, 6}, {0, 10}},
+      {{0, 1u << 20}, {0, 3u << 17}},
+      {{big << 9, big}, {big << 3, 5}},
+      {{5, 1}, {3, 1}},
+      {{~Word{0}, ~Word{0}}, {1, 0x10}},
+      {{12345, 1}, {0, 2}},
+  };
+  for (const auto& [x, y] : pairs) {
+    WordArray a = arr({x[0], x[1]}), b = arr({y[0], y[1]});
+    EXPECT_ENGINES_AGREE(2, bignat_gcd(r, a, b)) << x[1] << ":" << x[0] << " " << y[1] << ":" << y[0];
+  }
+  // A gcd of two words: both operands the same two-word odd number times
+  // different small cofactors.
+  WordArray g2 = arr({odd, 3});
+  for (Word k : {3u, 5u, 12u, 1u << 30}) {
+    WordArray a = bigNatMulWord(g2, k), b = bigNatMulWord(g2, k + 2);
+    if (a.size() == 2 && b.size() == 2) {
+      EXPECT_ENGINES_AGREE(2, bignat_gcd(r, b, a)) << k;
+    }
+  }
+}
+
 TEST(EngineDifferential, DoublesDifferOnlyInTheLowBits) {
   Gen g(66);
   for (int round = 0; round < kRounds; ++round) {
@@ -604,6 +634,44 @@ TEST(NativeEngine, IntegerLevelCases) {
   Natural m = naturalFromWord2(1, 5);  // 2^64 + 5
   Natural p = native::integer_powmod(IS(-2), naturalFromWord(3), m);
   EXPECT_EQ(show(p), show(naturalSubThrow(m, naturalFromWord(8))));
+}
+
+TEST(NativeEngine, LeadingStepsAreEuclidsAndStopAtTheFloor) {
+  // The steps on leading bits, from 124-bit pairs down through the word
+  // range and from pairs that start there: every step one of Euclid's, the
+  // entries those of Euclid's cofactors, and with a floor no remainder taken
+  // below it.
+  using native::kernel::u128;
+  using i128 = __int128;
+  Gen g(77);
+  for (int round = 0; round < 3000; ++round) {
+    unsigned bits = round % 2 == 0 ? 124 : 40 + static_cast<unsigned>(g.raw() % 22);
+    u128 mask = (static_cast<u128>(1) << bits) - 1;
+    u128 u = ((static_cast<u128>(g.raw()) << 64) | g.raw()) & mask;
+    u128 v = ((static_cast<u128>(g.raw()) << 64) | g.raw()) & mask;
+    if (u < v) std::swap(u, v);
+    if (v == 0) continue;
+    u128 floor = round % 3 == 0 ? 0 : v >> (1 + g.raw() % (bits / 2));
+    native::LehmerMatrix m = native::lehmerSteps(u, v, floor);
+    i128 A = 1, B = 0, C = 0, D = 1;
+    for (std::size_t k = 0; k < m.steps; ++k) {
+      ASSERT_TRUE(v != 0) << round;
+      i128 q = static_cast<i128>(u / v);
+      u128 r = u % v;
+      u = v;
+      v = r;
+      i128 Cn = A - q * C, Dn = B - q * D;
+      A = C;
+      B = D;
+      C = Cn;
+      D = Dn;
+    }
+    auto mag = [](i128 x) { return static_cast<Word>(x < 0 ? -x : x); };
+    EXPECT_EQ((std::vector<Word>{m.a, m.b, m.c, m.d}), (std::vector<Word>{mag(A), mag(B), mag(C), mag(D)})) << round;
+    if (floor != 0 && m.steps != 0) {
+      EXPECT_TRUE(v >= floor) << round;
+    }
+  }
 }
 
 TEST(NativeEngine, RowStepAndNormalisedCore) {

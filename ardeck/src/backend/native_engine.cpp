@@ -37,7 +37,7 @@ void mulBasecase(Word* r, const Word* a, std::size_t na, const Word* b, std::siz
   }
   // The first row is written rather than added, so only the words below it
   // are cleared; a skipped row clears the one word the rows below leave.
-  std::memset(r, 0, (za + zb) * 8);
+  if (za + zb != 0) std::memset(r, 0, (za + zb) * 8);
   r[na + zb] = mul_1(r + zb + za, a + za, na - za, b[zb]);
   for (std::size_t j = zb + 1; j < nb; ++j) {
     if (b[j] != 0) r[na + j] = addmul_1(r + j + za, a + za, na - za, b[j]);
@@ -392,7 +392,7 @@ Word bignat_popcount(const WordArray& a) noexcept {
 void bignat_shiftl(MutableWordArray& r, const WordArray& a, Word n) noexcept {
   std::size_t k = n / 64, na = a.size();
   unsigned b = static_cast<unsigned>(n % 64);
-  std::memset(r.data(), 0, k * 8);
+  if (k != 0) std::memset(r.data(), 0, k * 8);
   if (b == 0) {
     std::memcpy(r.data() + k, a.data(), na * 8);
     return;
@@ -428,7 +428,7 @@ void bignat_or(MutableWordArray& r, const WordArray& a, const WordArray& b) noex
   const WordArray& y = a.size() >= b.size() ? b : a;
   std::size_t ny = y.size();
   for (std::size_t i = 0; i < ny; ++i) r[i] = x[i] | y[i];
-  std::memcpy(r.data() + ny, x.data() + ny, (x.size() - ny) * 8);
+  if (ny < x.size()) std::memcpy(r.data() + ny, x.data() + ny, (x.size() - ny) * 8);
 }
 
 void bignat_xor(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
@@ -436,7 +436,7 @@ void bignat_xor(MutableWordArray& r, const WordArray& a, const WordArray& b) noe
   const WordArray& y = a.size() >= b.size() ? b : a;
   std::size_t ny = y.size();
   for (std::size_t i = 0; i < ny; ++i) r[i] = x[i] ^ y[i];
-  std::memcpy(r.data() + ny, x.data() + ny, (x.size() - ny) * 8);
+  if (ny < x.size()) std::memcpy(r.data() + ny, x.data() + ny, (x.size() - ny) * 8);
 }
 
 void bignat_and(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
@@ -447,7 +447,7 @@ void bignat_and(MutableWordArray& r, const WordArray& a, const WordArray& b) noe
 void bignat_and_not(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
   std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) r[i] = a[i] & ~b[i];
-  std::memcpy(r.data() + n, a.data() + n, (a.size() - n) * 8);
+  if (n < a.size()) std::memcpy(r.data() + n, a.data() + n, (a.size() - n) * 8);
 }
 
 void bignat_quotrem_normalized(MutableWordArray& q, MutableWordArray& A, const WordArray& B) noexcept {

@@ -106,65 +106,59 @@ inline Word sub_1(Word* r, const Word* a, std::size_t n, Word c) noexcept {
   return c;
 }
 
-// r = a * w over n words; gives the high word.  Unrolled by four, the
-// products first, so that the multiplier works ahead of the carry chain.
+// a * w + x + y as a low word, the high word into hi; never overflows.  The
+// additions are done on the 64-bit halves with their carries: written as
+// 128-bit sums, the unrolled loops below had their sums spilled to the stack
+// and ran about a third slower.
+inline Word mulAdd2(Word a, Word w, Word x, Word y, Word& hi) noexcept {
+  u128 p = static_cast<u128>(a) * w;
+  Word lo = static_cast<Word>(p);
+  Word h = static_cast<Word>(p >> 64);
+  lo += x;
+  h += lo < x;
+  lo += y;
+  h += lo < y;
+  hi = h;
+  return lo;
+}
+
+// r = a * w over n words; gives the high word.
 inline Word mul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
   Word c = 0;
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    u128 p0 = static_cast<u128>(a[i]) * w, p1 = static_cast<u128>(a[i + 1]) * w;
-    u128 p2 = static_cast<u128>(a[i + 2]) * w, p3 = static_cast<u128>(a[i + 3]) * w;
-    p0 += c;
-    p1 += static_cast<Word>(p0 >> 64);
-    p2 += static_cast<Word>(p1 >> 64);
-    p3 += static_cast<Word>(p2 >> 64);
-    r[i] = static_cast<Word>(p0);
-    r[i + 1] = static_cast<Word>(p1);
-    r[i + 2] = static_cast<Word>(p2);
-    r[i + 3] = static_cast<Word>(p3);
-    c = static_cast<Word>(p3 >> 64);
+    r[i] = mulAdd2(a[i], w, c, 0, c);
+    r[i + 1] = mulAdd2(a[i + 1], w, c, 0, c);
+    r[i + 2] = mulAdd2(a[i + 2], w, c, 0, c);
+    r[i + 3] = mulAdd2(a[i + 3], w, c, 0, c);
   }
-  for (; i < n; ++i) {
-    u128 p = static_cast<u128>(a[i]) * w + c;
-    r[i] = static_cast<Word>(p);
-    c = static_cast<Word>(p >> 64);
-  }
+  for (; i < n; ++i) r[i] = mulAdd2(a[i], w, c, 0, c);
   return c;
 }
 
-// r += a * w over n words; gives the word carried out of r's top.  Each
-// product plus a word and a carry word fits in 128 bits; unrolled by four,
-// which keeps the carry in registers across the group.
+// r += a * w over n words; gives the word carried out of r's top.  Unrolled
+// by four, which keeps the carry in a register across the group.
 inline Word addmul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
   Word c = 0;
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    u128 p0 = static_cast<u128>(a[i]) * w + r[i] + c;
-    r[i] = static_cast<Word>(p0);
-    u128 p1 = static_cast<u128>(a[i + 1]) * w + r[i + 1] + static_cast<Word>(p0 >> 64);
-    r[i + 1] = static_cast<Word>(p1);
-    u128 p2 = static_cast<u128>(a[i + 2]) * w + r[i + 2] + static_cast<Word>(p1 >> 64);
-    r[i + 2] = static_cast<Word>(p2);
-    u128 p3 = static_cast<u128>(a[i + 3]) * w + r[i + 3] + static_cast<Word>(p2 >> 64);
-    r[i + 3] = static_cast<Word>(p3);
-    c = static_cast<Word>(p3 >> 64);
+    r[i] = mulAdd2(a[i], w, r[i], c, c);
+    r[i + 1] = mulAdd2(a[i + 1], w, r[i + 1], c, c);
+    r[i + 2] = mulAdd2(a[i + 2], w, r[i + 2], c, c);
+    r[i + 3] = mulAdd2(a[i + 3], w, r[i + 3], c, c);
   }
-  for (; i < n; ++i) {
-    u128 p = static_cast<u128>(a[i]) * w + r[i] + c;
-    r[i] = static_cast<Word>(p);
-    c = static_cast<Word>(p >> 64);
-  }
+  for (; i < n; ++i) r[i] = mulAdd2(a[i], w, r[i], c, c);
   return c;
 }
 
 // One word of r -= a * w: the product plus the carry in, its low word taken
 // from x; gives the carry out.
 inline Word submulStep(Word& x, Word a, Word w, Word c) noexcept {
-  u128 p = static_cast<u128>(a) * w + c;
-  Word low = static_cast<Word>(p);
+  Word hi;
+  Word low = mulAdd2(a, w, c, 0, hi);
   Word borrow = x < low;
   x -= low;
-  return static_cast<Word>(p >> 64) + borrow;
+  return hi + borrow;
 }
 
 // r -= a * w over n words; gives the word borrowed beyond r's top.
@@ -282,20 +276,34 @@ inline int ctz128(u128 x) noexcept {
   return lo != 0 ? std::countr_zero(lo) : 64 + std::countr_zero(static_cast<Word>(x >> 64));
 }
 
-// Binary gcd of two two-word numbers, both non-zero; the word gcd takes over
-// once both fit in one word.
+// Binary gcd of two two-word numbers, both non-zero, the steps of gcd_11 on
+// word pairs, the larger chosen by a branch; the word gcd takes over once
+// both fit in one word.
 inline u128 gcd_22(u128 x, u128 y) noexcept {
   int shift = ctz128(x | y);
   x >>= ctz128(x);
-  do {
-    y >>= ctz128(y);
-    if (x > y) std::swap(x, y);
-    y -= x;
-    if ((x >> 64) == 0 && (y >> 64) == 0) {
-      return static_cast<u128>(gcd_11(static_cast<Word>(x), static_cast<Word>(y))) << shift;
+  y >>= ctz128(y);
+  Word xl = static_cast<Word>(x), xh = static_cast<Word>(x >> 64);
+  Word yl = static_cast<Word>(y), yh = static_cast<Word>(y >> 64);
+  while ((xh | yh) != 0) {
+    if (xh > yh || (xh == yh && xl > yl)) {
+      std::swap(xl, yl);
+      std::swap(xh, yh);
     }
-  } while (y != 0);
-  return x << shift;
+    // y - x, even and not negative.
+    Word dl = yl - xl;
+    Word dh = yh - xh - (yl < xl);
+    if ((dl | dh) == 0) return ((static_cast<u128>(xh) << 64) | xl) << shift;
+    if (dl == 0) {
+      yl = dh >> std::countr_zero(dh);
+      yh = 0;
+    } else {
+      int c = std::countr_zero(dl);
+      yl = (dl >> c) | (dh << (64 - c));
+      yh = dh >> c;
+    }
+  }
+  return static_cast<u128>(gcd_11(xl, yl)) << shift;
 }
 
 }  // namespace ardeck::backend::native::kernel
