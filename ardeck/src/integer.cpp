@@ -721,7 +721,14 @@ DecodedInteger integerDecodeDouble(double d) {
 // ---- Byte images ----
 
 Word integerToAddr(const Integer& x, void* addr, Int bigEndian) noexcept {
-  if (x.isSmall()) return wordToAddr(absWord(x), addr, bigEndian);
+  if (x.isSmall()) {
+    // A magnitude of eight significant bytes is one store, without the byte loop.
+    const Word w = absWord(x);
+    if (wordByteCount(w) != 8) return wordToAddr(w, addr, bigEndian);
+    if (bigEndian != 0) wordWriteAddrBE(w, addr);
+    else wordWriteAddrLE(w, addr);
+    return 8;
+  }
   return bigNatToAddr(x.magnitude(), addr, bigEndian);
 }
 

@@ -380,9 +380,16 @@ TEST(Differential, IntegerBitsAndDoubles) {
       EXPECT_EQ(integerSizeInBase(2, x), mpz_sizeinbase(mx.get(), 2));
     }
 
-    unsigned char buf[8 * 72];
+    // The image of the magnitude: mpz_export's bytes, and nothing past them.
+    unsigned char buf[8 * 72 + 8], ref[8 * 72];
     for (int be : {0, 1}) {
+      std::memset(buf, 0xAA, sizeof buf);
       Word count = integerToAddr(x, buf, be);
+      std::size_t refCount = 0;
+      if (mpz_sgn(absx.get()) != 0) mpz_export(ref, &refCount, be ? 1 : -1, 1, 0, 0, absx.get());
+      ASSERT_EQ(count, refCount);
+      EXPECT_EQ(std::memcmp(buf, ref, count), 0);
+      for (std::size_t i = count; i < sizeof buf; ++i) EXPECT_EQ(buf[i], 0xAA);
       EXPECT_VALUE(integerFromAddr(count, buf, be), absx);
     }
   }
