@@ -508,53 +508,59 @@ double bigNatEncodeDouble(const WordArray& a, Int e) noexcept {
 
 namespace {
 
-// dst[8j, 8j + 8) = the bytes of src[n - 1 - j], most significant first: the
-// words of a big-endian image, written straight into it.
-void reverseSwapWordsScalar(unsigned char* dst, const Word* src, std::size_t n) noexcept {
+// dst[0, 8n) = src[0, 8n) in reverse byte order.  Read as words, least
+// significant first, against a big-endian image: the writer turns words into
+// the image's bytes and the reader the image's bytes into words, in one pass.
+void reverseBytesScalar(unsigned char* dst, const unsigned char* src, std::size_t n) noexcept {
   std::size_t i = n;
   // Four words a step: the byte swaps of a step are independent.
   for (; i >= 4; i -= 4, dst += 32) {
-    wordWriteAddrBE(src[i - 1], dst);
-    wordWriteAddrBE(src[i - 2], dst + 8);
-    wordWriteAddrBE(src[i - 3], dst + 16);
-    wordWriteAddrBE(src[i - 4], dst + 24);
+    wordWriteAddrBE(wordFromAddrLE(8, src + 8 * (i - 1)), dst);
+    wordWriteAddrBE(wordFromAddrLE(8, src + 8 * (i - 2)), dst + 8);
+    wordWriteAddrBE(wordFromAddrLE(8, src + 8 * (i - 3)), dst + 16);
+    wordWriteAddrBE(wordFromAddrLE(8, src + 8 * (i - 4)), dst + 24);
   }
-  for (; i-- > 0; dst += 8) wordWriteAddrBE(src[i], dst);
+  for (; i-- > 0; dst += 8) wordWriteAddrBE(wordFromAddrLE(8, src + 8 * i), dst);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // Four words reversed byte by byte in one shuffle and one lane swap.
-__attribute__((target("avx2"))) void reverseSwapWordsAvx2(unsigned char* dst, const Word* src,
-                                                          std::size_t n) noexcept {
+__attribute__((target("avx2"))) void reverseBytesAvx2(unsigned char* dst, const unsigned char* src,
+                                                      std::size_t n) noexcept {
   const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,  //
                                            15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   std::size_t i = n;
   for (; i >= 8; i -= 8, dst += 64) {
-    __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i - 4));
-    __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i - 8));
+    __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 8 * (i - 4)));
+    __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 8 * (i - 8)));
     hi = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(hi, reverse), 0x4e);
     lo = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(lo, reverse), 0x4e);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), hi);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32), lo);
   }
-  reverseSwapWordsScalar(dst, src, i);
+  // The compiler leaves the upper register halves dirty before its tail call:
+  // cleared here, or the SSE code that runs next (GMP's, the C library's) pays
+  // for the mixed state.
+  _mm256_zeroupper();
+  reverseBytesScalar(dst, src, i);
 }
 
+// False until initialised, so that a caller during static initialisation
+// takes the portable loop.
 const bool hasAvx2 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 }();
 #endif
 
-void reverseSwapWords(unsigned char* dst, const Word* src, std::size_t n) noexcept {
+void reverseBytes(unsigned char* dst, const unsigned char* src, std::size_t n) noexcept {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (n >= 8 && hasAvx2) return reverseSwapWordsAvx2(dst, src, n);
+  if (n >= 8 && hasAvx2) return reverseBytesAvx2(dst, src, n);
 #endif
-  reverseSwapWordsScalar(dst, src, n);
+  reverseBytesScalar(dst, src, n);
 }
 
 }  // namespace
-
 
 Word bigNatToAddrLE(const WordArray& a, void* addr) noexcept {
   std::size_t n = a.size();
@@ -581,7 +587,7 @@ Word bigNatToAddrBE(const WordArray& a, void* addr) noexcept {
   const Word top = a[n - 1];
   const Word bytes = wordByteCount(top);
   wordWriteAddrBE(top << (8 * (8 - bytes)), p);
-  reverseSwapWords(p + bytes, a.data(), n - 1);
+  reverseBytes(p + bytes, reinterpret_cast<const unsigned char*>(a.data()), n - 1);
   return 8 * (n - 1) + bytes;
 }
 
@@ -590,7 +596,7 @@ WordArray bigNatFromAddrLE(Word n, const void* addr) {
   const auto* p = static_cast<const unsigned char*>(addr);
   std::size_t full = n / 8, part = n % 8;
   return withNewWordArrayTrimmed(full + (part != 0), [&](MutableWordArray& r) {
-    for (std::size_t j = 0; j < full; ++j) r[j] = wordFromAddrLE(8, p + 8 * j);
+    std::memcpy(r.data(), p, 8 * full);
     if (part != 0) r[full] = wordFromAddrLE(part, p + 8 * full);
   });
 }
@@ -601,8 +607,7 @@ WordArray bigNatFromAddrBE(Word n, const void* addr) {
   std::size_t full = n / 8, part = n % 8;
   return withNewWordArrayTrimmed(full + (part != 0), [&](MutableWordArray& r) {
     if (part != 0) r[full] = wordFromAddrBE(part, p);
-    p += part;
-    for (std::size_t j = full; j-- > 0; p += 8) r[j] = wordFromAddrBE(8, p);
+    reverseBytes(reinterpret_cast<unsigned char*>(r.data()), p + part, full);
   });
 }
 
