@@ -781,6 +781,8 @@ Word integerToMutableByteArray(const Integer& x, rt::MutableByteArray& a, Word o
 }
 
 Integer integerFromAddr(Word count, const void* addr, Int bigEndian) {
+  // An image of at most one word is read as that word, without an array.
+  if (count <= 8) return integerFromWord(wordFromAddr(count, addr, bigEndian));
   return pos(bigNatFromAddr(count, addr, bigEndian));
 }
 
