@@ -77,8 +77,8 @@ Word bignat_popcount(const WordArray& a) noexcept {
   return a.size() == 0 ? 0 : mpn_popcount(limbs(a), sz(a));
 }
 
-// The shifts go straight to GMP's word kernels, the few whole words moved or
-// zeroed inline: at 64 words and up the wrappers' calls and memset count.
+// The shifts go straight to GMP's word kernels, without the wrappers' call
+// in between: at 64 words the calls around the kernel are a fair part of it.
 void bignat_shiftl(MutableWordArray& r, const WordArray& a, Word n) noexcept {
   const std::size_t k = n / 64, na = a.size();
   const unsigned bits = static_cast<unsigned>(n % 64);
