@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "backend/engine.hpp"
 
@@ -501,30 +506,89 @@ double bigNatEncodeDouble(const WordArray& a, Int e) noexcept {
 
 // ---- Byte images ----
 
+namespace {
+
+// dst[0, 8n) = src[0, 8n) in reverse byte order.  Read as words, least
+// significant first, against a big-endian image: the writer turns words into
+// the image's bytes and the reader the image's bytes into words, in one pass.
+void reverseBytesScalar(unsigned char* dst, const unsigned char* src, std::size_t n) noexcept {
+  std::size_t i = n;
+  // Four words a step: the byte swaps of a step are independent.
+  for (; i >= 4; i -= 4, dst += 32) {
+    wordWriteAddrBE(wordFromAddrLE(8, src + 8 * (i - 1)), dst);
+    wordWriteAddrBE(wordFromAddrLE(8, src + 8 * (i - 2)), dst + 8);
+    wordWriteAddrBE(wordFromAddrLE(8, src + 8 * (i - 3)), dst + 16);
+    wordWriteAddrBE(wordFromAddrLE(8, src + 8 * (i - 4)), dst + 24);
+  }
+  for (; i-- > 0; dst += 8) wordWriteAddrBE(wordFromAddrLE(8, src + 8 * i), dst);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four words reversed byte by byte in one shuffle and one lane swap.
+__attribute__((target("avx2"))) void reverseBytesAvx2(unsigned char* dst, const unsigned char* src,
+                                                      std::size_t n) noexcept {
+  const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,  //
+                                           15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  std::size_t i = n;
+  for (; i >= 8; i -= 8, dst += 64) {
+    __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 8 * (i - 4)));
+    __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 8 * (i - 8)));
+    hi = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(hi, reverse), 0x4e);
+    lo = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(lo, reverse), 0x4e);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), hi);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32), lo);
+  }
+  // The compiler leaves the upper register halves dirty before its tail call:
+  // cleared here, or the SSE code that runs next (GMP's, the C library's) pays
+  // for the mixed state.
+  _mm256_zeroupper();
+  reverseBytesScalar(dst, src, i);
+}
+
+// False until initialised, so that a caller during static initialisation
+// takes the portable loop.
+const bool hasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+void reverseBytes(unsigned char* dst, const unsigned char* src, std::size_t n) noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (n >= 8 && hasAvx2) return reverseBytesAvx2(dst, src, n);
+#endif
+  reverseBytesScalar(dst, src, n);
+}
+
+}  // namespace
+
 Word bigNatToAddrLE(const WordArray& a, void* addr) noexcept {
   std::size_t n = a.size();
   if (n == 0) return 0;
   auto* p = static_cast<unsigned char*>(addr);
-  for (std::size_t i = 0; i + 1 < n; ++i) wordWriteAddrLE(a[i], p + 8 * i);
-  return 8 * (n - 1) + wordToAddrLE(a[n - 1], p + 8 * (n - 1));
+  if (n == 1) return wordToAddrLE(a[0], p);
+  // The top word's bytes end the image: one 8-byte store that ends there
+  // (its low bytes land on word n - 2's place, which the copy then fills).
+  const Word top = a[n - 1];
+  const Word bytes = wordByteCount(top);
+  const std::size_t total = 8 * (n - 1) + bytes;
+  wordWriteAddrLE(top << (8 * (8 - bytes)), p + total - 8);
+  std::memcpy(p, a.data(), 8 * (n - 1));
+  return total;
 }
 
 Word bigNatToAddrBE(const WordArray& a, void* addr) noexcept {
   std::size_t n = a.size();
   if (n == 0) return 0;
   auto* p = static_cast<unsigned char*>(addr);
-  Word top = wordToAddrBE(a[n - 1], p);
-  p += top;
-  // Four words a step: the byte swaps of a step are independent.
-  std::size_t i = n - 1;
-  for (; i >= 4; i -= 4, p += 32) {
-    wordWriteAddrBE(a[i - 1], p);
-    wordWriteAddrBE(a[i - 2], p + 8);
-    wordWriteAddrBE(a[i - 3], p + 16);
-    wordWriteAddrBE(a[i - 4], p + 24);
-  }
-  for (; i-- > 0; p += 8) wordWriteAddrBE(a[i], p);
-  return 8 * (n - 1) + top;
+  if (n == 1) return wordToAddrBE(a[0], p);
+  // The top word's bytes begin the image: one 8-byte store whose spare bytes
+  // land on word n - 2's place, which the words below then overwrite.
+  const Word top = a[n - 1];
+  const Word bytes = wordByteCount(top);
+  wordWriteAddrBE(top << (8 * (8 - bytes)), p);
+  reverseBytes(p + bytes, reinterpret_cast<const unsigned char*>(a.data()), n - 1);
+  return 8 * (n - 1) + bytes;
 }
 
 WordArray bigNatFromAddrLE(Word n, const void* addr) {
@@ -532,7 +596,7 @@ WordArray bigNatFromAddrLE(Word n, const void* addr) {
   const auto* p = static_cast<const unsigned char*>(addr);
   std::size_t full = n / 8, part = n % 8;
   return withNewWordArrayTrimmed(full + (part != 0), [&](MutableWordArray& r) {
-    for (std::size_t j = 0; j < full; ++j) r[j] = wordFromAddrLE(8, p + 8 * j);
+    std::memcpy(r.data(), p, 8 * full);
     if (part != 0) r[full] = wordFromAddrLE(part, p + 8 * full);
   });
 }
@@ -543,8 +607,7 @@ WordArray bigNatFromAddrBE(Word n, const void* addr) {
   std::size_t full = n / 8, part = n % 8;
   return withNewWordArrayTrimmed(full + (part != 0), [&](MutableWordArray& r) {
     if (part != 0) r[full] = wordFromAddrBE(part, p);
-    p += part;
-    for (std::size_t j = full; j-- > 0; p += 8) r[j] = wordFromAddrBE(8, p);
+    reverseBytes(reinterpret_cast<unsigned char*>(r.data()), p + part, full);
   });
 }
 

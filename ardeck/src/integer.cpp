@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "backend/engine.hpp"
 
@@ -459,37 +460,79 @@ struct TwosView {
   std::size_t plainFrom() const noexcept { return negative ? low + 1 : 0; }
 };
 
-// out[0, n) = op of the two views, the word loops free of the views' cases so
-// that they run at the speed of the memory.
-template <class Op>
-void combineViews(Word* out, std::size_t n, const TwosView& a, const TwosView& b, Op op) noexcept {
-  std::size_t i = 0;
-  const std::size_t start = std::min(n, std::max(a.plainFrom(), b.plainFrom()));
-  for (; i < start; ++i) out[i] = op(a[i], b[i]);
-  const Word* pa = a.m;
-  const Word* pb = b.m;
-  const Word sa = a.sign, sb = b.sign;
-  for (; i < std::min(a.len, b.len); ++i) out[i] = op(pa[i] ^ sa, pb[i] ^ sb);
-  for (; i < a.len; ++i) out[i] = op(pa[i] ^ sa, sb);
-  for (; i < b.len; ++i) out[i] = op(sa, pb[i] ^ sb);
-  for (; i < n; ++i) out[i] = op(sa, sb);
+// Two words at a time in the compiler's vector form of a word (one SSE2
+// register), four words a step, so that the loops below run at the speed of
+// the memory.
+using Word2 = Word __attribute__((vector_size(16)));
+
+// out[i, end) = op(a[i] ^ sa, b[i] ^ sb) ^ flip, where an operand whose array
+// has ended (HasA or HasB false) stands for its sign word alone.  Over its
+// array the exclusive or with the sign is an operand's two's-complement view
+// above its lowest word.
+template <bool HasA, bool HasB, class Op>
+void combineRun(Word* out, std::size_t i, std::size_t end, const Word* pa, Word sa, const Word* pb, Word sb,
+                Word flip, Op op) noexcept {
+  const Word2 va = Word2{} + sa, vb = Word2{} + sb, vf = Word2{} + flip;
+  const auto pair = [&](std::size_t k) {
+    Word2 x = va, y = vb;
+    if constexpr (HasA) {
+      std::memcpy(&x, pa + k, sizeof x);
+      x ^= va;
+    }
+    if constexpr (HasB) {
+      std::memcpy(&y, pb + k, sizeof y);
+      y ^= vb;
+    }
+    Word2 r = op(x, y) ^ vf;
+    std::memcpy(out + k, &r, sizeof r);
+  };
+  for (; i + 4 <= end; i += 4) {
+    pair(i);
+    pair(i + 2);
+  }
+  for (; i < end; ++i) {
+    Word x = sa, y = sb;
+    if constexpr (HasA) x ^= pa[i];
+    if constexpr (HasB) y ^= pb[i];
+    out[i] = op(x, y) ^ flip;
+  }
 }
 
+// out[0, n) = op of the two views, complemented (flip all ones) for a
+// negative result: the loops past the views' low words free of their cases.
+template <class Op>
+void combineViews(Word* out, std::size_t n, const TwosView& a, const TwosView& b, Word flip, Op op) noexcept {
+  std::size_t i = 0;
+  const std::size_t start = std::min(n, std::max(a.plainFrom(), b.plainFrom()));
+  for (; i < start; ++i) out[i] = op(a[i], b[i]) ^ flip;
+  const std::size_t both = std::max(i, std::min(n, std::min(a.len, b.len)));
+  combineRun<true, true>(out, i, both, a.m, a.sign, b.m, b.sign, flip, op);
+  i = both;
+  if (a.len > i) {
+    combineRun<true, false>(out, i, std::min(n, a.len), a.m, a.sign, nullptr, b.sign, flip, op);
+    i = std::min(n, a.len);
+  } else if (b.len > i) {
+    combineRun<false, true>(out, i, std::min(n, b.len), nullptr, a.sign, b.m, b.sign, flip, op);
+    i = std::min(n, b.len);
+  }
+  for (; i < n; ++i) out[i] = op(a.sign, b.sign) ^ flip;
+}
+
+// A negative result r is built as its magnitude -r = not(r) + 1: the pass
+// writes not(r), and the one is carried in from the lowest word.
 template <class Op>
 Integer bitwiseOnePass(const Integer& a, const Integer& b, Op op) {
   const TwosView ta(a), tb(b);
   const bool negativeResult = op(ta.sign, tb.sign) != 0;
-  const std::size_t words = std::max(ta.len, tb.len) + 1;
+  // Only a negative result can carry into a word above both operands.
+  const std::size_t words = std::max(ta.len, tb.len) + (negativeResult ? 1 : 0);
   WordArray r = withNewWordArrayTrimmed(words, [&](MutableWordArray& out) {
     Word* const po = out.data();
     const std::size_t n = out.size();
-    combineViews(po, n, ta, tb, op);
-    if (negativeResult) {
-      std::size_t j = 0;
-      while (j < n && po[j] == 0) ++j;
-      if (j < n) po[j] = Word{0} - po[j];
-      for (std::size_t i = j + 1; i < n; ++i) po[i] = ~po[i];
-    }
+    combineViews(po, n, ta, tb, negativeResult ? ~Word{0} : 0, op);
+    if (negativeResult)
+      for (std::size_t j = 0; j < n && ++po[j] == 0; ++j) {
+      }
   });
   return negativeResult ? neg(std::move(r)) : pos(std::move(r));
 }
@@ -504,21 +547,21 @@ Integer andSmall(const Integer& a, const Integer& b) {
   if (b.form() == Form::IP) return pos(bigNatAndInt(b.magnitude(), x));
   const WordArray& m = b.magnitude();  // b = -m
   if (x >= 0) return integerFromWord(static_cast<Word>(x) & (Word{0} - m[0]));
-  return bitwiseOnePass(a, b, [](Word p, Word q) { return p & q; });
+  return bitwiseOnePass(a, b, [](auto p, auto q) { return p & q; });
 }
 
 Integer orSmall(const Integer& a, const Integer& b) {
   Int x = a.smallValue();
   const WordArray& mb = b.magnitude();
   if (x >= 0 && b.form() == Form::IP) return pos(bigNatOrWord(mb, static_cast<Word>(x)));
-  return bitwiseOnePass(a, b, [](Word p, Word q) { return p | q; });
+  return bitwiseOnePass(a, b, [](auto p, auto q) { return p | q; });
 }
 
 Integer xorSmall(const Integer& a, const Integer& b) {
   Int x = a.smallValue();
   const WordArray& mb = b.magnitude();
   if (x >= 0 && b.form() == Form::IP) return pos(bigNatXorWord(mb, static_cast<Word>(x)));
-  return bitwiseOnePass(a, b, [](Word p, Word q) { return p ^ q; });
+  return bitwiseOnePass(a, b, [](auto p, auto q) { return p ^ q; });
 }
 
 }  // namespace
@@ -534,7 +577,7 @@ Integer integerAnd(const Integer& a, const Integer& b) {
   }
   if (b.isSmall()) return integerAnd(b, a);
   if (a.form() == Form::IP && b.form() == Form::IP) return pos(bigNatAnd(a.magnitude(), b.magnitude()));
-  return bitwiseOnePass(a, b, [](Word x, Word y) { return x & y; });
+  return bitwiseOnePass(a, b, [](auto x, auto y) { return x & y; });
 }
 
 Integer integerOr(const Integer& a, const Integer& b) {
@@ -548,7 +591,7 @@ Integer integerOr(const Integer& a, const Integer& b) {
   }
   if (b.isSmall()) return integerOr(b, a);
   if (a.form() == Form::IP && b.form() == Form::IP) return pos(bigNatOr(a.magnitude(), b.magnitude()));
-  return bitwiseOnePass(a, b, [](Word x, Word y) { return x | y; });
+  return bitwiseOnePass(a, b, [](auto x, auto y) { return x | y; });
 }
 
 Integer integerXor(const Integer& a, const Integer& b) {
@@ -562,7 +605,7 @@ Integer integerXor(const Integer& a, const Integer& b) {
   }
   if (b.isSmall()) return integerXor(b, a);
   if (a.form() == Form::IP && b.form() == Form::IP) return pos(bigNatXor(a.magnitude(), b.magnitude()));
-  return bitwiseOnePass(a, b, [](Word x, Word y) { return x ^ y; });
+  return bitwiseOnePass(a, b, [](auto x, auto y) { return x ^ y; });
 }
 
 Integer integerComplement(const Integer& x) {
@@ -721,7 +764,14 @@ DecodedInteger integerDecodeDouble(double d) {
 // ---- Byte images ----
 
 Word integerToAddr(const Integer& x, void* addr, Int bigEndian) noexcept {
-  if (x.isSmall()) return wordToAddr(absWord(x), addr, bigEndian);
+  if (x.isSmall()) {
+    // A magnitude of eight significant bytes is one store, without the byte loop.
+    const Word w = absWord(x);
+    if (wordByteCount(w) != 8) return wordToAddr(w, addr, bigEndian);
+    if (bigEndian != 0) wordWriteAddrBE(w, addr);
+    else wordWriteAddrLE(w, addr);
+    return 8;
+  }
   return bigNatToAddr(x.magnitude(), addr, bigEndian);
 }
 
@@ -731,6 +781,8 @@ Word integerToMutableByteArray(const Integer& x, rt::MutableByteArray& a, Word o
 }
 
 Integer integerFromAddr(Word count, const void* addr, Int bigEndian) {
+  // An image of at most one word is read as that word, without an array.
+  if (count <= 8) return integerFromWord(wordFromAddr(count, addr, bigEndian));
   return pos(bigNatFromAddr(count, addr, bigEndian));
 }
 

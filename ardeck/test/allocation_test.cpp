@@ -52,6 +52,17 @@ TEST(Allocation, SingleWordOperationsAllocateNothing) {
   EXPECT_EQ(n, 0);
 }
 
+TEST(Allocation, AOneWordImageIsReadWithoutAnArray) {
+  const unsigned char image[8] = {0x70, 1, 2, 3, 4, 5, 6, 7};
+  for (int be : {0, 1}) {
+    for (Word count = 0; count <= 8; ++count) {
+      Integer r;
+      EXPECT_EQ(countAllocations([&] { r = integerFromAddr(count, image, be); }), 0) << count << " bytes";
+      EXPECT_EQ(r, integerFromWord(wordFromAddr(count, image, be)));
+    }
+  }
+}
+
 TEST(Allocation, AWideResultIsOneAllocation) {
   Natural a = naturalFromWord(~Word{0});
   Integer x = integerFromInt64(INT64_MIN);

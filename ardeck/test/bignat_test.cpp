@@ -200,6 +200,8 @@ TEST(BigNat, ShiftExamples) {
   EXPECT_EQ(words(bigNatShiftRNeg(wa({0, 1}), 1)), W{kTop});
   EXPECT_EQ(words(bigNatShiftRNeg(wa({1, 1}), 1)), W{kTop + 1});
   EXPECT_EQ(words(bigNatShiftRNeg(wa({kOnes, kOnes}), 1)), (W{0, kTop}));
+  // Whole words shifted out of all ones: the carry fills the spare top word.
+  EXPECT_EQ(words(bigNatShiftRNeg(wa({1, kOnes, kOnes}), 64)), (W{0, 0, 1}));
   EXPECT_EQ(words(bigNatShiftL(wa({1}), 64)), (W{0, 1}));
   EXPECT_EQ(words(bigNatShiftL(wa({kTop}), 1)), (W{0, 1}));
 }

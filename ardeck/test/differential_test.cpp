@@ -2,6 +2,7 @@
 // result is checked for its value and its normal form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -162,6 +163,70 @@ TEST(Differential, BigNatBitsShiftsLogsBytes) {
       for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(buf[i], 0xAA);
       for (std::size_t i = 8 + count; i < buf.size(); ++i) EXPECT_EQ(buf[i], 0xAA);
       EXPECT_VALUE(bigNatFromAddr(count, buf.data() + 8, be), ma);
+    }
+  }
+}
+
+// An array of the words w, least significant first (w's last word not 0).
+WordArray lowFirst(const std::vector<Word>& w) {
+  return withNewWordArray(w.size(), [&](MutableWordArray& m) { std::copy(w.begin(), w.end(), m.data()); });
+}
+
+// Every word count across the four-word steps of the image writers and every
+// byte count of the top word: mpz_export's bytes, nothing written past them.
+TEST(Differential, ByteImagesAtEveryWordAndTopByteCount) {
+  for (std::size_t n = 1; n <= 20; ++n) {
+    for (unsigned topBytes = 1; topBytes <= 8; ++topBytes) {
+      std::vector<Word> w(n);
+      for (std::size_t i = 0; i < n; ++i) w[i] = (0x0102030405060708ull * (2 * i + 1)) ^ (Word{i} << 56);
+      w[n - 1] = (w[n - 1] | Word{1} << (8 * topBytes - 1)) & (~Word{0} >> (64 - 8 * topBytes));
+      WordArray a = lowFirst(w);
+      Mpz ma = toMpz(a);
+      std::vector<unsigned char> buf(8 * n + 16), ref(8 * n);
+      for (int be : {0, 1}) {
+        std::fill(buf.begin(), buf.end(), 0xAA);
+        std::size_t refCount = 0;
+        mpz_export(ref.data(), &refCount, be ? 1 : -1, 1, 0, 0, ma.get());
+        ASSERT_EQ(bigNatToAddr(a, buf.data() + 8, be), refCount) << n << " words, top " << topBytes;
+        EXPECT_EQ(std::memcmp(buf.data() + 8, ref.data(), refCount), 0) << n << " words, top " << topBytes;
+        for (std::size_t i = 0; i < buf.size(); ++i) {
+          if (i < 8 || i >= 8 + refCount) {
+            EXPECT_EQ(buf[i], 0xAA) << "byte " << i << " of " << n << " words";
+          }
+        }
+        EXPECT_VALUE(bigNatFromAddr(refCount, buf.data() + 8, be), ma);
+      }
+    }
+  }
+}
+
+// Two's-complement and, or and xor for every pair of word counts across the
+// four-word steps, both signs, with low zero words (the negative view's
+// lowest word moves) and all-ones words (the carry of a negative result runs).
+TEST(Differential, BitwiseAtEveryWordCount) {
+  auto operand = [](std::size_t n, int shape, Word seed) {
+    std::vector<Word> w(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (shape == 0) w[i] = 0x9e3779b97f4a7c15ull * (seed + 2 * i + 1);
+      else if (shape == 1) w[i] = i < n / 2 ? 0 : 0x9e3779b97f4a7c15ull * (seed + i);
+      else w[i] = ~Word{0};
+    }
+    w[n - 1] |= 1;
+    return lowFirst(w);
+  };
+  for (std::size_t na = 1; na <= 10; ++na) {
+    for (std::size_t nb = 1; nb <= 10; ++nb) {
+      for (int shape = 0; shape < 3; ++shape) {
+        for (int signs = 0; signs < 4; ++signs) {
+          WordArray ma = operand(na, shape, 3), mb = operand(nb, (shape + 1) % 3, 7);
+          Integer a = signs & 1 ? integerFromBigNatNeg(ma) : integerFromBigNat(ma);
+          Integer b = signs & 2 ? integerFromBigNatNeg(mb) : integerFromBigNat(mb);
+          Mpz za = toMpz(a), zb = toMpz(b);
+          EXPECT_VALUE(integerAnd(a, b), op([&](mpz_ptr r) { mpz_and(r, za.get(), zb.get()); }));
+          EXPECT_VALUE(integerOr(a, b), op([&](mpz_ptr r) { mpz_ior(r, za.get(), zb.get()); }));
+          EXPECT_VALUE(integerXor(a, b), op([&](mpz_ptr r) { mpz_xor(r, za.get(), zb.get()); }));
+        }
+      }
     }
   }
 }
@@ -380,9 +445,16 @@ TEST(Differential, IntegerBitsAndDoubles) {
       EXPECT_EQ(integerSizeInBase(2, x), mpz_sizeinbase(mx.get(), 2));
     }
 
-    unsigned char buf[8 * 72];
+    // The image of the magnitude: mpz_export's bytes, and nothing past them.
+    unsigned char buf[8 * 72 + 8], ref[8 * 72];
     for (int be : {0, 1}) {
+      std::memset(buf, 0xAA, sizeof buf);
       Word count = integerToAddr(x, buf, be);
+      std::size_t refCount = 0;
+      if (mpz_sgn(absx.get()) != 0) mpz_export(ref, &refCount, be ? 1 : -1, 1, 0, 0, absx.get());
+      ASSERT_EQ(count, refCount);
+      EXPECT_EQ(std::memcmp(buf, ref, count), 0);
+      for (std::size_t i = count; i < sizeof buf; ++i) EXPECT_EQ(buf[i], 0xAA);
       EXPECT_VALUE(integerFromAddr(count, buf, be), absx);
     }
   }

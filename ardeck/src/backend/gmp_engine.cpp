@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "ardeck/gmp_wrappers.h"
 #include "ardeck/integer.hpp"
@@ -76,8 +77,15 @@ Word bignat_popcount(const WordArray& a) noexcept {
   return a.size() == 0 ? 0 : mpn_popcount(limbs(a), sz(a));
 }
 
+// The shifts go straight to GMP's word kernels, without the wrappers' call
+// in between: at 64 words the calls around the kernel are a fair part of it.
 void bignat_shiftl(MutableWordArray& r, const WordArray& a, Word n) noexcept {
-  pellow_mpn_lshift(r.data(), a.data(), sz(a), n);
+  const std::size_t k = n / 64, na = a.size();
+  const unsigned bits = static_cast<unsigned>(n % 64);
+  mp_limb_t* rp = limbs(r);
+  if (bits != 0) rp[na + k] = mpn_lshift(rp + k, limbs(a), sz(a), bits);
+  else std::memcpy(rp + k, a.data(), na * 8);
+  for (std::size_t i = 0; i < k; ++i) rp[i] = 0;
 }
 
 void bignat_shiftr(MutableWordArray& r, const WordArray& a, Word n) noexcept {
@@ -85,7 +93,25 @@ void bignat_shiftr(MutableWordArray& r, const WordArray& a, Word n) noexcept {
 }
 
 void bignat_shiftr_neg(MutableWordArray& r, const WordArray& a, Word n) noexcept {
-  pellow_mpn_rshift_2c(r.data(), a.data(), sz(a), n);
+  // ceil(a / 2^n): the floor, plus one when a 1 bit is shifted out.
+  const std::size_t k = n / 64, na = a.size(), s = na - k;
+  const unsigned bits = static_cast<unsigned>(n % 64);
+  mp_limb_t* rp = limbs(r);
+  const mp_limb_t* ap = limbs(a);
+  bool lost = false;
+  if (bits != 0) {
+    lost = mpn_rshift(rp, ap + k, static_cast<mp_size_t>(s), bits) != 0;
+  } else {
+    // Whole words: r has one word more than they fill, the carry's room.
+    std::memcpy(rp, ap + k, s * 8);
+    rp[s] = 0;
+  }
+  for (std::size_t i = 0; !lost && i < k; ++i) lost = ap[i] != 0;
+  // The floor's top word is below 2^(64 - bits), or the spare word is 0: the
+  // carry of the one stops inside r.
+  if (lost)
+    for (std::size_t i = 0; ++rp[i] == 0; ++i) {
+    }
 }
 
 namespace {
