@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "backend/engine.hpp"
+#include "small_limbs.hpp"
 
 namespace ardeck {
 
@@ -12,6 +13,10 @@ namespace be = backend;
 namespace {
 
 inline bool isOne(const WordArray& a) noexcept { return a.size() == 1 && a[0] == 1; }
+
+// Products of operands up to this size are multiplied inline: GMP's
+// schoolbook loop is faster per word, but not by the cost of reaching it.
+constexpr std::size_t kInlineMulLimbs = 2;
 
 // A copy of a's words with word 0 replaced, trimmed.
 WordArray withLowWord(const WordArray& a, Word low) {
@@ -81,6 +86,16 @@ Int bigNatEqHash(const WordArray& a, const WordArray& b) noexcept {
 WordArray bigNatAdd(const WordArray& a, const WordArray& b) {
   if (a.size() == 0) return b;
   if (b.size() == 0) return a;
+  if (std::size_t n = std::max(a.size(), b.size()); n <= detail::kInlineLimbs) {
+    const WordArray& x = a.size() >= b.size() ? a : b;
+    const WordArray& y = a.size() >= b.size() ? b : a;
+    MutableWordArray r = newWordArray(n + 1);
+    Word c = detail::addLimbs(r.data(), x.data(), n, y.data(), y.size());
+    // Without a carry the sum's top word is at least x's, which is not zero.
+    r[n] = c;
+    if (c == 0) r.setSize(n);
+    return std::move(r).freeze();
+  }
   return withNewWordArrayTrimmed(std::max(a.size(), b.size()) + 1,
                                  [&](MutableWordArray& r) { be::bignat_add(r, a, b); });
 }
@@ -107,7 +122,10 @@ WordArray bigNatSubUnsafe(const WordArray& a, const WordArray& b) {
   if (b.size() == 0) return a;
   if (a.size() < b.size()) rt::raiseUnderflow();
   MutableWordArray r = newWordArray(a.size());
-  if (be::bignat_sub(r, a, b) == 0) rt::raiseUnderflow();
+  Int ok = a.size() <= detail::kInlineLimbs
+               ? detail::subLimbs(r.data(), a.data(), a.size(), b.data(), b.size()) == 0
+               : be::bignat_sub(r, a, b);
+  if (ok == 0) rt::raiseUnderflow();
   return detail::freezeTrimmed(std::move(r));
 }
 
@@ -134,6 +152,11 @@ WordArray bigNatMul(const WordArray& a0, const WordArray& b0) {
   if (b.size() == 0) return b;
   if (isOne(a)) return b;
   if (isOne(b)) return a;
+  if (a.size() <= kInlineMulLimbs) {
+    MutableWordArray r = newWordArray(a.size() + b.size());
+    detail::mulLimbs(r.data(), a.data(), a.size(), b.data(), b.size());
+    return detail::freezeTrimmed(std::move(r));
+  }
   return withNewWordArrayTrimmed(a.size() + b.size(), [&](MutableWordArray& r) { be::bignat_mul(r, a, b); });
 }
 

@@ -194,6 +194,11 @@ Integer addToBig(const Integer& x, const Integer& y) {
 }  // namespace
 
 Integer integerAddBig(const Integer& x, const Integer& y) {
+  // Two large values of one sign, the common case, before the form tests.
+  if (!x.isSmall() && !y.isSmall() && x.smallValue() == y.smallValue()) {
+    WordArray s = bigNatAdd(x.magnitude(), y.magnitude());
+    return x.smallValue() == 0 ? Integer::IP(std::move(s)) : Integer::IN(std::move(s));
+  }
   if (integerIsZero(y)) return x;
   if (integerIsZero(x)) return y;
   if (x.isSmall()) return addToBig(y, x);
@@ -241,6 +246,11 @@ Integer integerSubBig(const Integer& x, const Integer& y) {
 }
 
 Integer integerMulBig(const Integer& x0, const Integer& y0) {
+  if (!x0.isSmall() && !y0.isSmall()) {
+    // Both large: no shortcut applies.
+    WordArray p = bigNatMul(x0.magnitude(), y0.magnitude());
+    return x0.smallValue() == y0.smallValue() ? Integer::IP(std::move(p)) : Integer::IN(std::move(p));
+  }
   if (integerIsZero(y0) || integerIsZero(x0)) return integerZero();
   if (isSmallValue(y0, 1)) return x0;
   if (isSmallValue(x0, 1)) return y0;

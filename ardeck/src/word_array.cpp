@@ -8,6 +8,16 @@ constinit rt::StaticByteArray<0> zeroArray{};
 constinit rt::StaticByteArray<1> oneArray{{1}};
 constinit rt::StaticByteArray<1> twoPow63Array{{Word{1} << 63}};
 constinit rt::StaticByteArray<2> twoPow64Array{{0, 1}};
+
+WordArray freezeTrimmedSlow(MutableWordArray&& m) noexcept {
+  mwaTrimZeroes(m);
+  if (m.size() == 0) {
+    MutableWordArray drop = std::move(m);
+    return WordArray();
+  }
+  return std::move(m).freeze();
+}
+
 }  // namespace detail
 
 WordArray wordArrayFromWord(Word w) {
