@@ -14,10 +14,6 @@ namespace {
 
 inline bool isOne(const WordArray& a) noexcept { return a.size() == 1 && a[0] == 1; }
 
-// Products of operands up to this size are multiplied inline: GMP's
-// schoolbook loop is faster per word, but not by the cost of reaching it.
-constexpr std::size_t kInlineMulLimbs = 2;
-
 // A copy of a's words with word 0 replaced, trimmed.
 WordArray withLowWord(const WordArray& a, Word low) {
   return withNewWordArrayTrimmed(a.size(), [&](MutableWordArray& r) {
@@ -86,16 +82,8 @@ Int bigNatEqHash(const WordArray& a, const WordArray& b) noexcept {
 WordArray bigNatAdd(const WordArray& a, const WordArray& b) {
   if (a.size() == 0) return b;
   if (b.size() == 0) return a;
-  if (std::size_t n = std::max(a.size(), b.size()); n <= detail::kInlineLimbs) {
-    const WordArray& x = a.size() >= b.size() ? a : b;
-    const WordArray& y = a.size() >= b.size() ? b : a;
-    MutableWordArray r = newWordArray(n + 1);
-    Word c = detail::addLimbs(r.data(), x.data(), n, y.data(), y.size());
-    // Without a carry the sum's top word is at least x's, which is not zero.
-    r[n] = c;
-    if (c == 0) r.setSize(n);
-    return std::move(r).freeze();
-  }
+  if (std::max(a.size(), b.size()) <= detail::kInlineLimbs)
+    return a.size() >= b.size() ? detail::addSmallMagnitudes(a, b) : detail::addSmallMagnitudes(b, a);
   return withNewWordArrayTrimmed(std::max(a.size(), b.size()) + 1,
                                  [&](MutableWordArray& r) { be::bignat_add(r, a, b); });
 }
@@ -152,11 +140,7 @@ WordArray bigNatMul(const WordArray& a0, const WordArray& b0) {
   if (b.size() == 0) return b;
   if (isOne(a)) return b;
   if (isOne(b)) return a;
-  if (a.size() <= kInlineMulLimbs) {
-    MutableWordArray r = newWordArray(a.size() + b.size());
-    detail::mulLimbs(r.data(), a.data(), a.size(), b.data(), b.size());
-    return detail::freezeTrimmed(std::move(r));
-  }
+  if (a.size() <= detail::kInlineMulLimbs) return detail::mulSmallMagnitudes(a, b);
   return withNewWordArrayTrimmed(a.size() + b.size(), [&](MutableWordArray& r) { be::bignat_mul(r, a, b); });
 }
 
@@ -466,6 +450,11 @@ WordArray bigNatXorWord(const WordArray& a, Word w) {
 WordArray bigNatShiftL(const WordArray& a, Word n) {
   if (n == 0 || a.size() == 0) return a;
   std::size_t words = a.size() + n / 64 + (n % 64 != 0);
+  if (a.size() <= detail::kInlineLimbs && n < 64 * detail::kInlineLimbs) {
+    MutableWordArray r = newWordArray(words);
+    detail::shiftLeftLimbs(r.data(), a.data(), a.size(), n);
+    return detail::freezeTrimmed(std::move(r));
+  }
   return withNewWordArrayTrimmed(words, [&](MutableWordArray& r) { be::bignat_shiftl(r, a, n); });
 }
 
@@ -478,6 +467,17 @@ WordArray bigNatShiftR(const WordArray& a, Word n) {
 WordArray bigNatShiftRNeg(const WordArray& a, Word n) {
   if (n == 0 || a.size() == 0) return a;
   if (n / 64 >= a.size()) return WordArray();
+  if (a.size() <= detail::kInlineLimbs) {
+    // floor(a / 2^n), plus one when a bit shifted out was set; the spare word
+    // of a whole-word shift takes the carry of that one.
+    std::size_t m = a.size() - n / 64, words = a.size() - (n - 1) / 64;
+    MutableWordArray r = newWordArray(words);
+    Word* p = r.data();
+    bool up = detail::shiftRightLimbs(p, a.data(), a.size(), n);
+    if (words > m) p[m] = 0;
+    for (std::size_t i = 0; up && i < words; ++i) up = ++p[i] == 0;
+    return detail::freezeTrimmed(std::move(r));
+  }
   return withNewWordArrayTrimmed(a.size() - (n - 1) / 64, [&](MutableWordArray& r) { be::bignat_shiftr_neg(r, a, n); });
 }
 

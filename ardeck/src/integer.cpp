@@ -4,12 +4,16 @@
 #include <bit>
 
 #include "backend/engine.hpp"
+#include "small_limbs.hpp"
 
 namespace ardeck {
 
 namespace {
 
 using Form = Integer::Form;
+using detail::kInlineLimbs;
+using detail::negateLimbs;
+using detail::subLimbs;
 
 constexpr Word kTwoPow63 = Word{1} << 63;
 
@@ -159,6 +163,32 @@ Integer integerMulWide(Word h, Word l) {
 
 namespace {
 
+// (mx - my) for positive, (my - mx) otherwise, normalised.  Magnitudes of one
+// size are subtracted at once where they are small, the borrow telling which
+// was larger, instead of being compared first and subtracted after.
+Integer difference(const WordArray& mx, const WordArray& my, bool positive) {
+  std::size_t n = mx.size();
+  if (n == my.size() && n <= kInlineLimbs) {
+    MutableWordArray r = newWordArray(n);
+    Word* p = r.data();
+    if (subLimbs(p, mx.data(), n, my.data(), n) != 0) {
+      negateLimbs(p, n);
+      positive = !positive;
+    }
+    while (n > 0 && p[n - 1] == 0) --n;
+    if (n == 0) return integerZero();
+    r.setSize(n);
+    WordArray d = std::move(r).freeze();
+    return positive ? pos(std::move(d)) : neg(std::move(d));
+  }
+  switch (bigNatCompare(mx, my)) {
+    case Ordering::EQ: return integerZero();
+    case Ordering::GT: return positive ? pos(bigNatSubUnsafe(mx, my)) : neg(bigNatSubUnsafe(mx, my));
+    case Ordering::LT: break;
+  }
+  return positive ? neg(bigNatSubUnsafe(my, mx)) : pos(bigNatSubUnsafe(my, mx));
+}
+
 // Large x plus y.
 Integer addToBig(const Integer& x, const Integer& y) {
   const WordArray& mx = x.magnitude();
@@ -172,12 +202,7 @@ Integer addToBig(const Integer& x, const Integer& y) {
       case Form::IP: return Integer::IP(bigNatAdd(mx, y.magnitude()));
       case Form::IN: break;
     }
-    switch (bigNatCompare(mx, y.magnitude())) {
-      case Ordering::EQ: return integerZero();
-      case Ordering::GT: return pos(bigNatSubUnsafe(mx, y.magnitude()));
-      case Ordering::LT: break;
-    }
-    return neg(bigNatSubUnsafe(y.magnitude(), mx));
+    return difference(mx, y.magnitude(), true);
   }
   switch (y.form()) {
     case Form::IS: {
@@ -194,9 +219,12 @@ Integer addToBig(const Integer& x, const Integer& y) {
 }  // namespace
 
 Integer integerAddBig(const Integer& x, const Integer& y) {
-  // Two large values of one sign, the common case, before the form tests.
+  // Two large values of one sign, the common case, before the form tests;
+  // small ones are added here, into an array of the sum's final size.
   if (!x.isSmall() && !y.isSmall() && x.smallValue() == y.smallValue()) {
-    WordArray s = bigNatAdd(x.magnitude(), y.magnitude());
+    const WordArray& a = x.magnitude().size() >= y.magnitude().size() ? x.magnitude() : y.magnitude();
+    const WordArray& b = x.magnitude().size() >= y.magnitude().size() ? y.magnitude() : x.magnitude();
+    WordArray s = a.size() <= kInlineLimbs ? detail::addSmallMagnitudes(a, b) : bigNatAdd(a, b);
     return x.smallValue() == 0 ? Integer::IP(std::move(s)) : Integer::IN(std::move(s));
   }
   if (integerIsZero(y)) return x;
@@ -232,23 +260,17 @@ Integer integerSubBig(const Integer& x, const Integer& y) {
     WordArray s = bigNatAdd(mx, my);
     return x.form() == Form::IP ? Integer::IP(std::move(s)) : Integer::IN(std::move(s));
   }
-  bool positive = x.form() == Form::IP;
-  switch (bigNatCompare(mx, my)) {
-    case Ordering::EQ: return integerZero();
-    case Ordering::GT: {
-      WordArray d = bigNatSubUnsafe(mx, my);
-      return positive ? pos(std::move(d)) : neg(std::move(d));
-    }
-    case Ordering::LT: break;
-  }
-  WordArray d = bigNatSubUnsafe(my, mx);
-  return positive ? neg(std::move(d)) : pos(std::move(d));
+  return difference(mx, my, x.form() == Form::IP);
 }
 
 Integer integerMulBig(const Integer& x0, const Integer& y0) {
   if (!x0.isSmall() && !y0.isSmall()) {
     // Both large: no shortcut applies.
-    WordArray p = bigNatMul(x0.magnitude(), y0.magnitude());
+    const WordArray& a = x0.magnitude();
+    const WordArray& b = y0.magnitude();
+    WordArray p = a.size() <= detail::kInlineMulLimbs && b.size() <= detail::kInlineMulLimbs
+                      ? detail::mulSmallMagnitudes(a, b)
+                      : bigNatMul(a, b);
     return x0.smallValue() == y0.smallValue() ? Integer::IP(std::move(p)) : Integer::IN(std::move(p));
   }
   if (integerIsZero(y0) || integerIsZero(x0)) return integerZero();

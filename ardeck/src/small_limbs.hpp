@@ -8,10 +8,14 @@
 #include <cstddef>
 
 #include "ardeck/primitives.hpp"
+#include "ardeck/word_array.hpp"
 
 namespace ardeck::detail {
 
 inline constexpr std::size_t kInlineLimbs = 8;
+// Products of operands up to this size are multiplied inline: GMP's
+// schoolbook loop is faster per word, but not by the cost of reaching it.
+inline constexpr std::size_t kInlineMulLimbs = 2;
 
 // r = x + y over nx words (nx >= ny); gives the carry out.  r may be x or y.
 inline Word addLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny) noexcept {
@@ -23,6 +27,17 @@ inline Word addLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std:
   return c;
 }
 
+// x + y for normalised x, y with size(y) <= size(x) <= kInlineLimbs, built
+// in its final size: without a carry the sum's top word is at least x's.
+inline WordArray addSmallMagnitudes(const WordArray& x, const WordArray& y) {
+  std::size_t n = x.size();
+  MutableWordArray r = newWordArray(n + 1);
+  Word c = addLimbs(r.data(), x.data(), n, y.data(), y.size());
+  r[n] = c;
+  if (c == 0) r.setSize(n);
+  return std::move(r).freeze();
+}
+
 // r = x - y over nx words (nx >= ny); gives the borrow out (1 when y > x).
 inline Word subLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny) noexcept {
   unsigned char c = 0;
@@ -31,6 +46,48 @@ inline Word subLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std:
   for (; i < ny; ++i) c = _subborrow_u64(c, x[i], y[i], out + i);
   for (; i < nx; ++i) c = _subborrow_u64(c, x[i], 0, out + i);
   return c;
+}
+
+// r = 0 - r over n words (the two's complement).
+inline void negateLimbs(Word* r, std::size_t n) noexcept {
+  unsigned char c = 0;
+  auto* out = reinterpret_cast<unsigned long long*>(r);
+  for (std::size_t i = 0; i < n; ++i) c = _subborrow_u64(c, 0, r[i], out + i);
+}
+
+// r = a << n: n / 64 zero words, then na words, then the bits shifted out of
+// the top when n % 64 != 0 (na + n / 64 + (n % 64 != 0) words in all).
+inline void shiftLeftLimbs(Word* r, const Word* a, std::size_t na, Word n) noexcept {
+  std::size_t k = n / 64;
+  unsigned b = static_cast<unsigned>(n % 64);
+  for (std::size_t i = 0; i < k; ++i) r[i] = 0;
+  if (b == 0) {
+    for (std::size_t i = 0; i < na; ++i) r[k + i] = a[i];
+    return;
+  }
+  Word below = 0;
+  for (std::size_t i = 0; i < na; ++i) {
+    r[k + i] = (a[i] << b) | below;
+    below = a[i] >> (64 - b);
+  }
+  r[k + na] = below;
+}
+
+// r = a >> n over na - n / 64 words (n / 64 < na); gives whether any bit
+// shifted out was set.
+inline bool shiftRightLimbs(Word* r, const Word* a, std::size_t na, Word n) noexcept {
+  std::size_t k = n / 64, m = na - k;
+  unsigned b = static_cast<unsigned>(n % 64);
+  Word lost = 0;
+  for (std::size_t i = 0; i < k; ++i) lost |= a[i];
+  if (b == 0) {
+    for (std::size_t i = 0; i < m; ++i) r[i] = a[k + i];
+    return lost != 0;
+  }
+  lost |= a[k] << (64 - b);
+  for (std::size_t i = 0; i + 1 < m; ++i) r[i] = (a[k + i] >> b) | (a[k + i + 1] << (64 - b));
+  r[m - 1] = a[na - 1] >> b;
+  return lost != 0;
 }
 
 // r = x * y, all nx + ny words written; r overlaps neither operand.
@@ -64,6 +121,15 @@ inline void mulLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std:
     }
     r[nx + j] = carry;
   }
+}
+
+// x * y for normalised x, y of at most kInlineMulLimbs words each, neither
+// empty: the product has na + nb words, or one fewer.
+inline WordArray mulSmallMagnitudes(const WordArray& x, const WordArray& y) {
+  MutableWordArray r = newWordArray(x.size() + y.size());
+  if (x.size() >= y.size()) mulLimbs(r.data(), x.data(), x.size(), y.data(), y.size());
+  else mulLimbs(r.data(), y.data(), y.size(), x.data(), x.size());
+  return freezeTrimmed(std::move(r));
 }
 
 }  // namespace ardeck::detail
