@@ -17,14 +17,33 @@ inline constexpr std::size_t kInlineLimbs = 8;
 // schoolbook loop is faster per word, but not by the cost of reaching it.
 inline constexpr std::size_t kInlineMulLimbs = 2;
 
-// r = x + y over nx words (nx >= ny); gives the carry out.  r may be x or y.
-inline Word addLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny) noexcept {
+// One carry chain over nx words (nx >= ny), y taken as 0 above ny; gives the
+// carry out of the top.  r may be x or y.  Step is one intrinsic of the
+// add-with-carry family.
+template <class Step>
+inline Word carryChain(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny, Step step) noexcept {
+  // The intrinsics write an unsigned long long, which may not alias a Word:
+  // each word goes through a local.
   unsigned char c = 0;
+  unsigned long long o;
   std::size_t i = 0;
-  auto* out = reinterpret_cast<unsigned long long*>(r);
-  for (; i < ny; ++i) c = _addcarry_u64(c, x[i], y[i], out + i);
-  for (; i < nx; ++i) c = _addcarry_u64(c, x[i], 0, out + i);
+  for (; i < ny; ++i) c = step(c, x[i], y[i], &o), r[i] = o;
+  for (; i < nx; ++i) c = step(c, x[i], 0, &o), r[i] = o;
   return c;
+}
+
+// r = x + y over nx words (nx >= ny); gives the carry out.
+inline Word addLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny) noexcept {
+  return carryChain(r, x, nx, y, ny, [](unsigned char c, Word a, Word b, unsigned long long* o) {
+    return _addcarry_u64(c, a, b, o);
+  });
+}
+
+// r = x - y over nx words (nx >= ny); gives the borrow out (1 when y > x).
+inline Word subLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny) noexcept {
+  return carryChain(r, x, nx, y, ny, [](unsigned char c, Word a, Word b, unsigned long long* o) {
+    return _subborrow_u64(c, a, b, o);
+  });
 }
 
 // x + y for normalised x, y with size(y) <= size(x) <= kInlineLimbs, built
@@ -38,21 +57,11 @@ inline WordArray addSmallMagnitudes(const WordArray& x, const WordArray& y) {
   return std::move(r).freeze();
 }
 
-// r = x - y over nx words (nx >= ny); gives the borrow out (1 when y > x).
-inline Word subLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny) noexcept {
-  unsigned char c = 0;
-  std::size_t i = 0;
-  auto* out = reinterpret_cast<unsigned long long*>(r);
-  for (; i < ny; ++i) c = _subborrow_u64(c, x[i], y[i], out + i);
-  for (; i < nx; ++i) c = _subborrow_u64(c, x[i], 0, out + i);
-  return c;
-}
-
 // r = 0 - r over n words (the two's complement).
 inline void negateLimbs(Word* r, std::size_t n) noexcept {
-  unsigned char c = 0;
-  auto* out = reinterpret_cast<unsigned long long*>(r);
-  for (std::size_t i = 0; i < n; ++i) c = _subborrow_u64(c, 0, r[i], out + i);
+  carryChain(r, r, n, r, 0, [](unsigned char c, Word a, Word, unsigned long long* o) {
+    return _subborrow_u64(c, 0, a, o);
+  });
 }
 
 // r = a << n: n / 64 zero words, then na words, then the bits shifted out of
