@@ -368,7 +368,40 @@ Integer integerRem(const Integer& n, const Integer& d) {
   return nPositive ? pos(std::move(r)) : neg(std::move(r));
 }
 
+namespace {
+// Large n and d of opposite signs, n of more words: floor(n / d) is
+// -(|q| + 1) and the remainder |d| - |r| with d's sign, where |q|, |r| are
+// the truncating quotient and remainder of the magnitudes, unless |r| = 0.
+// Both are formed in the division's own arrays, the quotient's one more
+// than all ones only when the division filled every one of its words.
+IntegerQuotRem divModOppositeSigns(const WordArray& a, const WordArray& b, bool divisorPositive) {
+  std::size_t na = a.size(), nb = b.size();
+  MutableWordArray q = newWordArray(na - nb + 1);
+  MutableWordArray r = newWordArray(nb);
+  backend::bignat_quotrem(q, r, a, b);
+  mwaTrimZeroes(r);
+  if (r.size() == 0) return {neg(detail::freezeTrimmed(std::move(q))), integerZero()};
+  Word* pq = q.data();
+  std::size_t i = 0;
+  while (i < q.size() && ++pq[i] == 0) ++i;
+  WordArray quot = i == q.size() ? bigNatBit(64 * q.size()) : detail::freezeTrimmed(std::move(q));
+  WordArray rem;
+  if (r.size() == nb) {
+    subLimbs(r.data(), b.data(), nb, r.data(), nb);
+    rem = detail::freezeTrimmed(std::move(r));
+  } else {
+    MutableWordArray r2 = newWordArray(nb);
+    subLimbs(r2.data(), b.data(), nb, r.data(), r.size());
+    rem = detail::freezeTrimmed(std::move(r2));
+  }
+  return {neg(std::move(quot)), divisorPositive ? pos(std::move(rem)) : neg(std::move(rem))};
+}
+}  // namespace
+
 IntegerQuotRem integerDivModHash(const Integer& n, const Integer& d) {
+  if (!n.isSmall() && !d.isSmall() && n.form() != d.form() && n.magnitude().size() > d.magnitude().size() &&
+      d.magnitude().size() >= 2)
+    return divModOppositeSigns(n.magnitude(), d.magnitude(), d.form() == Form::IP);
   IntegerQuotRem qr = integerQuotRemHash(n, d);
   if (integerSignumHash(qr.rem) == -integerSignumHash(d)) {
     Integer r = integerAdd(qr.rem, d);

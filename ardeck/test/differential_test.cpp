@@ -351,6 +351,38 @@ TEST(Differential, SmallMagnitudesAtTheInlineBoundary) {
   }
 }
 
+// Flooring division of large values of opposite signs, where the quotient
+// and remainder are fixed up in the division's own arrays: an exact division,
+// a remainder with zero top words, and a quotient of all ones that the
+// fix-up carries into a new word.
+TEST(Differential, FlooringDivisionOfOppositeSigns) {
+  const Word ones = ~Word{0};
+  struct Case {
+    std::vector<Word> n, d;  // least significant first
+  };
+  const Case cases[] = {
+      {{0, 0, 5}, {0, 1}},           // 5 * 2^128 / 2^64: exact
+      {{3, 0, 7}, {0, 1}},           // remainder 3, one word of two
+      {{ones, ones, ones}, {0, 1}},  // quotient 2^128 - 1: its successor needs a third word
+      {{ones, ones, ones, ones}, {ones, ones}},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {ones, 1}},
+  };
+  for (const Case& c : cases) {
+    auto array = [](const std::vector<Word>& w) {
+      return withNewWordArray(w.size(), [&](MutableWordArray& m) { std::copy(w.begin(), w.end(), m.data()); });
+    };
+    for (bool negativeDividend : {false, true}) {
+      Integer n = negativeDividend ? integerFromBigNatNeg(array(c.n)) : integerFromBigNat(array(c.n));
+      Integer d = negativeDividend ? integerFromBigNat(array(c.d)) : integerFromBigNatNeg(array(c.d));
+      Mpz mn = toMpz(n), md = toMpz(d), fq, fr;
+      mpz_fdiv_qr(fq.get(), fr.get(), mn.get(), md.get());
+      IntegerQuotRem f = integerDivModHash(n, d);
+      EXPECT_VALUE(f.quot, fq);
+      EXPECT_VALUE(f.rem, fr);
+    }
+  }
+}
+
 TEST(Differential, IntegerNumberTheory) {
   Gen g(5);
   for (int round = 0; round < kRounds; ++round) {
