@@ -20,19 +20,6 @@ WordArray freezeTrimmedSlow(MutableWordArray&& m) noexcept {
 
 }  // namespace detail
 
-WordArray wordArrayFromWord(Word w) {
-  MutableWordArray m = newWordArray(1);
-  m[0] = w;
-  return std::move(m).freeze();
-}
-
-WordArray wordArrayFromWord2(Word h, Word l) {
-  MutableWordArray m = newWordArray(2);
-  m[0] = l;
-  m[1] = h;
-  return std::move(m).freeze();
-}
-
 Ordering wordArrayCompareMSWords(const WordArray& a, const WordArray& b) noexcept {
   std::size_t na = a.size(), nb = b.size();
   if (na == 0) return nb == 0 ? Ordering::EQ : Ordering::LT;

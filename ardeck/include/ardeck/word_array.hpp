@@ -209,8 +209,18 @@ template <class F>
   return detail::freezeTrimmed(std::move(m));
 }
 
-ARDECK_API WordArray wordArrayFromWord(Word w);
-ARDECK_API WordArray wordArrayFromWord2(Word h, Word l);
+// Inline: the one-word results of the small-value overflow paths.
+inline WordArray wordArrayFromWord(Word w) {
+  MutableWordArray m = newWordArray(1);
+  m[0] = w;
+  return std::move(m).freeze();
+}
+inline WordArray wordArrayFromWord2(Word h, Word l) {
+  MutableWordArray m = newWordArray(2);
+  m[0] = l;
+  m[1] = h;
+  return std::move(m).freeze();
+}
 // Ordering of the most significant words only (see the table above).
 ARDECK_API Ordering wordArrayCompareMSWords(const WordArray& a, const WordArray& b) noexcept;
 // The value held in a from word k upward, against the normalised b.
