@@ -169,9 +169,15 @@ namespace {
 Integer difference(const WordArray& mx, const WordArray& my, bool positive) {
   std::size_t n = mx.size();
   if (n == my.size() && n <= kInlineLimbs) {
+    // The top words tell the larger one unless they are equal; then the
+    // borrow does, and the difference is negated.
+    const bool swap = mx[n - 1] < my[n - 1];
+    const WordArray& a = swap ? my : mx;
+    const WordArray& b = swap ? mx : my;
+    positive = positive != swap;
     MutableWordArray r = newWordArray(n);
     Word* p = r.data();
-    if (subLimbs(p, mx.data(), n, my.data(), n) != 0) {
+    if (subLimbs(p, a.data(), n, b.data(), n) != 0) {
       negateLimbs(p, n);
       positive = !positive;
     }
