@@ -664,14 +664,17 @@ Integer integerShiftL(const Integer& x, Word n) {
   // array where shifting a one-word array would take two.
   const Word a = absWord(x);
   if (n < 128) {
+    // Made in its final size: the word above a << b is zero only when no bit
+    // of a was shifted out of it, and then a << b is not zero.
     const std::size_t k = n / 64;
     const unsigned b = static_cast<unsigned>(n % 64);
-    WordArray m = withNewWordArrayTrimmed(k + 2, [&](MutableWordArray& out) {
-      Word* p = out.data();
-      p[0] = 0;
-      p[k] = a << b;
-      p[k + 1] = b == 0 ? 0 : a >> (64 - b);
-    });
+    const Word low = a << b, high = b == 0 ? 0 : a >> (64 - b);
+    MutableWordArray out = newWordArray(k + 1 + (high != 0));
+    Word* p = out.data();
+    p[0] = 0;
+    p[k] = low;
+    if (high != 0) p[k + 1] = high;
+    WordArray m = std::move(out).freeze();
     return v > 0 ? pos(std::move(m)) : neg(std::move(m));
   }
   WordArray m = bigNatShiftL(bigNatFromWord(a), n);

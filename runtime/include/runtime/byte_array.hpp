@@ -187,7 +187,12 @@ class MutableByteArray {
   }
   MutableByteArray(const MutableByteArray&) = delete;
   MutableByteArray& operator=(const MutableByteArray&) = delete;
-  ~MutableByteArray() { detail::release(h_); }
+  // The test stays here, outside release, so that the compiler drops the
+  // release of a handle it knows was moved from even where it keeps release
+  // out of line.
+  ~MutableByteArray() {
+    if (h_ != nullptr) detail::release(h_);
+  }
 
   std::byte* data() noexcept { return h_->data(); }
   std::size_t size() const noexcept { return h_ ? h_->size : 0; }
@@ -223,7 +228,9 @@ class ByteArray {
     if (this != &o) { detail::release(h_); h_ = std::exchange(o.h_, nullptr); }
     return *this;
   }
-  ~ByteArray() { detail::release(h_); }
+  ~ByteArray() {
+    if (h_ != nullptr) detail::release(h_);  // as in ~MutableByteArray
+  }
 
   const std::byte* data() const noexcept { return h_ ? h_->data() : nullptr; }
   std::size_t size() const noexcept { return h_ ? h_->size : 0; }
