@@ -9,6 +9,7 @@
 #endif
 
 #include "backend/engine.hpp"
+#include "small_limbs.hpp"
 
 namespace ardeck {
 
@@ -86,6 +87,8 @@ Int bigNatEqHash(const WordArray& a, const WordArray& b) noexcept {
 WordArray bigNatAdd(const WordArray& a, const WordArray& b) {
   if (a.size() == 0) return b;
   if (b.size() == 0) return a;
+  if (std::max(a.size(), b.size()) <= detail::kInlineLimbs)
+    return a.size() >= b.size() ? detail::addSmallMagnitudes(a, b) : detail::addSmallMagnitudes(b, a);
   return withNewWordArrayTrimmed(std::max(a.size(), b.size()) + 1,
                                  [&](MutableWordArray& r) { be::bignat_add(r, a, b); });
 }
@@ -112,7 +115,10 @@ WordArray bigNatSubUnsafe(const WordArray& a, const WordArray& b) {
   if (b.size() == 0) return a;
   if (a.size() < b.size()) rt::raiseUnderflow();
   MutableWordArray r = newWordArray(a.size());
-  if (be::bignat_sub(r, a, b) == 0) rt::raiseUnderflow();
+  Int ok = a.size() <= detail::kInlineLimbs
+               ? detail::subLimbs(r.data(), a.data(), a.size(), b.data(), b.size()) == 0
+               : be::bignat_sub(r, a, b);
+  if (ok == 0) rt::raiseUnderflow();
   return detail::freezeTrimmed(std::move(r));
 }
 
@@ -139,6 +145,7 @@ WordArray bigNatMul(const WordArray& a0, const WordArray& b0) {
   if (b.size() == 0) return b;
   if (isOne(a)) return b;
   if (isOne(b)) return a;
+  if (a.size() <= detail::kInlineMulLimbs) return detail::mulSmallMagnitudes(a, b);
   return withNewWordArrayTrimmed(a.size() + b.size(), [&](MutableWordArray& r) { be::bignat_mul(r, a, b); });
 }
 
@@ -448,6 +455,11 @@ WordArray bigNatXorWord(const WordArray& a, Word w) {
 WordArray bigNatShiftL(const WordArray& a, Word n) {
   if (n == 0 || a.size() == 0) return a;
   std::size_t words = a.size() + n / 64 + (n % 64 != 0);
+  if (a.size() <= detail::kInlineLimbs && n < 64 * detail::kInlineLimbs) {
+    MutableWordArray r = newWordArray(words);
+    detail::shiftLeftLimbs(r.data(), a.data(), a.size(), n);
+    return detail::freezeTrimmed(std::move(r));
+  }
   return withNewWordArrayTrimmed(words, [&](MutableWordArray& r) { be::bignat_shiftl(r, a, n); });
 }
 
@@ -460,6 +472,17 @@ WordArray bigNatShiftR(const WordArray& a, Word n) {
 WordArray bigNatShiftRNeg(const WordArray& a, Word n) {
   if (n == 0 || a.size() == 0) return a;
   if (n / 64 >= a.size()) return WordArray();
+  if (a.size() <= detail::kInlineLimbs) {
+    // floor(a / 2^n), plus one when a bit shifted out was set; the spare word
+    // of a whole-word shift takes the carry of that one.
+    std::size_t m = a.size() - n / 64, words = a.size() - (n - 1) / 64;
+    MutableWordArray r = newWordArray(words);
+    Word* p = r.data();
+    bool up = detail::shiftRightLimbs(p, a.data(), a.size(), n);
+    if (words > m) p[m] = 0;
+    for (std::size_t i = 0; up && i < words; ++i) up = ++p[i] == 0;
+    return detail::freezeTrimmed(std::move(r));
+  }
   return withNewWordArrayTrimmed(a.size() - (n - 1) / 64, [&](MutableWordArray& r) { be::bignat_shiftr_neg(r, a, n); });
 }
 

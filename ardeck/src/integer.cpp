@@ -5,12 +5,16 @@
 #include <cstring>
 
 #include "backend/engine.hpp"
+#include "small_limbs.hpp"
 
 namespace ardeck {
 
 namespace {
 
 using Form = Integer::Form;
+using detail::kInlineLimbs;
+using detail::negateLimbs;
+using detail::subLimbs;
 
 constexpr Word kTwoPow63 = Word{1} << 63;
 
@@ -160,6 +164,38 @@ Integer integerMulWide(Word h, Word l) {
 
 namespace {
 
+// (mx - my) for positive, (my - mx) otherwise, normalised.  Magnitudes of one
+// size are subtracted at once where they are small, the borrow telling which
+// was larger, instead of being compared first and subtracted after.
+Integer difference(const WordArray& mx, const WordArray& my, bool positive) {
+  std::size_t n = mx.size();
+  if (n == my.size() && n <= kInlineLimbs) {
+    // The top words tell the larger one unless they are equal; then the
+    // borrow does, and the difference is negated.
+    const bool swap = mx[n - 1] < my[n - 1];
+    const WordArray& a = swap ? my : mx;
+    const WordArray& b = swap ? mx : my;
+    positive = positive != swap;
+    MutableWordArray r = newWordArray(n);
+    Word* p = r.data();
+    if (subLimbs(p, a.data(), n, b.data(), n) != 0) {
+      negateLimbs(p, n);
+      positive = !positive;
+    }
+    while (n > 0 && p[n - 1] == 0) --n;
+    if (n == 0) return integerZero();
+    r.setSize(n);
+    WordArray d = std::move(r).freeze();
+    return positive ? pos(std::move(d)) : neg(std::move(d));
+  }
+  switch (bigNatCompare(mx, my)) {
+    case Ordering::EQ: return integerZero();
+    case Ordering::GT: return positive ? pos(bigNatSubUnsafe(mx, my)) : neg(bigNatSubUnsafe(mx, my));
+    case Ordering::LT: break;
+  }
+  return positive ? neg(bigNatSubUnsafe(my, mx)) : pos(bigNatSubUnsafe(my, mx));
+}
+
 // Large x plus y.
 Integer addToBig(const Integer& x, const Integer& y) {
   const WordArray& mx = x.magnitude();
@@ -173,12 +209,7 @@ Integer addToBig(const Integer& x, const Integer& y) {
       case Form::IP: return Integer::IP(bigNatAdd(mx, y.magnitude()));
       case Form::IN: break;
     }
-    switch (bigNatCompare(mx, y.magnitude())) {
-      case Ordering::EQ: return integerZero();
-      case Ordering::GT: return pos(bigNatSubUnsafe(mx, y.magnitude()));
-      case Ordering::LT: break;
-    }
-    return neg(bigNatSubUnsafe(y.magnitude(), mx));
+    return difference(mx, y.magnitude(), true);
   }
   switch (y.form()) {
     case Form::IS: {
@@ -195,6 +226,14 @@ Integer addToBig(const Integer& x, const Integer& y) {
 }  // namespace
 
 Integer integerAddBig(const Integer& x, const Integer& y) {
+  // Two large values of one sign, the common case, before the form tests;
+  // small ones are added here, into an array of the sum's final size.
+  if (!x.isSmall() && !y.isSmall() && x.smallValue() == y.smallValue()) {
+    const WordArray& a = x.magnitude().size() >= y.magnitude().size() ? x.magnitude() : y.magnitude();
+    const WordArray& b = x.magnitude().size() >= y.magnitude().size() ? y.magnitude() : x.magnitude();
+    WordArray s = a.size() <= kInlineLimbs ? detail::addSmallMagnitudes(a, b) : bigNatAdd(a, b);
+    return x.smallValue() == 0 ? Integer::IP(std::move(s)) : Integer::IN(std::move(s));
+  }
   if (integerIsZero(y)) return x;
   if (integerIsZero(x)) return y;
   if (x.isSmall()) return addToBig(y, x);
@@ -228,20 +267,19 @@ Integer integerSubBig(const Integer& x, const Integer& y) {
     WordArray s = bigNatAdd(mx, my);
     return x.form() == Form::IP ? Integer::IP(std::move(s)) : Integer::IN(std::move(s));
   }
-  bool positive = x.form() == Form::IP;
-  switch (bigNatCompare(mx, my)) {
-    case Ordering::EQ: return integerZero();
-    case Ordering::GT: {
-      WordArray d = bigNatSubUnsafe(mx, my);
-      return positive ? pos(std::move(d)) : neg(std::move(d));
-    }
-    case Ordering::LT: break;
-  }
-  WordArray d = bigNatSubUnsafe(my, mx);
-  return positive ? neg(std::move(d)) : pos(std::move(d));
+  return difference(mx, my, x.form() == Form::IP);
 }
 
 Integer integerMulBig(const Integer& x0, const Integer& y0) {
+  if (!x0.isSmall() && !y0.isSmall()) {
+    // Both large: no shortcut applies.
+    const WordArray& a = x0.magnitude();
+    const WordArray& b = y0.magnitude();
+    WordArray p = a.size() <= detail::kInlineMulLimbs && b.size() <= detail::kInlineMulLimbs
+                      ? detail::mulSmallMagnitudes(a, b)
+                      : bigNatMul(a, b);
+    return x0.smallValue() == y0.smallValue() ? Integer::IP(std::move(p)) : Integer::IN(std::move(p));
+  }
   if (integerIsZero(y0) || integerIsZero(x0)) return integerZero();
   if (isSmallValue(y0, 1)) return x0;
   if (isSmallValue(x0, 1)) return y0;
@@ -337,7 +375,40 @@ Integer integerRem(const Integer& n, const Integer& d) {
   return nPositive ? pos(std::move(r)) : neg(std::move(r));
 }
 
+namespace {
+// Large n and d of opposite signs, n of more words: floor(n / d) is
+// -(|q| + 1) and the remainder |d| - |r| with d's sign, where |q|, |r| are
+// the truncating quotient and remainder of the magnitudes, unless |r| = 0.
+// Both are formed in the division's own arrays, the quotient's one more
+// than all ones only when the division filled every one of its words.
+IntegerQuotRem divModOppositeSigns(const WordArray& a, const WordArray& b, bool divisorPositive) {
+  std::size_t na = a.size(), nb = b.size();
+  MutableWordArray q = newWordArray(na - nb + 1);
+  MutableWordArray r = newWordArray(nb);
+  backend::bignat_quotrem(q, r, a, b);
+  mwaTrimZeroes(r);
+  if (r.size() == 0) return {neg(detail::freezeTrimmed(std::move(q))), integerZero()};
+  Word* pq = q.data();
+  std::size_t i = 0;
+  while (i < q.size() && ++pq[i] == 0) ++i;
+  WordArray quot = i == q.size() ? bigNatBit(64 * q.size()) : detail::freezeTrimmed(std::move(q));
+  WordArray rem;
+  if (r.size() == nb) {
+    subLimbs(r.data(), b.data(), nb, r.data(), nb);
+    rem = detail::freezeTrimmed(std::move(r));
+  } else {
+    MutableWordArray r2 = newWordArray(nb);
+    subLimbs(r2.data(), b.data(), nb, r.data(), r.size());
+    rem = detail::freezeTrimmed(std::move(r2));
+  }
+  return {neg(std::move(quot)), divisorPositive ? pos(std::move(rem)) : neg(std::move(rem))};
+}
+}  // namespace
+
 IntegerQuotRem integerDivModHash(const Integer& n, const Integer& d) {
+  if (!n.isSmall() && !d.isSmall() && n.form() != d.form() && n.magnitude().size() > d.magnitude().size() &&
+      d.magnitude().size() >= 2)
+    return divModOppositeSigns(n.magnitude(), d.magnitude(), d.form() == Form::IP);
   IntegerQuotRem qr = integerQuotRemHash(n, d);
   if (integerSignumHash(qr.rem) == -integerSignumHash(d)) {
     Integer r = integerAdd(qr.rem, d);
@@ -636,14 +707,17 @@ Integer integerShiftL(const Integer& x, Word n) {
   // array where shifting a one-word array would take two.
   const Word a = absWord(x);
   if (n < 128) {
+    // Made in its final size: the word above a << b is zero only when no bit
+    // of a was shifted out of it, and then a << b is not zero.
     const std::size_t k = n / 64;
     const unsigned b = static_cast<unsigned>(n % 64);
-    WordArray m = withNewWordArrayTrimmed(k + 2, [&](MutableWordArray& out) {
-      Word* p = out.data();
-      p[0] = 0;
-      p[k] = a << b;
-      p[k + 1] = b == 0 ? 0 : a >> (64 - b);
-    });
+    const Word low = a << b, high = b == 0 ? 0 : a >> (64 - b);
+    MutableWordArray out = newWordArray(k + 1 + (high != 0));
+    Word* p = out.data();
+    p[0] = 0;
+    p[k] = low;
+    if (high != 0) p[k + 1] = high;
+    WordArray m = std::move(out).freeze();
     return v > 0 ? pos(std::move(m)) : neg(std::move(m));
   }
   WordArray m = bigNatShiftL(bigNatFromWord(a), n);

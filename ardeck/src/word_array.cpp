@@ -8,20 +8,17 @@ constinit rt::StaticByteArray<0> zeroArray{};
 constinit rt::StaticByteArray<1> oneArray{{1}};
 constinit rt::StaticByteArray<1> twoPow63Array{{Word{1} << 63}};
 constinit rt::StaticByteArray<2> twoPow64Array{{0, 1}};
+
+WordArray freezeTrimmedSlow(MutableWordArray&& m) noexcept {
+  mwaTrimZeroes(m);
+  if (m.size() == 0) {
+    MutableWordArray drop = std::move(m);
+    return WordArray();
+  }
+  return std::move(m).freeze();
+}
+
 }  // namespace detail
-
-WordArray wordArrayFromWord(Word w) {
-  MutableWordArray m = newWordArray(1);
-  m[0] = w;
-  return std::move(m).freeze();
-}
-
-WordArray wordArrayFromWord2(Word h, Word l) {
-  MutableWordArray m = newWordArray(2);
-  m[0] = l;
-  m[1] = h;
-  return std::move(m).freeze();
-}
 
 Ordering wordArrayCompareMSWords(const WordArray& a, const WordArray& b) noexcept {
   std::size_t na = a.size(), nb = b.size();

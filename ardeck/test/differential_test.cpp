@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstring>
 
 #include "lumo/exceptions.hpp"
@@ -341,6 +342,107 @@ TEST(Differential, IntegerArithmeticAndDivision) {
       EXPECT_THROW(mod(x, y), lumo::DivideByZero);
       EXPECT_THROW(integerQuotRem(x, y), lumo::DivideByZero);
       EXPECT_THROW(integerDivMod(x, y), lumo::DivideByZero);
+    }
+  }
+}
+
+// Magnitudes of 1 to 9 words, on both sides of the size up to which the
+// number types do the carry chains themselves, in the shapes where a carry or
+// a borrow runs through every word: all ones, a power of two, a power of two
+// plus one, and pairs that differ only in their lowest or their top word.
+TEST(Differential, SmallMagnitudesAtTheInlineBoundary) {
+  auto words = [](std::size_t n, int shape) {
+    std::vector<Word> w(n, 0);
+    switch (shape) {
+      case 0: std::fill(w.begin(), w.end(), ~Word{0}); break;
+      case 1: w[n - 1] = 1; break;
+      case 2: w[n - 1] = 1, w[0] |= 1; break;
+      case 3: std::fill(w.begin(), w.end(), Word{0x8000000000000001}); break;
+      default: w[n - 1] = Word{1} << 63; break;
+    }
+    return w;
+  };
+  auto array = [](std::vector<Word> w) {
+    return withNewWordArray(w.size(), [&](MutableWordArray& m) { std::copy(w.begin(), w.end(), m.data()); });
+  };
+  for (std::size_t nx = 1; nx <= 9; ++nx) {
+    for (std::size_t ny = 1; ny <= nx; ++ny) {
+      for (int sx = 0; sx < 5; ++sx) {
+        for (int sy = 0; sy < 5; ++sy) {
+          std::vector<WordArray> xs = {array(words(nx, sx))}, ys = {array(words(ny, sy))};
+          if (nx == ny) {
+            // y equal to x, and y one above or below x in its lowest or top word.
+            std::vector<Word> w = words(nx, sx);
+            ys.push_back(array(w));
+            for (std::size_t at : {std::size_t{0}, nx - 1}) {
+              std::vector<Word> up = w, down = w;
+              if (up[at] != ~Word{0}) ++up[at], ys.push_back(array(up));
+              if (down[at] != 0 && (at != nx - 1 || down[at] != 1)) --down[at], ys.push_back(array(down));
+            }
+          }
+          for (const WordArray& a : xs) {
+            for (const WordArray& b : ys) {
+              Mpz ma = toMpz(a), mb = toMpz(b);
+              EXPECT_VALUE(bigNatAdd(a, b), op([&](mpz_ptr r) { mpz_add(r, ma.get(), mb.get()); }));
+              EXPECT_VALUE(bigNatMul(a, b), op([&](mpz_ptr r) { mpz_mul(r, ma.get(), mb.get()); }));
+              if (mpz_cmp(ma.get(), mb.get()) >= 0)
+                EXPECT_VALUE(bigNatSubUnsafe(a, b), op([&](mpz_ptr r) { mpz_sub(r, ma.get(), mb.get()); }));
+              else
+                EXPECT_THROW(bigNatSubUnsafe(a, b), lumo::Underflow);
+              for (bool negX : {false, true}) {
+                for (bool negY : {false, true}) {
+                  Integer x = negX ? integerFromBigNatNeg(a) : integerFromBigNat(a);
+                  Integer y = negY ? integerFromBigNatNeg(b) : integerFromBigNat(b);
+                  Mpz mx = toMpz(x), my = toMpz(y);
+                  EXPECT_VALUE(x + y, op([&](mpz_ptr r) { mpz_add(r, mx.get(), my.get()); }));
+                  EXPECT_VALUE(y + x, op([&](mpz_ptr r) { mpz_add(r, my.get(), mx.get()); }));
+                  EXPECT_VALUE(x - y, op([&](mpz_ptr r) { mpz_sub(r, mx.get(), my.get()); }));
+                  EXPECT_VALUE(y - x, op([&](mpz_ptr r) { mpz_sub(r, my.get(), mx.get()); }));
+                  EXPECT_VALUE(x * y, op([&](mpz_ptr r) { mpz_mul(r, mx.get(), my.get()); }));
+                }
+              }
+            }
+            Mpz ma = toMpz(a);
+            for (Word n : {Word{1}, Word{63}, Word{64}, Word{65}, Word{127}, Word{64 * 8 - 1}, Word{64 * 8}}) {
+              EXPECT_VALUE(bigNatShiftL(a, n), op([&](mpz_ptr r) { mpz_mul_2exp(r, ma.get(), n); }));
+              if (n / 64 < a.size())
+                EXPECT_VALUE(bigNatShiftRNeg(a, n), op([&](mpz_ptr r) { mpz_cdiv_q_2exp(r, ma.get(), n); }));
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Flooring division of large values of opposite signs, where the quotient
+// and remainder are fixed up in the division's own arrays: an exact division,
+// a remainder with zero top words, and a quotient of all ones that the
+// fix-up carries into a new word.
+TEST(Differential, FlooringDivisionOfOppositeSigns) {
+  const Word ones = ~Word{0};
+  struct Case {
+    std::vector<Word> n, d;  // least significant first
+  };
+  const Case cases[] = {
+      {{0, 0, 5}, {0, 1}},           // 5 * 2^128 / 2^64: exact
+      {{3, 0, 7}, {0, 1}},           // remainder 3, one word of two
+      {{ones, ones, ones}, {0, 1}},  // quotient 2^128 - 1: its successor needs a third word
+      {{ones, ones, ones, ones}, {ones, ones}},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {ones, 1}},
+  };
+  for (const Case& c : cases) {
+    auto array = [](const std::vector<Word>& w) {
+      return withNewWordArray(w.size(), [&](MutableWordArray& m) { std::copy(w.begin(), w.end(), m.data()); });
+    };
+    for (bool negativeDividend : {false, true}) {
+      Integer n = negativeDividend ? integerFromBigNatNeg(array(c.n)) : integerFromBigNat(array(c.n));
+      Integer d = negativeDividend ? integerFromBigNat(array(c.d)) : integerFromBigNatNeg(array(c.d));
+      Mpz mn = toMpz(n), md = toMpz(d), fq, fr;
+      mpz_fdiv_qr(fq.get(), fr.get(), mn.get(), md.get());
+      IntegerQuotRem f = integerDivModHash(n, d);
+      EXPECT_VALUE(f.quot, fq);
+      EXPECT_VALUE(f.rem, fr);
     }
   }
 }

@@ -1,6 +1,5 @@
 #include "runtime/byte_array.hpp"
 
-#include <cassert>
 #include <cstdlib>
 #include <new>
 
@@ -8,6 +7,8 @@ namespace rt {
 
 namespace detail {
 thread_local constinit FreeLists freeLists{};
+// Its class is none of the lists', so no allocation takes it.
+constinit ByteArrayHeader kRetiredSpare{{0}, 0, 0, 0, ~std::uint32_t{0}};
 }  // namespace detail
 
 namespace {
@@ -19,6 +20,8 @@ using detail::freeLists;
 struct Drain {
   ~Drain() {
     freeLists.retired = true;
+    if (freeLists.spare != &detail::kRetiredSpare) std::free(freeLists.spare);
+    freeLists.spare = &detail::kRetiredSpare;
     for (std::size_t c = 0; c < detail::kClasses; ++c) {
       for (ByteArrayHeader* h = freeLists.head[c]; h != nullptr;) {
         ByteArrayHeader* next = detail::nextFree(h);
@@ -26,7 +29,7 @@ struct Drain {
         h = next;
       }
       freeLists.head[c] = nullptr;
-      freeLists.count[c] = 0;
+      freeLists.count[c] = detail::kRetiredCount;
     }
   }
 };
@@ -71,10 +74,5 @@ void freeByteArray(ByteArrayHeader* h) noexcept {
 }  // namespace detail
 
 std::uint64_t byteArraysAllocatedOnThisThread() noexcept { return freeLists.handedOut; }
-
-void MutableByteArray::shrink(std::size_t bytes) noexcept {
-  assert(h_ && bytes <= h_->size);
-  h_->size = bytes;
-}
 
 }  // namespace rt

@@ -179,6 +179,22 @@ TEST(ByteArray, EverySizeClassHoldsItsSizesWithLittleWaste) {
   }
 }
 
+TEST(ByteArray, TheBlockFreedLastServesOnlyItsOwnSizeClass) {
+  const std::byte* small;
+  {
+    rt::MutableByteArray m = rt::allocateByteArray(16);
+    small = m.data();
+  }
+  rt::MutableByteArray big = rt::allocateByteArray(200);
+  EXPECT_NE(big.data(), small);
+  EXPECT_GE(big.header()->capacity, 200u);
+  std::memset(big.data(), 1, 200);
+  rt::MutableByteArray again = rt::allocateByteArray(16);
+#if RT_BYTE_ARRAY_CACHE
+  EXPECT_EQ(again.data(), small);
+#endif
+}
+
 TEST(ByteArray, EveryArrayHandedOutIsCounted) {
   // Reused blocks count as much as fresh ones, and only this thread's count moves.
   std::uint64_t before = rt::byteArraysAllocatedOnThisThread();
@@ -232,6 +248,23 @@ TEST(ByteArray, ArraysFreedAfterTheThreadsCacheIsGoneAreNotLost) {
       thread_local Holder holder;
       holder.arrays.reserve(2000);
       for (int i = 0; i < 2000; ++i) holder.arrays.push_back(rt::allocateByteArray(8 * (i % 32 + 1)).freeze());
+    }).join();
+  }
+  EXPECT_LT(heapInUse() - std::min(heapInUse(), before), 64u * 1024);
+}
+
+TEST(ByteArray, AThreadsLastFreedBlockGoesBackWhenItEnds) {
+  // Each thread ends with a block of the largest cached size freed last, and
+  // frees one more after its cache is gone: neither may stay behind.
+  struct Holder {
+    rt::ByteArray array;
+  };
+  std::size_t before = heapInUse();
+  for (int t = 0; t < 20; ++t) {
+    std::thread([] {
+      thread_local Holder holder;
+      holder.array = rt::allocateByteArray(rt::detail::kLargestCached).freeze();
+      rt::ByteArray last = rt::allocateByteArray(rt::detail::kLargestCached).freeze();
     }).join();
   }
   EXPECT_LT(heapInUse() - std::min(heapInUse(), before), 64u * 1024);

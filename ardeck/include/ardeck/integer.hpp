@@ -49,6 +49,11 @@ class Integer {
     return big_.header() == nullptr ? Form::IS : v_ == 0 ? Form::IP : Form::IN;
   }
   bool isSmall() const noexcept { return big_.header() == nullptr; }
+  // Both IS, in one test.
+  static bool bothSmall(const Integer& x, const Integer& y) noexcept {
+    return (reinterpret_cast<std::uintptr_t>(x.big_.header()) | reinterpret_cast<std::uintptr_t>(y.big_.header())) ==
+           0;
+  }
   // The Int of an IS.
   Int smallValue() const noexcept { return v_; }
   // The magnitude of an IP or IN.
@@ -166,7 +171,7 @@ inline const Integer& integerMin(const Integer& x, const Integer& y) noexcept { 
 
 // ---- Arithmetic ----
 inline Integer integerAdd(const Integer& x, const Integer& y) {
-  if (x.isSmall() && y.isSmall()) {
+  if (Integer::bothSmall(x, y)) [[likely]] {
     Int r;
     if (!__builtin_add_overflow(x.smallValue(), y.smallValue(), &r)) return Integer::IS(r);
     return detail::integerAddOverflow(r);
@@ -174,7 +179,7 @@ inline Integer integerAdd(const Integer& x, const Integer& y) {
   return detail::integerAddBig(x, y);
 }
 inline Integer integerSub(const Integer& x, const Integer& y) {
-  if (x.isSmall() && y.isSmall()) {
+  if (Integer::bothSmall(x, y)) [[likely]] {
     Int r;
     if (!__builtin_sub_overflow(x.smallValue(), y.smallValue(), &r)) return Integer::IS(r);
     return detail::integerSubOverflow(r);
@@ -182,7 +187,7 @@ inline Integer integerSub(const Integer& x, const Integer& y) {
   return detail::integerSubBig(x, y);
 }
 inline Integer integerMul(const Integer& x, const Integer& y) {
-  if (x.isSmall() && y.isSmall()) {
+  if (Integer::bothSmall(x, y)) [[likely]] {
     Int r;
     if (!__builtin_mul_overflow(x.smallValue(), y.smallValue(), &r)) return Integer::IS(r);
     __int128 p = static_cast<__int128>(x.smallValue()) * y.smallValue();

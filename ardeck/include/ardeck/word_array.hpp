@@ -172,13 +172,19 @@ std::pair<WordArray, WordArray> withNewWordArray2(std::size_t m, std::size_t n, 
 }
 namespace detail {
 // A trimmed result of no words is the shared empty array; its buffer goes.
+ARDECK_API WordArray freezeTrimmedSlow(MutableWordArray&& m) noexcept;
+// Most results already end in a non-zero word: that test stays inline and
+// the trimming loop out of line.
 inline WordArray freezeTrimmed(MutableWordArray&& m) noexcept {
-  mwaTrimZeroes(m);
-  if (m.size() == 0) {
-    MutableWordArray drop = std::move(m);
-    return WordArray();
+  std::size_t n = m.size();
+  if (n != 0 && m.data()[n - 1] != 0) [[likely]]
+    return std::move(m).freeze();
+  // A product's top word, or a difference's: often just the one.
+  if (n >= 2 && m.data()[n - 2] != 0) {
+    m.setSize(n - 1);
+    return std::move(m).freeze();
   }
-  return std::move(m).freeze();
+  return freezeTrimmedSlow(std::move(m));
 }
 }  // namespace detail
 
@@ -203,8 +209,18 @@ template <class F>
   return detail::freezeTrimmed(std::move(m));
 }
 
-ARDECK_API WordArray wordArrayFromWord(Word w);
-ARDECK_API WordArray wordArrayFromWord2(Word h, Word l);
+// Inline: the one-word results of the small-value overflow paths.
+inline WordArray wordArrayFromWord(Word w) {
+  MutableWordArray m = newWordArray(1);
+  m[0] = w;
+  return std::move(m).freeze();
+}
+inline WordArray wordArrayFromWord2(Word h, Word l) {
+  MutableWordArray m = newWordArray(2);
+  m[0] = l;
+  m[1] = h;
+  return std::move(m).freeze();
+}
 // Ordering of the most significant words only (see the table above).
 ARDECK_API Ordering wordArrayCompareMSWords(const WordArray& a, const WordArray& b) noexcept;
 // The value held in a from word k upward, against the normalised b.

@@ -11,6 +11,7 @@
 #include "ardeck/natural.hpp"
 #include "backend/engine.hpp"
 #include "backend/gmp_bindings.hpp"
+#include "small_limbs.hpp"
 
 namespace ardeck::backend::gmp {
 
@@ -39,6 +40,10 @@ void bignat_add(MutableWordArray& r, const WordArray& a, const WordArray& b) noe
     r.setSize(x.size());
     return;
   }
+  if (x.size() <= detail::kInlineLimbs) {
+    topWord(r, x.size(), detail::addLimbs(r.data(), x.data(), x.size(), y.data(), y.size()));
+    return;
+  }
   topWord(r, x.size(), mpn_add(limbs(r), limbs(x), sz(x), limbs(y), sz(y)));
 }
 
@@ -56,6 +61,7 @@ Int bignat_sub(MutableWordArray& r, const WordArray& a, const WordArray& b) noex
     std::memcpy(r.data(), a.data(), a.size() * 8);
     return 1;
   }
+  if (a.size() <= detail::kInlineLimbs) return detail::subLimbs(r.data(), a.data(), a.size(), b.data(), b.size()) == 0;
   return mpn_sub(limbs(r), limbs(a), sz(a), limbs(b), sz(b)) == 0;
 }
 

@@ -18,6 +18,7 @@
 // (below), so a fresh small array costs a few nanoseconds; the capacity of a
 // block may exceed the bytes asked for.
 #include <atomic>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -81,8 +82,9 @@ inline constexpr std::size_t kClasses = 16 + 4 * 6;  // up to 256, then 6 doubli
 constexpr std::size_t sizeClass(std::size_t bytes) noexcept {
   if (bytes <= 256) return bytes == 0 ? 0 : (bytes - 1) / 16;
   int b = 64 - __builtin_clzll(bytes - 1);  // 2^(b-1) < bytes <= 2^b, b >= 9
+  // Four steps of 2^(b-3) between 2^(b-1) and 2^b; a shift, as the step is a power of two.
   std::size_t half = std::size_t{1} << (b - 1), step = half / 4;
-  return 16 + 4 * static_cast<std::size_t>(b - 9) + (bytes - half + step - 1) / step - 1;
+  return 16 + 4 * static_cast<std::size_t>(b - 9) + ((bytes - half + step - 1) >> (b - 3)) - 1;
 }
 constexpr std::size_t classCapacity(std::size_t c) noexcept {
   if (c < 16) return (c + 1) * 16;
@@ -96,19 +98,40 @@ constexpr std::uint32_t listLimit(std::size_t c) noexcept {
   std::size_t n = 32768 / classCapacity(c);
   return static_cast<std::uint32_t>(n > 64 ? 64 : n < 2 ? 2 : n);
 }
+// The limits as a table, so that a release reads one instead of dividing.
+struct ListLimits {
+  std::uint32_t of[kClasses];
+  constexpr ListLimits() noexcept : of{} {
+    for (std::size_t c = 0; c < kClasses; ++c) of[c] = listLimit(c);
+  }
+};
+inline constexpr ListLimits kListLimits{};
+static_assert(kListLimits.of[0] == 64 && kListLimits.of[kClasses - 1] == 2);
+// A count that no limit reaches: a retired thread's lists take no block back.
+inline constexpr std::uint32_t kRetiredCount = ~std::uint32_t{0};
 // A block of a size class (its index in `reserved`): its capacity is exactly the class's bytes.
 inline constexpr std::uint32_t kSizeClass = 1u << 8;
 
 // Trivially destructible, so that it stays usable while other thread-local
-// objects are destroyed; `retired` turns the lists off once the thread's
-// drain has run.  The next block of a list is kept where its refs count was.
+// objects are destroyed; `retired` tells that the thread's drain has run,
+// which also sets every count to kRetiredCount, so that the one test of a
+// release against the limit turns the lists off.  The next block of a list is
+// kept where its refs count was.
+//
+// The block freed last waits in `spare`, off the lists, whatever its class:
+// the usual pattern, one result made while the previous one is released,
+// then moves one pointer in and out of one slot at a fixed place, with no
+// count to update and no link to follow.  A retired thread's spare is
+// kRetiredSpare, which matches no class and is never taken.
 struct FreeLists {
+  ByteArrayHeader* spare;
   ByteArrayHeader* head[kClasses];
   std::uint32_t count[kClasses];
   std::uint64_t handedOut;  // arrays handed out by this thread
   bool retired;
 };
 extern RT_API thread_local constinit FreeLists freeLists __attribute__((tls_model("initial-exec")));
+extern RT_API ByteArrayHeader kRetiredSpare;
 
 inline ByteArrayHeader*& nextFree(ByteArrayHeader* h) noexcept {
   return *reinterpret_cast<ByteArrayHeader**>(static_cast<void*>(h));
@@ -120,8 +143,13 @@ inline void recycle(ByteArrayHeader* h) noexcept {
 #if RT_BYTE_ARRAY_CACHE
   if (h->flags & kSizeClass) {
     FreeLists& l = freeLists;
+    if (l.spare == nullptr) {
+      h->~ByteArrayHeader();
+      l.spare = h;
+      return;
+    }
     std::size_t c = h->reserved;
-    if (l.count[c] < listLimit(c) && !l.retired) {
+    if (l.count[c] < kListLimits.of[c]) {
       h->~ByteArrayHeader();
       nextFree(h) = l.head[c];
       l.head[c] = h;
@@ -159,14 +187,22 @@ class MutableByteArray {
   }
   MutableByteArray(const MutableByteArray&) = delete;
   MutableByteArray& operator=(const MutableByteArray&) = delete;
-  ~MutableByteArray() { detail::release(h_); }
+  // The test stays here, outside release, so that the compiler drops the
+  // release of a handle it knows was moved from even where it keeps release
+  // out of line.
+  ~MutableByteArray() {
+    if (h_ != nullptr) detail::release(h_);
+  }
 
   std::byte* data() noexcept { return h_->data(); }
   std::size_t size() const noexcept { return h_ ? h_->size : 0; }
   bool pinned() const noexcept { return h_ && (h_->flags & ByteArrayHeader::kPinned); }
   // Shrinks in place to `bytes`, which must not exceed size(); the kept bytes
-  // are unchanged.
-  RT_API void shrink(std::size_t bytes) noexcept;
+  // are unchanged.  Inline: results drop their spare top word all the time.
+  void shrink(std::size_t bytes) noexcept {
+    assert(h_ && bytes <= h_->size);
+    h_->size = bytes;
+  }
   // Makes the contents immutable and shared, without copying.
   inline ByteArray freeze() &&;
   ByteArrayHeader* header() const noexcept { return h_; }
@@ -192,7 +228,9 @@ class ByteArray {
     if (this != &o) { detail::release(h_); h_ = std::exchange(o.h_, nullptr); }
     return *this;
   }
-  ~ByteArray() { detail::release(h_); }
+  ~ByteArray() {
+    if (h_ != nullptr) detail::release(h_);  // as in ~MutableByteArray
+  }
 
   const std::byte* data() const noexcept { return h_ ? h_->data() : nullptr; }
   std::size_t size() const noexcept { return h_ ? h_->size : 0; }
@@ -215,9 +253,14 @@ inline MutableByteArray allocate(std::size_t bytes, std::uint32_t flags) {
   if (bytes <= kLargestCached) {
     FreeLists& l = freeLists;
     std::size_t c = sizeClass(bytes);
-    if (ByteArrayHeader* h = l.head[c]) {
+    ByteArrayHeader* h = l.spare;
+    if (h != nullptr && h->reserved == c) {
+      l.spare = nullptr;
+    } else if ((h = l.head[c]) != nullptr) {
       l.head[c] = nextFree(h);
       --l.count[c];
+    }
+    if (h != nullptr) {
       ++l.handedOut;
       return MutableByteArray(::new (h) ByteArrayHeader{{1}, bytes, classCapacity(c), flags | kSizeClass,
                                                         static_cast<std::uint32_t>(c)});
