@@ -35,19 +35,6 @@ namespace {
 
 constexpr lumo::utf8::Malformed kDescriptionPolicy = lumo::utf8::Malformed::Replace;
 
-// Whether every byte is below 0x80, eight at a time.
-bool isAscii(std::string_view in) {
-  std::uint64_t high = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= in.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, in.data() + i, 8);
-    high |= w;
-  }
-  for (; i < in.size(); ++i) high |= static_cast<unsigned char>(in[i]);
-  return (high & 0x8080808080808080ull) == 0;
-}
-
 // The text with every malformed UTF-8 sequence (each maximal ill-formed
 // subsequence: an overlong form, an encoded surrogate, a cut-off sequence, a
 // stray byte) replaced by U+FFFD, so the name parts are always text.
@@ -115,16 +102,82 @@ ConNames parseConDescription(std::string_view text) {
   return splitDescription(text, [&](std::size_t i) { return startsUpper(text.substr(i)); });
 }
 
+namespace {
+
+// Where a description splits: the package is [0, colon), the module
+// [colon + 1, moduleEnd) and the name [nameAt, end); moduleEnd is 0 when
+// the whole text is the name.
+struct Split {
+  std::size_t colon = 0, moduleEnd = 0, nameAt = 0, end = 0;
+};
+
+// The split of a NUL-terminated description in one pass over its bytes, as
+// splitDescription makes it, or nothing when a byte is not ASCII.  (The
+// usual description is short: a pass of its own for the length, the ASCII
+// test and each separator would cost more than the split.)
+std::optional<Split> splitAscii(const unsigned char* s) {
+  std::size_t i = 0;
+  for (unsigned char c; (c = s[i]) != ':'; ++i) {
+    if (c == 0) return Split{0, 0, 0, i};
+    if (c & 0x80) return std::nullopt;
+  }
+  Split r;
+  r.colon = i;
+  std::size_t pos = i + 1;
+  while (s[pos] >= 'A' && s[pos] <= 'Z') {
+    std::size_t j = pos + 1;
+    unsigned char c;
+    for (; (c = s[j]) != '.' && c != 0; ++j)
+      if (c & 0x80) return std::nullopt;
+    if (c == 0) {
+      r.end = j;
+      break;
+    }
+    r.moduleEnd = j;
+    pos = j + 1;
+  }
+  if (r.end == 0) {
+    r.end = pos;
+    for (unsigned char c; (c = s[r.end]) != 0; ++r.end)
+      if (c & 0x80) return std::nullopt;
+  }
+  if (r.colon == 0 || pos >= r.end) r.moduleEnd = 0;
+  r.nameAt = r.moduleEnd == 0 ? 0 : pos;
+  return r;
+}
+
+}  // namespace
+
 ConNames dataConNames(const void* infoTable) {
   const auto* a = static_cast<const std::byte*>(infoTable);
   std::int32_t d;
   std::memcpy(&d, a - 8, 4);
   const char* p = reinterpret_cast<const char*>(a + 16 + d);
+  if (std::optional<Split> sp = splitAscii(reinterpret_cast<const unsigned char*>(p))) {
+    if (sp->moduleEnd == 0) return ConNames{"", "", std::string(p, sp->end)};
+    return ConNames{std::string(p, sp->colon), std::string(p + sp->colon + 1, sp->moduleEnd - sp->colon - 1),
+                    std::string(p + sp->nameAt, sp->end - sp->nameAt)};
+  }
   std::string_view text(p);
-  if (isAscii(text)) return splitDescription(text, [p](std::size_t i) { return p[i] >= 'A' && p[i] <= 'Z'; });
   if (lumo::utf8::isValid(text)) return parseConDescription(text);
   return parseConDescription(sanitizeUtf8(text));
 }
+
+namespace {
+// Boxes the runtime's references one after the other.
+struct BoxReader {
+  using value_type = Box;
+  using difference_type = std::ptrdiff_t;
+  const rt::HeapRef* at;
+  Box operator*() const noexcept { return Box{*at}; }
+  BoxReader& operator++() noexcept {
+    ++at;
+    return *this;
+  }
+  BoxReader operator++(int) noexcept { return BoxReader{at++}; }
+  bool operator==(const BoxReader&) const = default;
+};
+}  // namespace
 
 GenClosure<Box> getBoxedClosureData(const Box& b) {
   rt::Unpacked u = rt::unpackClosure(b.ref);
@@ -134,12 +187,9 @@ GenClosure<Box> getBoxedClosureData(const Box& b) {
   StgInfoTable info = info_table::peekItbl(u.infoTable);
   info.tipe = k;
   if (k == ClosureType::TSO || k == ClosureType::STACK) return UnsupportedClosure<Box>{info};
-  std::vector<Box> ptrs;
-  ptrs.reserve(u.ptrs.size());
-  for (rt::HeapRef r : u.ptrs) ptrs.push_back(Box{r});
   const std::byte* table = u.infoTable;
   return detail::decodeHeapRep<Box>([table] { return dataConNames(table); }, std::move(info), u.heapRep,
-                                    std::move(ptrs));
+                                    SmallList<Box>(BoxReader{u.ptrs.data()}, u.ptrs.size()));
 }
 
 }  // namespace tolmer

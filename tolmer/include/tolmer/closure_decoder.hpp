@@ -31,6 +31,7 @@
 #include "tolmer/export.hpp"
 #include "tolmer/ffi_closures.hpp"
 #include "tolmer/info_table.hpp"
+#include "tolmer/small_list.hpp"
 
 namespace tolmer {
 
@@ -76,12 +77,35 @@ TOLMER_API std::vector<Word> paddedCopy(const std::vector<Word>& words, std::siz
 }  // namespace detail
 
 namespace detail {
+// Reads the little-endian words of a byte copy one after the other, at any
+// alignment.
+struct WordReader {
+  using value_type = Word;
+  using difference_type = std::ptrdiff_t;
+  const std::byte* at;
+  Word operator*() const noexcept {
+    Word w;
+    std::memcpy(&w, at, 8);
+    return w;
+  }
+  WordReader& operator++() noexcept {
+    at += 8;
+    return *this;
+  }
+  WordReader operator++(int) noexcept {
+    WordReader old = *this;
+    at += 8;
+    return old;
+  }
+  bool operator==(const WordReader&) const = default;
+};
+
 // The worker behind every road, over any constructor-description action.
 // The kind is converted (and may fail with EnumRangeError) when the worker
 // first looks at it.
 template <class B, class ConDesc>
 GenClosure<B> decodeHeapRep(const ConDesc& conDesc, StgInfoTable info, const rt::ByteArray& heapRep,
-                            std::vector<B> ptrs) {
+                            SmallList<B> ptrs) {
   const ClosureType k = info.tipe.get();
   const std::uint32_t n = fromClosureType(k);
   // The words are read from the copy as they are needed: word i at byte 8 i.
@@ -95,30 +119,29 @@ GenClosure<B> decodeHeapRep(const ConDesc& conDesc, StgInfoTable info, const rt:
     std::memcpy(&w, raw + 8 * (h + i), 8);
     return w;
   };
+  // Read in place from the copy: a list of up to three words is inline.
   auto wordsFrom = [&](std::size_t m) {
-    std::vector<Word> out(m < rawSize ? rawSize - m : 0);
-    if (!out.empty()) std::memcpy(out.data(), raw + 8 * m, 8 * out.size());
-    return out;
+    return m < rawSize ? SmallList<Word>(WordReader{raw + 8 * m}, rawSize - m) : SmallList<Word>();
   };
   auto npts = [&] { return wordsFrom(h + ptrs.size()); };
   auto from = [&](std::size_t i) {
-    return std::vector<B>(ptrs.begin() + static_cast<std::ptrdiff_t>(std::min(i, ptrs.size())), ptrs.end());
+    return i < ptrs.size() ? SmallList<B>(ptrs.begin() + i, ptrs.size() - i) : SmallList<B>();
   };
   auto lo = [](Word w) { return static_cast<Word32>(w); };
   auto hi = [](Word w) { return static_cast<Word32>(w >> 32); };
 
   if (n >= 1 && n <= 7) {
     ConNames names = conDesc();
-    std::vector<Word> words = npts();
+    SmallList<Word> words = npts();
     return GenClosure<B>(std::in_place_type<ConstrClosure<B>>, std::move(info), std::move(ptrs), std::move(words),
                          std::move(names.pkg), std::move(names.modl), std::move(names.name));
   }
   if (n >= 8 && n <= 14) {
-    std::vector<Word> words = npts();
+    SmallList<Word> words = npts();
     return FunClosure<B>{std::move(info), std::move(ptrs), std::move(words)};
   }
   if (n >= 15 && n <= 21) {
-    std::vector<Word> words = npts();
+    SmallList<Word> words = npts();
     return ThunkClosure<B>{std::move(info), std::move(ptrs), std::move(words)};
   }
   switch (k) {
@@ -222,7 +245,7 @@ template <class B>
 GenClosure<B> getClosureDataFromHeapRepPrim(const ConDescAction& conDesc, const ProfReader& /*never called*/,
                                             const StgInfoTable& info, const rt::ByteArray& heapRep,
                                             std::vector<B> ptrs) {
-  return detail::decodeHeapRep<B>(conDesc, info, heapRep, std::move(ptrs));
+  return detail::decodeHeapRep<B>(conDesc, info, heapRep, SmallList<B>(std::move(ptrs)));
 }
 
 // Decodes a copy of an object's words with the info table at `infoTable`
