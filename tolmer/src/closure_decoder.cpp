@@ -1,5 +1,8 @@
 #include "tolmer/closure_decoder.hpp"
 
+#include <array>
+#include <optional>
+
 #include "lumo/unicode.hpp"
 #include "lumo/utf8.hpp"
 
@@ -72,12 +75,25 @@ std::pair<std::vector<std::string>, std::string> parseModOcc(std::vector<std::st
 
 namespace {
 
+// Where a description splits: the package is [0, colon), the module
+// [colon + 1, moduleEnd) and the name [nameAt, end); moduleEnd is 0 when
+// the whole text is the name.
+struct Split {
+  std::size_t colon = 0, moduleEnd = 0, nameAt = 0, end = 0;
+};
+
+// The three parts of a description split at `sp`, as views of it.
+detail::ConNameParts partsOf(const char* text, const Split& sp) {
+  if (sp.moduleEnd == 0) return {{text, 0}, {text, 0}, {text, sp.end}};
+  return {{text, sp.colon}, {text + sp.colon + 1, sp.moduleEnd - sp.colon - 1}, {text + sp.nameAt, sp.end - sp.nameAt}};
+}
+
 // The split of a description, with `upperAt(i)` telling whether the text
 // from byte i starts with an upper-case letter.  The module is every leading
 // upper-case component that a "." ends (text up to the last such "."); the
 // rest is the name, as parseModOcc splits it, without the list.
 template <class UpperAt>
-ConNames splitDescription(std::string_view text, UpperAt upperAt) {
+Split splitDescription(std::string_view text, UpperAt upperAt) {
   const char* s = text.data();
   const std::size_t n = text.size();
   auto find = [&](char ch, std::size_t from) {
@@ -92,75 +108,89 @@ ConNames splitDescription(std::string_view text, UpperAt upperAt) {
     moduleEnd = dot;
     pos = dot + 1;
   }
-  if (colon == 0 || moduleEnd == 0 || pos >= n) return ConNames{"", "", std::string(text)};
-  return {std::string(s, colon), std::string(s + colon + 1, moduleEnd - colon - 1), std::string(s + pos, n - pos)};
+  if (colon == 0 || moduleEnd == 0 || pos >= n) return Split{0, 0, 0, n};
+  return Split{colon, moduleEnd, pos, n};
+}
+
+Split splitUnicode(std::string_view text) {
+  return splitDescription(text, [&](std::size_t i) { return startsUpper(text.substr(i)); });
 }
 
 }  // namespace
 
 ConNames parseConDescription(std::string_view text) {
-  return splitDescription(text, [&](std::size_t i) { return startsUpper(text.substr(i)); });
+  detail::ConNameParts parts = partsOf(text.data(), splitUnicode(text));
+  return ConNames{parts.pkg, parts.modl, parts.name};
 }
 
 namespace {
 
-// Where a description splits: the package is [0, colon), the module
-// [colon + 1, moduleEnd) and the name [nameAt, end); moduleEnd is 0 when
-// the whole text is the name.
-struct Split {
-  std::size_t colon = 0, moduleEnd = 0, nameAt = 0, end = 0;
-};
+// The bytes that end a scan of an ASCII description: its NUL and every byte
+// that is not ASCII end them all; ":" ends the package, "." a module
+// component.
+constexpr unsigned char kEndsPackage = 1, kEndsComponent = 2, kEndsText = 4;
+constexpr auto kScanStops = [] {
+  std::array<unsigned char, 256> t{};
+  for (std::size_t c = 0x80; c < 256; ++c) t[c] = kEndsPackage | kEndsComponent | kEndsText;
+  t[0] = kEndsPackage | kEndsComponent | kEndsText;
+  t[':'] = kEndsPackage;
+  t['.'] = kEndsComponent;
+  return t;
+}();
 
-// The split of a NUL-terminated description in one pass over its bytes, as
-// splitDescription makes it, or nothing when a byte is not ASCII.  (The
-// usual description is short: a pass of its own for the length, the ASCII
-// test and each separator would cost more than the split.)
+// The split of a NUL-terminated description as splitDescription makes it,
+// in one pass over its bytes, or nothing when a byte is not ASCII.  The
+// usual description is short: a pass of its own for the length, for the
+// ASCII test and for each separator (memchr) costs more than the split.
 std::optional<Split> splitAscii(const unsigned char* s) {
-  std::size_t i = 0;
-  for (unsigned char c; (c = s[i]) != ':'; ++i) {
-    if (c == 0) return Split{0, 0, 0, i};
-    if (c & 0x80) return std::nullopt;
-  }
-  Split r;
-  r.colon = i;
-  std::size_t pos = i + 1;
+  auto scan = [s](std::size_t i, unsigned char stops) {
+    while (!(kScanStops[s[i]] & stops)) ++i;
+    return i;
+  };
+  auto ascii = [](unsigned char c) { return c < 0x80; };
+  const std::size_t colon = scan(0, kEndsPackage);
+  if (s[colon] != ':') return ascii(s[colon]) ? std::optional<Split>(Split{0, 0, 0, colon}) : std::nullopt;
+  std::size_t pos = colon + 1, moduleEnd = 0, end = 0;
   while (s[pos] >= 'A' && s[pos] <= 'Z') {
-    std::size_t j = pos + 1;
-    unsigned char c;
-    for (; (c = s[j]) != '.' && c != 0; ++j)
-      if (c & 0x80) return std::nullopt;
-    if (c == 0) {
-      r.end = j;
+    const std::size_t dot = scan(pos + 1, kEndsComponent);
+    if (s[dot] != '.') {
+      if (!ascii(s[dot])) return std::nullopt;
+      end = dot;
       break;
     }
-    r.moduleEnd = j;
-    pos = j + 1;
+    moduleEnd = dot;
+    pos = dot + 1;
   }
-  if (r.end == 0) {
-    r.end = pos;
-    for (unsigned char c; (c = s[r.end]) != 0; ++r.end)
-      if (c & 0x80) return std::nullopt;
+  if (end == 0) {
+    end = scan(pos, kEndsText);
+    if (!ascii(s[end])) return std::nullopt;
   }
-  if (r.colon == 0 || pos >= r.end) r.moduleEnd = 0;
-  r.nameAt = r.moduleEnd == 0 ? 0 : pos;
-  return r;
+  if (colon == 0 || moduleEnd == 0 || pos >= end) return Split{0, 0, 0, end};
+  return Split{colon, moduleEnd, pos, end};
 }
 
 }  // namespace
 
-ConNames dataConNames(const void* infoTable) {
+namespace detail {
+ConNameParts describeConstructor(const void* infoTable, std::string& scratch) {
   const auto* a = static_cast<const std::byte*>(infoTable);
   std::int32_t d;
   std::memcpy(&d, a - 8, 4);
   const char* p = reinterpret_cast<const char*>(a + 16 + d);
-  if (std::optional<Split> sp = splitAscii(reinterpret_cast<const unsigned char*>(p))) {
-    if (sp->moduleEnd == 0) return ConNames{"", "", std::string(p, sp->end)};
-    return ConNames{std::string(p, sp->colon), std::string(p + sp->colon + 1, sp->moduleEnd - sp->colon - 1),
-                    std::string(p + sp->nameAt, sp->end - sp->nameAt)};
-  }
+  if (std::optional<Split> sp = splitAscii(reinterpret_cast<const unsigned char*>(p))) return partsOf(p, *sp);
   std::string_view text(p);
-  if (lumo::utf8::isValid(text)) return parseConDescription(text);
-  return parseConDescription(sanitizeUtf8(text));
+  if (!lumo::utf8::isValid(text)) {
+    scratch = sanitizeUtf8(text);
+    text = scratch;
+  }
+  return partsOf(text.data(), splitUnicode(text));
+}
+}  // namespace detail
+
+ConNames dataConNames(const void* infoTable) {
+  std::string scratch;
+  detail::ConNameParts parts = detail::describeConstructor(infoTable, scratch);
+  return ConNames{parts.pkg, parts.modl, parts.name};
 }
 
 namespace {
@@ -183,12 +213,12 @@ GenClosure<Box> getBoxedClosureData(const Box& b) {
   rt::Unpacked u = rt::unpackClosure(b.ref);
   std::uint32_t type;
   std::memcpy(&type, u.infoTable + 8, 4);
-  ClosureType k = toClosureType(type);  // fails at once above 65
-  StgInfoTable info = info_table::peekItbl(u.infoTable);
-  info.tipe = k;
-  if (k == ClosureType::TSO || k == ClosureType::STACK) return UnsupportedClosure<Box>{info};
+  ClosureType k = toClosureType(type);  // fails at once above 65; below, the table's kind is ready
+  if (k == ClosureType::TSO || k == ClosureType::STACK) return UnsupportedClosure<Box>{info_table::peekItbl(u.infoTable)};
   const std::byte* table = u.infoTable;
-  return detail::decodeHeapRep<Box>([table] { return dataConNames(table); }, std::move(info), u.heapRep,
+  std::string scratch;  // a repaired description, for this call only
+  return detail::decodeHeapRep<Box>([table, &scratch] { return detail::describeConstructor(table, scratch); },
+                                    info_table::peekItbl(table), u.heapRep,
                                     SmallList<Box>(BoxReader{u.ptrs.data()}, u.ptrs.size()));
 }
 

@@ -67,6 +67,20 @@ TOLMER_API std::pair<std::vector<std::string>, std::string> parseModOcc(std::vec
 TOLMER_API ConNames parseConDescription(std::string_view description);
 
 namespace detail {
+// A part of a constructor's description, made into a string only where the
+// record stores it.
+struct NamePart {
+  const char* at;
+  std::size_t size;
+  operator std::string() const { return std::string(at, size); }  // NOLINT: converts where a string is built
+};
+// The package, module and name, as parts of the description (or of
+// `scratch`, which holds the description repaired when it is not UTF-8).
+struct ConNameParts {
+  NamePart pkg, modl, name;
+};
+TOLMER_API ConNameParts describeConstructor(const void* infoTable, std::string& scratch);
+
 TOLMER_API std::vector<Word> rawHeapWords(const rt::ByteArray& heapRep);
 [[noreturn]] TOLMER_API void expected(const std::string& message);
 [[noreturn]] TOLMER_API void expectedCount(const char* message, std::size_t count);
@@ -131,7 +145,9 @@ GenClosure<B> decodeHeapRep(const ConDesc& conDesc, StgInfoTable info, const rt:
   auto hi = [](Word w) { return static_cast<Word32>(w >> 32); };
 
   if (n >= 1 && n <= 7) {
-    ConNames names = conDesc();
+    // Either ConNames, whose strings move, or ConNameParts, whose parts
+    // become the record's strings in place.
+    auto names = conDesc();
     SmallList<Word> words = npts();
     return GenClosure<B>(std::in_place_type<ConstrClosure<B>>, std::move(info), std::move(ptrs), std::move(words),
                          std::move(names.pkg), std::move(names.modl), std::move(names.name));
