@@ -213,12 +213,13 @@ GenClosure<Box> getBoxedClosureData(const Box& b) {
   rt::Unpacked u = rt::unpackClosure(b.ref);
   std::uint32_t type;
   std::memcpy(&type, u.infoTable + 8, 4);
-  ClosureType k = toClosureType(type);  // fails at once above 65; below, the table's kind is ready
-  if (k == ClosureType::TSO || k == ClosureType::STACK) return UnsupportedClosure<Box>{info_table::peekItbl(u.infoTable)};
+  if (type >= kClosureTypeCount) toClosureType(type);  // fails at once above 65
+  const auto k = static_cast<ClosureType>(type);
   const std::byte* table = u.infoTable;
+  if (k == ClosureType::TSO || k == ClosureType::STACK) return UnsupportedClosure<Box>{info_table::peekItblOfKind(table, k)};
   std::string scratch;  // a repaired description, for this call only
   return detail::decodeHeapRep<Box>([table, &scratch] { return detail::describeConstructor(table, scratch); },
-                                    info_table::peekItbl(table), u.heapRep,
+                                    info_table::peekItblOfKind(table, k), u.heapRep,
                                     SmallList<Box>(BoxReader{u.ptrs.data()}, u.ptrs.size()));
 }
 

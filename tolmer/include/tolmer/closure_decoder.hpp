@@ -114,52 +114,58 @@ struct WordReader {
   bool operator==(const WordReader&) const = default;
 };
 
+// The words of a copy from word m on, read in place: up to three are held
+// inline.
+inline SmallList<Word> wordsFrom(const rt::ByteArray& heapRep, std::size_t m) {
+  const std::size_t rawSize = heapRep.size() / 8;
+  return m < rawSize ? SmallList<Word>(WordReader{heapRep.data() + 8 * m}, rawSize - m) : SmallList<Word>();
+}
+
+template <class B>
+GenClosure<B> decodeOtherKinds(ClosureType k, StgInfoTable info, const rt::ByteArray& heapRep, SmallList<B> ptrs);
+
 // The worker behind every road, over any constructor-description action.
 // The kind is converted (and may fail with EnumRangeError) when the worker
-// first looks at it.
+// first looks at it.  The usual kinds (constructors, functions, thunks) are
+// decoded here, the others apart, so that this stays small.
 template <class B, class ConDesc>
 GenClosure<B> decodeHeapRep(const ConDesc& conDesc, StgInfoTable info, const rt::ByteArray& heapRep,
                             SmallList<B> ptrs) {
   const ClosureType k = info.tipe.get();
   const std::uint32_t n = fromClosureType(k);
+  if (n < 1 || n > 21) return decodeOtherKinds<B>(k, std::move(info), heapRep, std::move(ptrs));
+  // The non-pointer words: those after the header and the pointers.
+  SmallList<Word> words = wordsFrom(heapRep, static_cast<std::size_t>(closureTypeHeaderSize(k)) + ptrs.size());
+  if (n <= 7) {
+    // Either ConNames, whose strings move, or ConNameParts, whose parts
+    // become the record's strings in place.
+    auto names = conDesc();
+    return GenClosure<B>(std::in_place_type<ConstrClosure<B>>, std::move(info), std::move(ptrs), std::move(words),
+                         std::move(names.pkg), std::move(names.modl), std::move(names.name));
+  }
+  if (n <= 14) return FunClosure<B>{std::move(info), std::move(ptrs), std::move(words)};
+  return ThunkClosure<B>{std::move(info), std::move(ptrs), std::move(words)};
+}
+
+template <class B>
+GenClosure<B> decodeOtherKinds(ClosureType k, StgInfoTable info, const rt::ByteArray& heapRep, SmallList<B> ptrs) {
   // The words are read from the copy as they are needed: word i at byte 8 i.
   const std::byte* const raw = heapRep.data();
   const std::size_t rawSize = heapRep.size() / 8;
   const auto h = static_cast<std::size_t>(closureTypeHeaderSize(k));
-  // The payload words are words h..; the non-pointer words h + ptrs...
+  // The payload words are words h..
   const std::size_t payloadSize = rawSize > h ? rawSize - h : 0;
   auto payloadWord = [&](std::size_t i) {
     Word w;
     std::memcpy(&w, raw + 8 * (h + i), 8);
     return w;
   };
-  // Read in place from the copy: a list of up to three words is inline.
-  auto wordsFrom = [&](std::size_t m) {
-    return m < rawSize ? SmallList<Word>(WordReader{raw + 8 * m}, rawSize - m) : SmallList<Word>();
-  };
-  auto npts = [&] { return wordsFrom(h + ptrs.size()); };
   auto from = [&](std::size_t i) {
     return i < ptrs.size() ? SmallList<B>(ptrs.begin() + i, ptrs.size() - i) : SmallList<B>();
   };
   auto lo = [](Word w) { return static_cast<Word32>(w); };
   auto hi = [](Word w) { return static_cast<Word32>(w >> 32); };
 
-  if (n >= 1 && n <= 7) {
-    // Either ConNames, whose strings move, or ConNameParts, whose parts
-    // become the record's strings in place.
-    auto names = conDesc();
-    SmallList<Word> words = npts();
-    return GenClosure<B>(std::in_place_type<ConstrClosure<B>>, std::move(info), std::move(ptrs), std::move(words),
-                         std::move(names.pkg), std::move(names.modl), std::move(names.name));
-  }
-  if (n >= 8 && n <= 14) {
-    SmallList<Word> words = npts();
-    return FunClosure<B>{std::move(info), std::move(ptrs), std::move(words)};
-  }
-  if (n >= 15 && n <= 21) {
-    SmallList<Word> words = npts();
-    return ThunkClosure<B>{std::move(info), std::move(ptrs), std::move(words)};
-  }
   switch (k) {
     case ClosureType::THUNK_SELECTOR:
       if (ptrs.empty()) expected("Expected at least 1 ptr argument to THUNK_SELECTOR");
@@ -167,7 +173,7 @@ GenClosure<B> decodeHeapRep(const ConDesc& conDesc, StgInfoTable info, const rt:
     case ClosureType::BCO:
       if (ptrs.size() < 3) expectedCount("Expected at least 3 ptr argument to BCO, found ", ptrs.size());
       if (payloadSize < 4) expectedCount("Expected at least 4 words to BCO, found ", payloadSize);
-      return BCOClosure<B>{info, ptrs[0], ptrs[1], ptrs[2], lo(payloadWord(3)), hi(payloadWord(3)), wordsFrom(h + 4)};
+      return BCOClosure<B>{info, ptrs[0], ptrs[1], ptrs[2], lo(payloadWord(3)), hi(payloadWord(3)), wordsFrom(heapRep, h + 4)};
     case ClosureType::AP:
     case ClosureType::PAP: {
       const bool isAp = k == ClosureType::AP;
@@ -197,7 +203,7 @@ GenClosure<B> decodeHeapRep(const ConDesc& conDesc, StgInfoTable info, const rt:
       return MVarClosure<B>{info, ptrs[0], ptrs[1], ptrs[2]};
     case ClosureType::ARR_WORDS:
       if (payloadSize == 0) expectedCount("Expected at least 1 words to ARR_WORDS, found ", payloadSize);
-      return ArrWordsClosure<B>{info, payloadWord(0), wordsFrom(h + 1)};
+      return ArrWordsClosure<B>{info, payloadWord(0), wordsFrom(heapRep, h + 1)};
     case ClosureType::MUT_ARR_PTRS_CLEAN:
     case ClosureType::MUT_ARR_PTRS_DIRTY:
     case ClosureType::MUT_ARR_PTRS_FROZEN_DIRTY:
