@@ -94,7 +94,13 @@ inline StgInfoTable peekItblOfKind(const void* table, ClosureType kind) {
     std::memcpy(&v, static_cast<const std::byte*>(table) + off, 4);
     return v;
   };
-  return StgInfoTable{std::nullopt, word32(0), word32(4), kind, word32(12), std::nullopt};
+  // Field by field: an aggregate of the whole record would be cleared first.
+  StgInfoTable t;
+  t.ptrs = word32(0);
+  t.nptrs = word32(4);
+  t.tipe = kind;
+  t.srtlen = word32(12);
+  return t;
 }
 }  // namespace info_table
 

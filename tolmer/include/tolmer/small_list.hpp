@@ -23,7 +23,6 @@
 #include <utility>
 #include <vector>
 
-#include "lumo/read.hpp"
 #include "lumo/show.hpp"
 
 namespace tolmer {
@@ -169,13 +168,6 @@ class SmallList {
 template <class T>
 void showsPrec(std::string& out, int, const SmallList<T>& v) {
   lumo::showListOf(out, v);
-}
-template <class T>
-bool readsPrec(lumo::Reader& r, int prec, SmallList<T>& out) {
-  std::vector<T> items;
-  if (!readsPrec(r, prec, items)) return false;
-  out = SmallList<T>(std::move(items));
-  return true;
 }
 
 }  // namespace tolmer
