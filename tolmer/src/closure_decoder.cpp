@@ -1,5 +1,8 @@
 #include "tolmer/closure_decoder.hpp"
 
+#include <array>
+#include <optional>
+
 #include "lumo/unicode.hpp"
 #include "lumo/utf8.hpp"
 
@@ -34,19 +37,6 @@ std::vector<Word> paddedCopy(const std::vector<Word>& words, std::size_t minByte
 namespace {
 
 constexpr lumo::utf8::Malformed kDescriptionPolicy = lumo::utf8::Malformed::Replace;
-
-// Whether every byte is below 0x80, eight at a time.
-bool isAscii(std::string_view in) {
-  std::uint64_t high = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= in.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, in.data() + i, 8);
-    high |= w;
-  }
-  for (; i < in.size(); ++i) high |= static_cast<unsigned char>(in[i]);
-  return (high & 0x8080808080808080ull) == 0;
-}
 
 // The text with every malformed UTF-8 sequence (each maximal ill-formed
 // subsequence: an overlong form, an encoded surrogate, a cut-off sequence, a
@@ -85,12 +75,25 @@ std::pair<std::vector<std::string>, std::string> parseModOcc(std::vector<std::st
 
 namespace {
 
+// Where a description splits: the package is [0, colon), the module
+// [colon + 1, moduleEnd) and the name [nameAt, end); moduleEnd is 0 when
+// the whole text is the name.
+struct Split {
+  std::size_t colon = 0, moduleEnd = 0, nameAt = 0, end = 0;
+};
+
+// The three parts of a description split at `sp`, as views of it.
+detail::ConNameParts partsOf(const char* text, const Split& sp) {
+  if (sp.moduleEnd == 0) return {{text, 0}, {text, 0}, {text, sp.end}};
+  return {{text, sp.colon}, {text + sp.colon + 1, sp.moduleEnd - sp.colon - 1}, {text + sp.nameAt, sp.end - sp.nameAt}};
+}
+
 // The split of a description, with `upperAt(i)` telling whether the text
 // from byte i starts with an upper-case letter.  The module is every leading
 // upper-case component that a "." ends (text up to the last such "."); the
 // rest is the name, as parseModOcc splits it, without the list.
 template <class UpperAt>
-ConNames splitDescription(std::string_view text, UpperAt upperAt) {
+Split splitDescription(std::string_view text, UpperAt upperAt) {
   const char* s = text.data();
   const std::size_t n = text.size();
   auto find = [&](char ch, std::size_t from) {
@@ -105,41 +108,119 @@ ConNames splitDescription(std::string_view text, UpperAt upperAt) {
     moduleEnd = dot;
     pos = dot + 1;
   }
-  if (colon == 0 || moduleEnd == 0 || pos >= n) return ConNames{"", "", std::string(text)};
-  return {std::string(s, colon), std::string(s + colon + 1, moduleEnd - colon - 1), std::string(s + pos, n - pos)};
+  if (colon == 0 || moduleEnd == 0 || pos >= n) return Split{0, 0, 0, n};
+  return Split{colon, moduleEnd, pos, n};
+}
+
+Split splitUnicode(std::string_view text) {
+  return splitDescription(text, [&](std::size_t i) { return startsUpper(text.substr(i)); });
 }
 
 }  // namespace
 
 ConNames parseConDescription(std::string_view text) {
-  return splitDescription(text, [&](std::size_t i) { return startsUpper(text.substr(i)); });
+  detail::ConNameParts parts = partsOf(text.data(), splitUnicode(text));
+  return ConNames{parts.pkg, parts.modl, parts.name};
 }
 
-ConNames dataConNames(const void* infoTable) {
+namespace {
+
+// The bytes that end a scan of an ASCII description: its NUL and every byte
+// that is not ASCII end them all; ":" ends the package, "." a module
+// component.
+constexpr unsigned char kEndsPackage = 1, kEndsComponent = 2, kEndsText = 4;
+constexpr auto kScanStops = [] {
+  std::array<unsigned char, 256> t{};
+  for (std::size_t c = 0x80; c < 256; ++c) t[c] = kEndsPackage | kEndsComponent | kEndsText;
+  t[0] = kEndsPackage | kEndsComponent | kEndsText;
+  t[':'] = kEndsPackage;
+  t['.'] = kEndsComponent;
+  return t;
+}();
+
+// The split of a NUL-terminated description as splitDescription makes it,
+// in one pass over its bytes, or nothing when a byte is not ASCII.  The
+// usual description is short: a pass of its own for the length, for the
+// ASCII test and for each separator (memchr) costs more than the split.
+std::optional<Split> splitAscii(const unsigned char* s) {
+  auto scan = [s](std::size_t i, unsigned char stops) {
+    while (!(kScanStops[s[i]] & stops)) ++i;
+    return i;
+  };
+  auto ascii = [](unsigned char c) { return c < 0x80; };
+  const std::size_t colon = scan(0, kEndsPackage);
+  if (s[colon] != ':') return ascii(s[colon]) ? std::optional<Split>(Split{0, 0, 0, colon}) : std::nullopt;
+  std::size_t pos = colon + 1, moduleEnd = 0, end = 0;
+  while (s[pos] >= 'A' && s[pos] <= 'Z') {
+    const std::size_t dot = scan(pos + 1, kEndsComponent);
+    if (s[dot] != '.') {
+      if (!ascii(s[dot])) return std::nullopt;
+      end = dot;
+      break;
+    }
+    moduleEnd = dot;
+    pos = dot + 1;
+  }
+  if (end == 0) {
+    end = scan(pos, kEndsText);
+    if (!ascii(s[end])) return std::nullopt;
+  }
+  if (colon == 0 || moduleEnd == 0 || pos >= end) return Split{0, 0, 0, end};
+  return Split{colon, moduleEnd, pos, end};
+}
+
+}  // namespace
+
+namespace detail {
+ConNameParts describeConstructor(const void* infoTable, std::string& scratch) {
   const auto* a = static_cast<const std::byte*>(infoTable);
   std::int32_t d;
   std::memcpy(&d, a - 8, 4);
   const char* p = reinterpret_cast<const char*>(a + 16 + d);
+  if (std::optional<Split> sp = splitAscii(reinterpret_cast<const unsigned char*>(p))) return partsOf(p, *sp);
   std::string_view text(p);
-  if (isAscii(text)) return splitDescription(text, [p](std::size_t i) { return p[i] >= 'A' && p[i] <= 'Z'; });
-  if (lumo::utf8::isValid(text)) return parseConDescription(text);
-  return parseConDescription(sanitizeUtf8(text));
+  if (!lumo::utf8::isValid(text)) {
+    scratch = sanitizeUtf8(text);
+    text = scratch;
+  }
+  return partsOf(text.data(), splitUnicode(text));
 }
+}  // namespace detail
+
+ConNames dataConNames(const void* infoTable) {
+  std::string scratch;
+  detail::ConNameParts parts = detail::describeConstructor(infoTable, scratch);
+  return ConNames{parts.pkg, parts.modl, parts.name};
+}
+
+namespace {
+// Boxes the runtime's references one after the other.
+struct BoxReader {
+  using value_type = Box;
+  using difference_type = std::ptrdiff_t;
+  const rt::HeapRef* at;
+  Box operator*() const noexcept { return Box{*at}; }
+  BoxReader& operator++() noexcept {
+    ++at;
+    return *this;
+  }
+  BoxReader operator++(int) noexcept { return BoxReader{at++}; }
+  bool operator==(const BoxReader&) const = default;
+};
+}  // namespace
 
 GenClosure<Box> getBoxedClosureData(const Box& b) {
   rt::Unpacked u = rt::unpackClosure(b.ref);
   std::uint32_t type;
   std::memcpy(&type, u.infoTable + 8, 4);
-  ClosureType k = toClosureType(type);  // fails at once above 65
-  StgInfoTable info = info_table::peekItbl(u.infoTable);
-  info.tipe = k;
-  if (k == ClosureType::TSO || k == ClosureType::STACK) return UnsupportedClosure<Box>{info};
-  std::vector<Box> ptrs;
-  ptrs.reserve(u.ptrs.size());
-  for (rt::HeapRef r : u.ptrs) ptrs.push_back(Box{r});
+  if (type >= kClosureTypeCount) toClosureType(type);  // fails at once above 65
+  const auto k = static_cast<ClosureType>(type);
   const std::byte* table = u.infoTable;
-  return detail::decodeHeapRep<Box>([table] { return dataConNames(table); }, std::move(info), u.heapRep,
-                                    std::move(ptrs));
+  if (k == ClosureType::TSO || k == ClosureType::STACK) return UnsupportedClosure<Box>{info_table::peekItblOfKind(table, k)};
+  std::string scratch;  // a repaired description, for this call only
+  return detail::decodeHeapRep<Box>([table, &scratch] { return detail::describeConstructor(table, scratch); },
+                                    info_table::peekItblOfKind(table, k), u.heapRep,
+                                    SmallList<Box>(BoxReader{u.ptrs.data()}, u.ptrs.size()));
 }
 
 }  // namespace tolmer

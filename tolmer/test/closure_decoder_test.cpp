@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "lumo/utf8.hpp"
 #include "runtime/heap.hpp"
 #include "tolmer/closure_decoder.hpp"
 
@@ -264,8 +265,28 @@ TEST(ConstructorDescriptions, SplitIntoPackageModuleName) {
                                           {"pkg:Con", {"", "", "pkg:Con"}},
                                           {"pkg:A.", {"", "", "pkg:A."}},
                                           {"a:b:C.D", {"", "", "a:b:C.D"}},
-                                          {"", {"", "", ""}}})
+                                          {"", {"", "", ""}},
+                                          {"p:A.B", {"p", "A", "B"}},
+                                          {"p:A..B", {"p", "A", ".B"}},
+                                          {"p:A.B.", {"", "", "p:A.B."}},
+                                          {"p:A.:", {"p", "A", ":"}},
+                                          {"p:", {"", "", "p:"}},
+                                          {"p:A.B\xC3\x89", {"p", "A", "B\xC3\x89"}},
+                                          {"a-very-long-package-name-1.2.3:Some.Long.Module.Path.Of.Components.Con",
+                                           {"a-very-long-package-name-1.2.3", "Some.Long.Module.Path.Of.Components",
+                                            "Con"}}})
+  {
     EXPECT_EQ(parseConDescription(c.text), c.names) << c.text;
+    // The same split from a table, through the ASCII scan where it applies,
+    // and built into the record on the boxed road (a table's text is
+    // repaired first when it is not UTF-8).
+    if (!lumo::utf8::isValid(c.text)) continue;
+    rt::Heap h;
+    rt::InfoPtr table = h.conInfo(0, 0, c.text, 0);
+    EXPECT_EQ(dataConNames(table - 16), c.names) << c.text;
+    Closure d = getBoxedClosureData(asBox(h.constr(table, {}, {})));
+    EXPECT_EQ((ConNames{pkg(d), modl(d), name(d)}), c.names) << c.text;
+  }
   auto [mods, occ] = parseModOcc({}, "A.B.c");
   EXPECT_EQ(mods, (std::vector<std::string>{"B", "A"}));
   EXPECT_EQ(occ, "c");

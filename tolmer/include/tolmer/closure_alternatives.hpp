@@ -29,6 +29,7 @@
 #include "tolmer/prof_info.hpp"
 #include "tolmer/record.hpp"
 #include "tolmer/segment_list.hpp"
+#include "tolmer/small_list.hpp"
 #include "tolmer/show.hpp"
 
 namespace tolmer {
@@ -39,8 +40,8 @@ struct GenStgStackClosure;
 template <class B>
 struct ConstrClosure {
   StgInfoTable info;
-  std::vector<B> ptrArgs;
-  std::vector<Word> dataArgs;
+  SmallList<B> ptrArgs;
+  SmallList<Word> dataArgs;
   std::string pkg;
   std::string modl;
   std::string name;
@@ -50,16 +51,16 @@ struct ConstrClosure {
 template <class B>
 struct FunClosure {
   StgInfoTable info;
-  std::vector<B> ptrArgs;
-  std::vector<Word> dataArgs;
+  SmallList<B> ptrArgs;
+  SmallList<Word> dataArgs;
   LUMO_RECORD(FunClosure, info, (ptrArgs, record::PosList), dataArgs)
 };
 
 template <class B>
 struct ThunkClosure {
   StgInfoTable info;
-  std::vector<B> ptrArgs;
-  std::vector<Word> dataArgs;
+  SmallList<B> ptrArgs;
+  SmallList<Word> dataArgs;
   LUMO_RECORD(ThunkClosure, info, (ptrArgs, record::PosList), dataArgs)
 };
 
@@ -76,7 +77,7 @@ struct PAPClosure {
   Word32 arity = 0;
   Word32 n_args = 0;
   B fun;
-  std::vector<B> payload;
+  SmallList<B> payload;
   LUMO_RECORD(PAPClosure, info, arity, n_args, (fun, record::Pos), (payload, record::PosList))
 };
 
@@ -86,7 +87,7 @@ struct APClosure {
   Word32 arity = 0;
   Word32 n_args = 0;
   B fun;
-  std::vector<B> payload;
+  SmallList<B> payload;
   LUMO_RECORD(APClosure, info, arity, n_args, (fun, record::Pos), (payload, record::PosList))
 };
 
@@ -94,7 +95,7 @@ template <class B>
 struct APStackClosure {
   StgInfoTable info;
   B fun;
-  std::vector<B> payload;
+  SmallList<B> payload;
   LUMO_RECORD(APStackClosure, info, (fun, record::Pos), (payload, record::PosList))
 };
 
@@ -113,7 +114,7 @@ struct BCOClosure {
   B bcoptrs;
   Word32 arity = 0;
   Word32 size = 0;
-  std::vector<Word> bitmap;
+  SmallList<Word> bitmap;
   LUMO_RECORD(BCOClosure,
               info, (instrs, record::Pos), (literals, record::Pos), (bcoptrs, record::Pos), arity, size, bitmap)
 };
@@ -129,7 +130,7 @@ template <class B>
 struct ArrWordsClosure {
   StgInfoTable info;
   Word bytes = 0;
-  std::vector<Word> arrWords;
+  SmallList<Word> arrWords;
   LUMO_RECORD(ArrWordsClosure, info, bytes, arrWords)
 };
 
@@ -138,7 +139,7 @@ struct MutArrClosure {
   StgInfoTable info;
   Word mccPtrs = 0;
   Word mccSize = 0;
-  std::vector<B> mccPayload;
+  SmallList<B> mccPayload;
   LUMO_RECORD(MutArrClosure, info, mccPtrs, mccSize, (mccPayload, record::PosList))
 };
 
@@ -146,7 +147,7 @@ template <class B>
 struct SmallMutArrClosure {
   StgInfoTable info;
   Word mccPtrs = 0;
-  std::vector<B> mccPayload;
+  SmallList<B> mccPayload;
   LUMO_RECORD(SmallMutArrClosure, info, mccPtrs, (mccPayload, record::PosList))
 };
 
@@ -286,8 +287,8 @@ struct DoubleClosure {
 template <class B>
 struct OtherClosure {
   StgInfoTable info;
-  std::vector<B> hvalues;
-  std::vector<Word> rawWords;
+  SmallList<B> hvalues;
+  SmallList<Word> rawWords;
   LUMO_RECORD(OtherClosure, info, (hvalues, record::PosList), rawWords)
 };
 

@@ -31,6 +31,7 @@
 #include "tolmer/export.hpp"
 #include "tolmer/ffi_closures.hpp"
 #include "tolmer/info_table.hpp"
+#include "tolmer/small_list.hpp"
 
 namespace tolmer {
 
@@ -66,6 +67,20 @@ TOLMER_API std::pair<std::vector<std::string>, std::string> parseModOcc(std::vec
 TOLMER_API ConNames parseConDescription(std::string_view description);
 
 namespace detail {
+// A part of a constructor's description, made into a string only where the
+// record stores it.
+struct NamePart {
+  const char* at;
+  std::size_t size;
+  operator std::string() const { return std::string(at, size); }  // NOLINT: converts where a string is built
+};
+// The package, module and name, as parts of the description (or of
+// `scratch`, which holds the description repaired when it is not UTF-8).
+struct ConNameParts {
+  NamePart pkg, modl, name;
+};
+TOLMER_API ConNameParts describeConstructor(const void* infoTable, std::string& scratch);
+
 TOLMER_API std::vector<Word> rawHeapWords(const rt::ByteArray& heapRep);
 [[noreturn]] TOLMER_API void expected(const std::string& message);
 [[noreturn]] TOLMER_API void expectedCount(const char* message, std::size_t count);
@@ -76,51 +91,81 @@ TOLMER_API std::vector<Word> paddedCopy(const std::vector<Word>& words, std::siz
 }  // namespace detail
 
 namespace detail {
+// Reads the little-endian words of a byte copy one after the other, at any
+// alignment.
+struct WordReader {
+  using value_type = Word;
+  using difference_type = std::ptrdiff_t;
+  const std::byte* at;
+  Word operator*() const noexcept {
+    Word w;
+    std::memcpy(&w, at, 8);
+    return w;
+  }
+  WordReader& operator++() noexcept {
+    at += 8;
+    return *this;
+  }
+  WordReader operator++(int) noexcept {
+    WordReader old = *this;
+    at += 8;
+    return old;
+  }
+  bool operator==(const WordReader&) const = default;
+};
+
+// The words of a copy from word m on, read in place: up to three are held
+// inline.
+inline SmallList<Word> wordsFrom(const rt::ByteArray& heapRep, std::size_t m) {
+  const std::size_t rawSize = heapRep.size() / 8;
+  return m < rawSize ? SmallList<Word>(WordReader{heapRep.data() + 8 * m}, rawSize - m) : SmallList<Word>();
+}
+
+template <class B>
+GenClosure<B> decodeOtherKinds(ClosureType k, StgInfoTable info, const rt::ByteArray& heapRep, SmallList<B> ptrs);
+
 // The worker behind every road, over any constructor-description action.
 // The kind is converted (and may fail with EnumRangeError) when the worker
-// first looks at it.
+// first looks at it.  The usual kinds (constructors, functions, thunks) are
+// decoded here, the others apart, so that this stays small.
 template <class B, class ConDesc>
 GenClosure<B> decodeHeapRep(const ConDesc& conDesc, StgInfoTable info, const rt::ByteArray& heapRep,
-                            std::vector<B> ptrs) {
+                            SmallList<B> ptrs) {
   const ClosureType k = info.tipe.get();
   const std::uint32_t n = fromClosureType(k);
+  if (n < 1 || n > 21) return decodeOtherKinds<B>(k, std::move(info), heapRep, std::move(ptrs));
+  // The non-pointer words: those after the header and the pointers.
+  SmallList<Word> words = wordsFrom(heapRep, static_cast<std::size_t>(closureTypeHeaderSize(k)) + ptrs.size());
+  if (n <= 7) {
+    // Either ConNames, whose strings move, or ConNameParts, whose parts
+    // become the record's strings in place.
+    auto names = conDesc();
+    return GenClosure<B>(std::in_place_type<ConstrClosure<B>>, std::move(info), std::move(ptrs), std::move(words),
+                         std::move(names.pkg), std::move(names.modl), std::move(names.name));
+  }
+  if (n <= 14) return FunClosure<B>{std::move(info), std::move(ptrs), std::move(words)};
+  return ThunkClosure<B>{std::move(info), std::move(ptrs), std::move(words)};
+}
+
+template <class B>
+GenClosure<B> decodeOtherKinds(ClosureType k, StgInfoTable info, const rt::ByteArray& heapRep, SmallList<B> ptrs) {
   // The words are read from the copy as they are needed: word i at byte 8 i.
   const std::byte* const raw = heapRep.data();
   const std::size_t rawSize = heapRep.size() / 8;
   const auto h = static_cast<std::size_t>(closureTypeHeaderSize(k));
-  // The payload words are words h..; the non-pointer words h + ptrs...
+  // The payload words are words h..
   const std::size_t payloadSize = rawSize > h ? rawSize - h : 0;
   auto payloadWord = [&](std::size_t i) {
     Word w;
     std::memcpy(&w, raw + 8 * (h + i), 8);
     return w;
   };
-  auto wordsFrom = [&](std::size_t m) {
-    std::vector<Word> out(m < rawSize ? rawSize - m : 0);
-    if (!out.empty()) std::memcpy(out.data(), raw + 8 * m, 8 * out.size());
-    return out;
-  };
-  auto npts = [&] { return wordsFrom(h + ptrs.size()); };
   auto from = [&](std::size_t i) {
-    return std::vector<B>(ptrs.begin() + static_cast<std::ptrdiff_t>(std::min(i, ptrs.size())), ptrs.end());
+    return i < ptrs.size() ? SmallList<B>(ptrs.begin() + i, ptrs.size() - i) : SmallList<B>();
   };
   auto lo = [](Word w) { return static_cast<Word32>(w); };
   auto hi = [](Word w) { return static_cast<Word32>(w >> 32); };
 
-  if (n >= 1 && n <= 7) {
-    ConNames names = conDesc();
-    std::vector<Word> words = npts();
-    return GenClosure<B>(std::in_place_type<ConstrClosure<B>>, std::move(info), std::move(ptrs), std::move(words),
-                         std::move(names.pkg), std::move(names.modl), std::move(names.name));
-  }
-  if (n >= 8 && n <= 14) {
-    std::vector<Word> words = npts();
-    return FunClosure<B>{std::move(info), std::move(ptrs), std::move(words)};
-  }
-  if (n >= 15 && n <= 21) {
-    std::vector<Word> words = npts();
-    return ThunkClosure<B>{std::move(info), std::move(ptrs), std::move(words)};
-  }
   switch (k) {
     case ClosureType::THUNK_SELECTOR:
       if (ptrs.empty()) expected("Expected at least 1 ptr argument to THUNK_SELECTOR");
@@ -128,7 +173,7 @@ GenClosure<B> decodeHeapRep(const ConDesc& conDesc, StgInfoTable info, const rt:
     case ClosureType::BCO:
       if (ptrs.size() < 3) expectedCount("Expected at least 3 ptr argument to BCO, found ", ptrs.size());
       if (payloadSize < 4) expectedCount("Expected at least 4 words to BCO, found ", payloadSize);
-      return BCOClosure<B>{info, ptrs[0], ptrs[1], ptrs[2], lo(payloadWord(3)), hi(payloadWord(3)), wordsFrom(h + 4)};
+      return BCOClosure<B>{info, ptrs[0], ptrs[1], ptrs[2], lo(payloadWord(3)), hi(payloadWord(3)), wordsFrom(heapRep, h + 4)};
     case ClosureType::AP:
     case ClosureType::PAP: {
       const bool isAp = k == ClosureType::AP;
@@ -158,7 +203,7 @@ GenClosure<B> decodeHeapRep(const ConDesc& conDesc, StgInfoTable info, const rt:
       return MVarClosure<B>{info, ptrs[0], ptrs[1], ptrs[2]};
     case ClosureType::ARR_WORDS:
       if (payloadSize == 0) expectedCount("Expected at least 1 words to ARR_WORDS, found ", payloadSize);
-      return ArrWordsClosure<B>{info, payloadWord(0), wordsFrom(h + 1)};
+      return ArrWordsClosure<B>{info, payloadWord(0), wordsFrom(heapRep, h + 1)};
     case ClosureType::MUT_ARR_PTRS_CLEAN:
     case ClosureType::MUT_ARR_PTRS_DIRTY:
     case ClosureType::MUT_ARR_PTRS_FROZEN_DIRTY:
@@ -222,7 +267,7 @@ template <class B>
 GenClosure<B> getClosureDataFromHeapRepPrim(const ConDescAction& conDesc, const ProfReader& /*never called*/,
                                             const StgInfoTable& info, const rt::ByteArray& heapRep,
                                             std::vector<B> ptrs) {
-  return detail::decodeHeapRep<B>(conDesc, info, heapRep, std::move(ptrs));
+  return detail::decodeHeapRep<B>(conDesc, info, heapRep, SmallList<B>(std::move(ptrs)));
 }
 
 // Decodes a copy of an object's words with the info table at `infoTable`

@@ -18,7 +18,9 @@
 // The kind is converted when `tipe` is first used: a type word of 66 or more
 // reads without error, and fails (EnumRangeError) when displayed, compared as
 // far as `tipe`, or written back.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -83,6 +85,23 @@ namespace info_table {
 inline constexpr Int itblSize = 16;
 TOLMER_API StgInfoTable peekItbl(const void* table);
 TOLMER_API void pokeItbl(void* table, const StgInfoTable& t);
+
+// peekItbl of a table whose kind the caller has read and checked already:
+// the fields put in place at once, nothing deferred.
+inline StgInfoTable peekItblOfKind(const void* table, ClosureType kind) {
+  auto word32 = [table](std::size_t off) {
+    std::uint32_t v;
+    std::memcpy(&v, static_cast<const std::byte*>(table) + off, 4);
+    return v;
+  };
+  // Field by field: an aggregate of the whole record would be cleared first.
+  StgInfoTable t;
+  t.ptrs = word32(0);
+  t.nptrs = word32(4);
+  t.tipe = kind;
+  t.srtlen = word32(12);
+  return t;
+}
 }  // namespace info_table
 
 namespace info_table_prof {

@@ -67,19 +67,19 @@ std::string showList(const std::vector<T>& v) {
 template <class T>
 class Deferred {
  public:
-  Deferred() : v_(T{}) {}
-  Deferred(T ready) : v_(std::move(ready)) {}  // NOLINT: a ready value converts implicitly
+  Deferred() : value_{} {}
+  Deferred(T ready) : value_(std::move(ready)) {}  // NOLINT: a ready value converts implicitly
   static Deferred lazy(std::function<T()> compute) {
     Deferred d;
-    d.v_ = std::make_shared<Lazy>(std::move(compute));
+    d.lazy_ = std::make_shared<Lazy>(std::move(compute));
     return d;
   }
 
   const T& get() const {
-    if (auto* p = std::get_if<T>(&v_)) return *p;
-    return std::get<std::shared_ptr<Lazy>>(v_)->force();
+    if (!lazy_) return value_;
+    return lazy_->force();
   }
-  bool ready() const noexcept { return std::holds_alternative<T>(v_); }
+  bool ready() const noexcept { return !lazy_; }
 
  private:
   struct Lazy {
@@ -100,7 +100,10 @@ class Deferred {
     std::function<T()> compute;
     std::optional<T> value;
   };
-  std::variant<T, std::shared_ptr<Lazy>> v_;
+  // A ready value is held as it is (and lazy_ is empty), so that moving and
+  // dropping one costs no more than its value's.
+  T value_;
+  std::shared_ptr<Lazy> lazy_;
 };
 
 // Two deferred values are equal when their values are (both computed).
