@@ -30,6 +30,7 @@ extern void __assert_fail(const char* assertion, const char* file, unsigned int 
 
 #define SIZEOF_LMWORD 8
 #define DIV_SCRATCH_STACK_LIMBS 128
+#define GCD_SCRATCH_STACK_LIMBS 64
 
 static inline int limb_zero_p(const mp_limb_t* p, mp_size_t n) {
   return n == 0 || ((n == 1 || n == -1) && p[0] == 0);
@@ -126,6 +127,65 @@ uint64_t pellow_mpn_gcd_1(const uint64_t* x, int64_t xn, uint64_t y) {
   return mpn_gcd_1(x, xn, y);
 }
 
+/* The odd part of {p, n} (n > 0, not all zero) into dst; gives its limb
+ * count, and the number of zero bits dropped at *shift. */
+static mp_size_t odd_part(mp_limb_t* dst, const mp_limb_t* p, mp_size_t n, mp_bitcnt_t* shift) {
+  mp_size_t k = 0;
+  while (p[k] == 0) ++k;
+  unsigned bits = (unsigned)__builtin_ctzll(p[k]);
+  *shift = (mp_bitcnt_t)k * 64 + bits;
+  mp_size_t m = n - k;
+  if (bits != 0) mpn_rshift(dst, p + k, m, bits);
+  else memcpy(dst, p + k, (size_t)m * sizeof(mp_limb_t));
+  while (m > 0 && dst[m - 1] == 0) --m;
+  return m;
+}
+
+/* gcd({x0, xn}, {y0, yn}) into r for arrays of at most GCD_SCRATCH_STACK_LIMBS
+ * limbs, without a GMP integer for the result.  mpn_gcd destroys its
+ * operands and wants at least one of them odd, so both are copied, with
+ * their common factor of two taken out, into scratch on the stack; the
+ * factor is shifted back into the result, which is at most min(x, y) and so
+ * fits in yn limbs.  Gives 0 when both are zero. */
+static mp_size_t small_gcd(mp_limb_t* r, const mp_limb_t* x0, mp_size_t xn, const mp_limb_t* y0, mp_size_t yn) {
+  while (xn > 0 && x0[xn - 1] == 0) --xn;
+  while (yn > 0 && y0[yn - 1] == 0) --yn;
+  if (xn == 0 || yn == 0) {
+    const mp_limb_t* z = xn == 0 ? y0 : x0;
+    mp_size_t zn = xn == 0 ? yn : xn;
+    if (zn > 0) memmove(r, z, (size_t)zn * sizeof(mp_limb_t));
+    return zn;
+  }
+  mp_limb_t xs[GCD_SCRATCH_STACK_LIMBS + 1], ys[GCD_SCRATCH_STACK_LIMBS + 1];
+  mp_bitcnt_t xz, yz;
+  mp_size_t an = odd_part(xs, x0, xn, &xz);
+  mp_size_t bn = odd_part(ys, y0, yn, &yz);
+  mp_limb_t *a = xs, *b = ys;
+  if (an < bn || (an == bn && mpn_cmp(a, b, an) < 0)) {
+    mp_limb_t* p = a; a = b; b = p;
+    mp_size_t t = an; an = bn; bn = t;
+  }
+  mp_bitcnt_t common = xz < yz ? xz : yz;
+  mp_size_t k = (mp_size_t)(common / 64);
+  unsigned bits = (unsigned)(common % 64);
+  /* The odd gcd goes k limbs up in r; bn limbs fit there because the
+   * shorter odd part lost at least k limbs of zeros. */
+  mp_limb_t* g = r + k;
+  mp_size_t gn;
+  if (bn == 1) {
+    g[0] = mpn_gcd_1(a, an, b[0]);
+    gn = 1;
+  } else {
+    gn = mpn_gcd(g, a, an, b, bn);
+  }
+  if (k > 0) memset(r, 0, (size_t)k * sizeof(mp_limb_t));
+  if (bits != 0) {
+    mp_limb_t out = mpn_lshift(g, g, gn, bits);
+    if (out != 0) g[gn++] = out;
+  }
+  return k + gn;
+}
+
 int64_t pellow_mpn_gcd(uint64_t* r, const uint64_t* x0, int64_t xn, const uint64_t* y0, int64_t yn) {
   CHECK(xn >= yn, "xn >= yn", 235);
   CHECK(yn > 0, "yn > 0", 236);
@@ -139,14 +199,19 @@ int64_t pellow_mpn_gcd(uint64_t* r, const uint64_t* x0, int64_t xn, const uint64
     r[0] = x0[0];
     return 1;
   }
-  mpz_t g, xz, yz;
-  mpz_init(g);
-  mpz_gcd(g, view(xz, x0, xn), view(yz, y0, yn));
-  mp_size_t rn = g->_mp_size;
+  mp_size_t rn;
+  if (xn <= GCD_SCRATCH_STACK_LIMBS) {
+    rn = small_gcd(r, x0, xn, y0, yn);
+  } else {
+    mpz_t g, xz, yz;
+    mpz_init(g);
+    mpz_gcd(g, view(xz, x0, xn), view(yz, y0, yn));
+    rn = g->_mp_size;
+    if (rn > 0 && rn <= xn) copy_out(r, g);
+    mpz_clear(g);
+  }
   CHECK(rn > 0, "rn > 0", 266);
   CHECK(rn <= xn, "rn <= xn", 267);
-  copy_out(r, g);
-  mpz_clear(g);
   return rn;
 }
 
