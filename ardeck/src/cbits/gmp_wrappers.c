@@ -215,12 +215,92 @@ int64_t pellow_mpn_gcd(uint64_t* r, const uint64_t* x0, int64_t xn, const uint64
   return rn;
 }
 
+static inline mp_size_t normalized(const mp_limb_t* p, mp_size_t n) {
+  while (n > 0 && p[n - 1] == 0) --n;
+  return n;
+}
+
+/* The extended gcd of two non-zero operands of at most GCD_SCRATCH_STACK_LIMBS
+ * limbs each, with no GMP integer allocated.  mpn_gcdext gives the cofactor S
+ * of the larger operand U with S = 1 or |S| < V/(2G), and S = 0 when V
+ * divides U (so also when U = V); the other cofactor is T = (G - U*S)/V.
+ * These are the cofactors that mpz_gcdext documents, so the results are the
+ * same.  Writes
+ * g, s and t as signed sizes and limbs into the given scratch:
+ * g needs min(an, bn) limbs, s and t GCD_SCRATCH_STACK_LIMBS + 1 each. */
+static void small_gcdext(mp_limb_t* gp, mp_size_t* gsz, mp_limb_t* sp, mp_size_t* ssz, mp_limb_t* tp,
+                         mp_size_t* tsz, const mp_limb_t* x0, mp_size_t xn, int xneg, const mp_limb_t* y0,
+                         mp_size_t yn, int yneg) {
+  int swap = xn < yn || (xn == yn && mpn_cmp(x0, y0, xn) < 0);
+  const mp_limb_t* u0 = swap ? y0 : x0;
+  const mp_limb_t* v0 = swap ? x0 : y0;
+  mp_size_t un = swap ? yn : xn, vn = swap ? xn : yn;
+  mp_limb_t us[GCD_SCRATCH_STACK_LIMBS + 1], vs[GCD_SCRATCH_STACK_LIMBS + 1];
+  memcpy(us, u0, (size_t)un * sizeof(mp_limb_t));
+  memcpy(vs, v0, (size_t)vn * sizeof(mp_limb_t));
+  mp_limb_t cu[GCD_SCRATCH_STACK_LIMBS + 1];
+  mp_size_t cun;
+  mp_size_t gn = mpn_gcdext(gp, cu, &cun, us, un, vs, vn);
+  mp_size_t cn = size_abs(cun);
+
+  /* U*|S| has at most un + cn limbs; G - U*S is its negation when S > 0
+   * (U*S >= U >= G then), and G + U*|S| when S < 0. */
+  mp_limb_t num[2 * GCD_SCRATCH_STACK_LIMBS + 2];
+  mp_size_t nn;
+  if (cn == 0) {
+    memcpy(num, gp, (size_t)gn * sizeof(mp_limb_t));
+    nn = gn;
+  } else {
+    if (un >= cn) mpn_mul(num, u0, un, cu, cn);
+    else mpn_mul(num, cu, cn, u0, un);
+    nn = normalized(num, un + cn);
+    mp_limb_t carry = cun > 0 ? mpn_sub(num, num, nn, gp, gn) : mpn_add(num, num, nn, gp, gn);
+    if (carry != 0) num[nn++] = carry;
+    nn = normalized(num, nn);
+  }
+  mp_limb_t cv[GCD_SCRATCH_STACK_LIMBS + 2];
+  mp_size_t cvn = 0;
+  if (nn >= vn) {
+    mp_limb_t rem[GCD_SCRATCH_STACK_LIMBS];
+    mpn_tdiv_qr(cv, rem, 0, num, nn, v0, vn);
+    cvn = normalized(cv, nn - vn + 1);
+  }
+  /* The cofactor of V has the opposite sign of S (positive when S = 0). */
+  mp_size_t cvs = cun > 0 ? -cvn : cvn;
+
+  *gsz = gn;
+  /* x*s + y*t = g with x = ±|x|: each cofactor takes its operand's sign. */
+  mp_size_t su = swap ? cvs : cun, tu = swap ? cun : cvs;
+  const mp_limb_t* sl = swap ? cv : cu;
+  const mp_limb_t* tl = swap ? cu : cv;
+  *ssz = xneg ? -su : su;
+  *tsz = yneg ? -tu : tu;
+  memcpy(sp, sl, (size_t)size_abs(su) * sizeof(mp_limb_t));
+  memcpy(tp, tl, (size_t)size_abs(tu) * sizeof(mp_limb_t));
+}
+
 void pellow_gcdext(uint64_t* s0, int32_t* ssn, uint64_t* t0, int32_t* stn, uint64_t* g0, int32_t* gn,
                    const uint64_t* x0, int64_t xn, const uint64_t* y0, int64_t yn) {
+  mp_size_t gn0 = size_abs(xn) < size_abs(yn) ? size_abs(xn) : size_abs(yn);
+  mp_size_t xa = normalized(x0, size_abs(xn)), ya = normalized(y0, size_abs(yn));
+  if (xa > 0 && ya > 0 && xa <= GCD_SCRATCH_STACK_LIMBS && ya <= GCD_SCRATCH_STACK_LIMBS) {
+    mp_limb_t gs[GCD_SCRATCH_STACK_LIMBS], ss[GCD_SCRATCH_STACK_LIMBS + 1], ts[GCD_SCRATCH_STACK_LIMBS + 1];
+    mp_size_t g, s, t;
+    small_gcdext(gs, &g, ss, &s, ts, &t, x0, xa, xn < 0, y0, ya, yn < 0);
+    *gn = (int32_t)g;
+    CHECK(0 <= *gn && *gn <= gn0, "0 <= *gn && *gn <= gn0", 318);
+    memcpy(g0, gs, (size_t)g * sizeof(mp_limb_t));
+    *ssn = (int32_t)s;
+    CHECK(size_abs(s) <= size_abs(yn), "sn <= mp_size_abs(yn)", 328);
+    memcpy(s0, ss, (size_t)size_abs(s) * sizeof(mp_limb_t));
+    *stn = (int32_t)t;
+    CHECK(size_abs(t) <= size_abs(xn), "tn <= mp_size_abs(xn)", 338);
+    memcpy(t0, ts, (size_t)size_abs(t) * sizeof(mp_limb_t));
+    return;
+  }
   mpz_t g, s, t, xz, yz;
   mpz_inits(g, s, t, NULL);
   mpz_gcdext(g, s, t, view(xz, x0, xn), view(yz, y0, yn));
-  mp_size_t gn0 = size_abs(xn) < size_abs(yn) ? size_abs(xn) : size_abs(yn);
 
   *gn = g->_mp_size;
   CHECK(0 <= *gn && *gn <= gn0, "0 <= *gn && *gn <= gn0", 318);
