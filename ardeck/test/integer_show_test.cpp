@@ -5,6 +5,8 @@
 #include <string>
 
 #include "ardeck/integer.hpp"
+#include "ardeck/natural.hpp"
+#include "mpz_oracle.hpp"
 
 namespace {
 
@@ -42,6 +44,43 @@ TEST(IntegerShow, LargeValueThroughTheStream) {
   std::ostringstream os;
   os << Integer::IP(ardeck::wordArrayFromWord2(5, 0x6BC75E2D63100000ull));
   EXPECT_EQ(os.str(), "100000000000000000000");
+}
+
+// Decimal text against GMP's, at the edges of the one- and two-word paths
+// (where a 19-digit chunk fills, where a middle chunk is all zeros, the
+// largest two-word value, the first three-word one) and on seeded values of
+// up to 70 words, both signs, as Integer and as Natural.
+TEST(IntegerShow, DecimalMatchesGmpAtChunkEdges) {
+  using ardeck::test::Mpz;
+  std::vector<Mpz> values;
+  auto add = [&](const char* decimal) {
+    Mpz v;
+    mpz_set_str(v.get(), decimal, 10);
+    values.push_back(v);
+  };
+  for (const char* d : {"9223372036854775808", "18446744073709551615", "18446744073709551616",
+                        "9999999999999999999", "10000000000000000000", "10000000000000000001",
+                        "184467440737095516159999999999999999999", "184467440737095516160000000000000000000",
+                        "99999999999999999999999999999999999999", "100000000000000000000000000000000000000",
+                        "100000000000000000000000000000000000005", "100000000000000000010000000000000000000",
+                        "340282366920938463463374607431768211455", "340282366920938463463374607431768211456",
+                        "6277101735386680763835789423207666416102355444464034512895",
+                        "1000000000000000000000000000000000000000000000000000000000"}) {
+    add(d);
+  }
+  ardeck::test::Gen g(41);
+  for (int i = 0; i < 300; ++i) values.push_back(ardeck::test::toMpz(g.bigNat()));
+  for (Mpz& v : values) {
+    for (bool negative : {false, true}) {
+      Mpz x = v;
+      if (negative) mpz_neg(x.get(), x.get());
+      std::string expected = x.str(10);
+      EXPECT_EQ(show(ardeck::test::integerFromMpz(x.get())), expected);
+      if (!negative) {
+        EXPECT_EQ(show(ardeck::test::naturalFromMpz(x.get())), expected);
+      }
+    }
+  }
 }
 
 TEST(IntegerFromWord64, NormalisesAtTwoPow63) {
