@@ -135,8 +135,13 @@ static mp_size_t odd_part(mp_limb_t* dst, const mp_limb_t* p, mp_size_t n, mp_bi
   unsigned bits = (unsigned)__builtin_ctzll(p[k]);
   *shift = (mp_bitcnt_t)k * 64 + bits;
   mp_size_t m = n - k;
-  if (bits != 0) mpn_rshift(dst, p + k, m, bits);
-  else memcpy(dst, p + k, (size_t)m * sizeof(mp_limb_t));
+  /* One or two limbs, the common case, are shifted here without a call. */
+  if (bits == 0) memcpy(dst, p + k, (size_t)m * sizeof(mp_limb_t));
+  else if (m == 1) dst[0] = p[k] >> bits;
+  else if (m == 2) {
+    dst[0] = (p[k] >> bits) | (p[k + 1] << (64 - bits));
+    dst[1] = p[k + 1] >> bits;
+  } else mpn_rshift(dst, p + k, m, bits);
   while (m > 0 && dst[m - 1] == 0) --m;
   return m;
 }
@@ -180,7 +185,13 @@ static mp_size_t small_gcd(mp_limb_t* r, const mp_limb_t* x0, mp_size_t xn, cons
   }
   if (k > 0) memset(r, 0, (size_t)k * sizeof(mp_limb_t));
   if (bits != 0) {
-    mp_limb_t out = mpn_lshift(g, g, gn, bits);
+    mp_limb_t out;
+    if (gn == 1) {
+      out = g[0] >> (64 - bits);
+      g[0] <<= bits;
+    } else {
+      out = mpn_lshift(g, g, gn, bits);
+    }
     if (out != 0) g[gn++] = out;
   }
   return k + gn;
