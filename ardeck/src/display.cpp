@@ -71,6 +71,30 @@ void appendTwoWords(std::string& out, Word lo, Word hi) {
   putDigits(end - chunks * kChunkDigits, top, topDigits);
 }
 
+// A magnitude of at most kChunkedWords words (top word non-zero) by repeated
+// division of a copy by 10^19, one hardware division per word and chunk;
+// below GMP's conversion at these sizes, where its set-up dominates.
+constexpr std::size_t kChunkedWords = 16;
+void appendChunked(std::string& out, const Word* m, std::size_t n) {
+  Word q[kChunkedWords];
+  std::memcpy(q, m, n * sizeof(Word));
+  // 63.1 bits to a chunk: at most n * 64 / 63 + 1 of them.
+  Word chunks[kChunkedWords * 64 / 63 + 1];
+  int count = 0;
+  while (n > 0) {
+    Word rem = 0;
+    for (std::size_t i = n; i-- > 0;) q[i] = divChunk(rem, q[i], rem);
+    chunks[count++] = rem;
+    if (q[n - 1] == 0) --n;
+  }
+  int topDigits = digitCount(chunks[count - 1]);
+  std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(topDigits + (count - 1) * kChunkDigits));
+  char* end = out.data() + out.size();
+  for (int i = 0; i < count - 1; ++i, end -= kChunkDigits) putDigits(end, chunks[i], kChunkDigits);
+  putDigits(end, chunks[count - 1], topDigits);
+}
+
 }  // namespace
 
 void appendDecimal(std::string& out, Word w) {
@@ -94,6 +118,7 @@ void appendDecimal(std::string& out, const WordArray& m, bool negative) {
   if (negative) out += '-';
   if (n == 1) return appendDecimal(out, m[0]);
   if (n == 2) return appendTwoWords(out, m[0], m[1]);
+  if (n <= kChunkedWords) return appendChunked(out, m.data(), n);
   // GMP's conversion destroys its operand, so it works on a copy; its
   // digits (as values, possibly behind leading zeros) land in the string
   // itself, which is then turned into text in place.
@@ -115,8 +140,19 @@ void appendDecimal(std::string& out, const WordArray& m, bool negative) {
   std::size_t len = mpn_get_str(digits, 10, copy, static_cast<mp_size_t>(n));
   std::size_t lead = 0;
   while (lead + 1 < len && digits[lead] == 0) ++lead;
-  for (std::size_t i = lead; i < len; ++i) digits[i - lead] = static_cast<unsigned char>('0' + digits[i]);
-  out.resize(at + len - lead);
+  len -= lead;
+  if (lead != 0) std::memmove(digits, digits + lead, len);
+  // Digit values are below 10, so eight of them take '0' at once without a
+  // carry from one byte into the next.
+  std::size_t i = 0;
+  for (; i + 8 <= len; i += 8) {
+    Word eight;
+    std::memcpy(&eight, digits + i, 8);
+    eight += 0x3030303030303030ull;
+    std::memcpy(digits + i, &eight, 8);
+  }
+  for (; i < len; ++i) digits[i] = static_cast<unsigned char>(digits[i] + '0');
+  out.resize(at + len);
 }
 
 }  // namespace ardeck::detail

@@ -46,10 +46,10 @@ TEST(IntegerShow, LargeValueThroughTheStream) {
   EXPECT_EQ(os.str(), "100000000000000000000");
 }
 
-// Decimal text against GMP's, at the edges of the one- and two-word paths
-// (where a 19-digit chunk fills, where a middle chunk is all zeros, the
-// largest two-word value, the first three-word one) and on seeded values of
-// up to 70 words, both signs, as Integer and as Natural.
+// Decimal text against GMP's, at the edges of the one-word, two-word and
+// chunked paths (where a 19-digit chunk fills, where lower chunks are all
+// zeros, the largest two-word value, the first three-word one) and on seeded
+// values of up to 70 words, both signs, as Integer and as Natural.
 TEST(IntegerShow, DecimalMatchesGmpAtChunkEdges) {
   using ardeck::test::Mpz;
   std::vector<Mpz> values;
@@ -67,6 +67,15 @@ TEST(IntegerShow, DecimalMatchesGmpAtChunkEdges) {
                         "6277101735386680763835789423207666416102355444464034512895",
                         "1000000000000000000000000000000000000000000000000000000000"}) {
     add(d);
+  }
+  // Either side of the word count where the chunked conversion hands over
+  // to GMP's: 2^(64k) - 1 and 2^(64k) for k = 16, 17.
+  for (unsigned long bits : {64ul * 16, 64ul * 17}) {
+    Mpz p;
+    mpz_setbit(p.get(), bits);
+    values.push_back(p);
+    mpz_sub_ui(p.get(), p.get(), 1);
+    values.push_back(p);
   }
   ardeck::test::Gen g(41);
   for (int i = 0; i < 300; ++i) values.push_back(ardeck::test::toMpz(g.bigNat()));
