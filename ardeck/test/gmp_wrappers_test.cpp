@@ -66,6 +66,66 @@ TEST(GmpWrappers, GcdExamples) {
   EXPECT_EQ(pellow_mpn_gcd_1(x, 1, 0), 12u);
 }
 
+// Values whose gcd and extended gcd take every turn of the small-operand
+// paths: a factor of two shared by both (below a limb, a whole limb, more),
+// one odd operand, equal operands, one dividing the other, one twice the gcd,
+// all-ones limbs, 1, and sizes either side of the stack scratch.  The result
+// arrays have exactly the sizes the callers give, so a write past them shows
+// under the sanitizers.
+TEST(GmpWrappers, GcdsAtTheirBoundariesMatchMpz) {
+  const std::vector<W> bases = {{1},          {3},          {kOnes},        {kOnes, kOnes},
+                                {0, 1},       {5, 0, 7},    {kTop, kTop},   {kOnes, kOnes, kOnes, kOnes},
+                                W(64, kOnes), W(65, 12345), W(63, kOnes - 2)};
+  const Word shifts[] = {0, 1, 63, 64, 65, 130};
+  std::vector<Mpz> values;
+  for (const W& b : bases) {
+    Mpz v = fromLimbs(b.data(), b.size());
+    for (Word s : shifts) {
+      Mpz t;
+      mpz_mul_2exp(t.get(), v.get(), s);
+      values.push_back(t);
+      mpz_mul_ui(t.get(), t.get(), 3);
+      values.push_back(t);
+    }
+  }
+  auto limbsOf = [](const Mpz& v) {
+    W w(mpz_size(v.get()));
+    mpz_export(w.data(), nullptr, -1, 8, 0, 0, v.get());
+    return w;
+  };
+  for (const Mpz& a : values) {
+    for (const Mpz& b : values) {
+      W x = limbsOf(a), y = limbsOf(b);
+      auto xn = static_cast<std::int64_t>(x.size()), yn = static_cast<std::int64_t>(y.size());
+      // The extended gcd takes the operands in either order and with every
+      // pair of signs.
+      for (int signs = 0; signs < 4; ++signs) {
+        bool nx = signs & 1, ny = signs & 2;
+        Mpz sa = a, sb = b;
+        if (nx) mpz_neg(sa.get(), sa.get());
+        if (ny) mpz_neg(sb.get(), sb.get());
+        W g0(std::min(x.size(), y.size())), s0(y.size()), t0(x.size());
+        std::int32_t ssn, stn, gn;
+        pellow_gcdext(s0.data(), &ssn, t0.data(), &stn, g0.data(), &gn, x.data(), nx ? -xn : xn, y.data(),
+                      ny ? -yn : yn);
+        Mpz eg, es, et;
+        mpz_gcdext(eg.get(), es.get(), et.get(), sa.get(), sb.get());
+        ASSERT_EQ(fromLimbs(g0.data(), static_cast<std::size_t>(gn)), eg) << sa << " " << sb;
+        ASSERT_EQ(fromLimbs(s0.data(), static_cast<std::size_t>(std::abs(ssn)), ssn < 0), es) << sa << " " << sb;
+        ASSERT_EQ(fromLimbs(t0.data(), static_cast<std::size_t>(std::abs(stn)), stn < 0), et) << sa << " " << sb;
+      }
+      if (x.size() < y.size()) continue;
+      W r(y.size());
+      std::int64_t rn = pellow_mpn_gcd(r.data(), x.data(), static_cast<std::int64_t>(x.size()), y.data(),
+                                       static_cast<std::int64_t>(y.size()));
+      Mpz e;
+      mpz_gcd(e.get(), a.get(), b.get());
+      ASSERT_EQ(rn, static_cast<std::int64_t>(mpz_size(e.get()))) << a << " " << b;
+      EXPECT_EQ(fromLimbs(r.data(), r.size()), e) << a << " " << b;
+    }
+  }
+}
+
 TEST(GmpWrappers, SizeInBaseExportImportScan) {
   const Word s[] = {999};
   EXPECT_EQ(pellow_mpn_sizeinbase(s, 0, 10), 1u);

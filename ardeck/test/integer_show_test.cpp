@@ -5,6 +5,8 @@
 #include <string>
 
 #include "ardeck/integer.hpp"
+#include "ardeck/natural.hpp"
+#include "mpz_oracle.hpp"
 
 namespace {
 
@@ -42,6 +44,52 @@ TEST(IntegerShow, LargeValueThroughTheStream) {
   std::ostringstream os;
   os << Integer::IP(ardeck::wordArrayFromWord2(5, 0x6BC75E2D63100000ull));
   EXPECT_EQ(os.str(), "100000000000000000000");
+}
+
+// Decimal text against GMP's, at the edges of the one-word, two-word and
+// chunked paths (where a 19-digit chunk fills, where lower chunks are all
+// zeros, the largest two-word value, the first three-word one) and on seeded
+// values of up to 70 words, both signs, as Integer and as Natural.
+TEST(IntegerShow, DecimalMatchesGmpAtChunkEdges) {
+  using ardeck::test::Mpz;
+  std::vector<Mpz> values;
+  auto add = [&](const char* decimal) {
+    Mpz v;
+    mpz_set_str(v.get(), decimal, 10);
+    values.push_back(v);
+  };
+  for (const char* d : {"9223372036854775808", "18446744073709551615", "18446744073709551616",
+                        "9999999999999999999", "10000000000000000000", "10000000000000000001",
+                        "184467440737095516159999999999999999999", "184467440737095516160000000000000000000",
+                        "99999999999999999999999999999999999999", "100000000000000000000000000000000000000",
+                        "100000000000000000000000000000000000005", "100000000000000000010000000000000000000",
+                        "340282366920938463463374607431768211455", "340282366920938463463374607431768211456",
+                        "6277101735386680763835789423207666416102355444464034512895",
+                        "1000000000000000000000000000000000000000000000000000000000"}) {
+    add(d);
+  }
+  // Either side of the word count where the chunked conversion hands over
+  // to GMP's: 2^(64k) - 1 and 2^(64k) for k = 16, 17.
+  for (unsigned long bits : {64ul * 16, 64ul * 17}) {
+    Mpz p;
+    mpz_setbit(p.get(), bits);
+    values.push_back(p);
+    mpz_sub_ui(p.get(), p.get(), 1);
+    values.push_back(p);
+  }
+  ardeck::test::Gen g(41);
+  for (int i = 0; i < 300; ++i) values.push_back(ardeck::test::toMpz(g.bigNat()));
+  for (Mpz& v : values) {
+    for (bool negative : {false, true}) {
+      Mpz x = v;
+      if (negative) mpz_neg(x.get(), x.get());
+      std::string expected = x.str(10);
+      EXPECT_EQ(show(ardeck::test::integerFromMpz(x.get())), expected);
+      if (!negative) {
+        EXPECT_EQ(show(ardeck::test::naturalFromMpz(x.get())), expected);
+      }
+    }
+  }
 }
 
 TEST(IntegerFromWord64, NormalisesAtTwoPow63) {

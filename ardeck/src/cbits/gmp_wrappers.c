@@ -30,6 +30,7 @@ extern void __assert_fail(const char* assertion, const char* file, unsigned int 
 
 #define SIZEOF_LMWORD 8
 #define DIV_SCRATCH_STACK_LIMBS 128
+#define GCD_SCRATCH_STACK_LIMBS 64
 
 static inline int limb_zero_p(const mp_limb_t* p, mp_size_t n) {
   return n == 0 || ((n == 1 || n == -1) && p[0] == 0);
@@ -126,6 +127,76 @@ uint64_t pellow_mpn_gcd_1(const uint64_t* x, int64_t xn, uint64_t y) {
   return mpn_gcd_1(x, xn, y);
 }
 
+/* The odd part of {p, n} (n > 0, not all zero) into dst; gives its limb
+ * count, and the number of zero bits dropped at *shift. */
+static mp_size_t odd_part(mp_limb_t* dst, const mp_limb_t* p, mp_size_t n, mp_bitcnt_t* shift) {
+  mp_size_t k = 0;
+  while (p[k] == 0) ++k;
+  unsigned bits = (unsigned)__builtin_ctzll(p[k]);
+  *shift = (mp_bitcnt_t)k * 64 + bits;
+  mp_size_t m = n - k;
+  /* One or two limbs, the common case, are shifted here without a call. */
+  if (bits == 0) memcpy(dst, p + k, (size_t)m * sizeof(mp_limb_t));
+  else if (m == 1) dst[0] = p[k] >> bits;
+  else if (m == 2) {
+    dst[0] = (p[k] >> bits) | (p[k + 1] << (64 - bits));
+    dst[1] = p[k + 1] >> bits;
+  } else mpn_rshift(dst, p + k, m, bits);
+  while (m > 0 && dst[m - 1] == 0) --m;
+  return m;
+}
+
+/* gcd({x0, xn}, {y0, yn}) into r for arrays of at most GCD_SCRATCH_STACK_LIMBS
+ * limbs, without a GMP integer for the result.  mpn_gcd destroys its
+ * operands and wants at least one of them odd, so both are copied, with
+ * their common factor of two taken out, into scratch on the stack; the
+ * factor is shifted back into the result, which is at most min(x, y) and so
+ * fits in yn limbs.  Gives 0 when both are zero. */
+static mp_size_t small_gcd(mp_limb_t* r, const mp_limb_t* x0, mp_size_t xn, const mp_limb_t* y0, mp_size_t yn) {
+  while (xn > 0 && x0[xn - 1] == 0) --xn;
+  while (yn > 0 && y0[yn - 1] == 0) --yn;
+  if (xn == 0 || yn == 0) {
+    const mp_limb_t* z = xn == 0 ? y0 : x0;
+    mp_size_t zn = xn == 0 ? yn : xn;
+    if (zn > 0) memmove(r, z, (size_t)zn * sizeof(mp_limb_t));
+    return zn;
+  }
+  mp_limb_t xs[GCD_SCRATCH_STACK_LIMBS + 1], ys[GCD_SCRATCH_STACK_LIMBS + 1];
+  mp_bitcnt_t xz, yz;
+  mp_size_t an = odd_part(xs, x0, xn, &xz);
+  mp_size_t bn = odd_part(ys, y0, yn, &yz);
+  mp_limb_t *a = xs, *b = ys;
+  if (an < bn || (an == bn && mpn_cmp(a, b, an) < 0)) {
+    mp_limb_t* p = a; a = b; b = p;
+    mp_size_t t = an; an = bn; bn = t;
+  }
+  mp_bitcnt_t common = xz < yz ? xz : yz;
+  mp_size_t k = (mp_size_t)(common / 64);
+  unsigned bits = (unsigned)(common % 64);
+  /* The odd gcd goes k limbs up in r; bn limbs fit there because the
+   * shorter odd part lost at least k limbs of zeros. */
+  mp_limb_t* g = r + k;
+  mp_size_t gn;
+  if (bn == 1) {
+    g[0] = mpn_gcd_1(a, an, b[0]);
+    gn = 1;
+  } else {
+    gn = mpn_gcd(g, a, an, b, bn);
+  }
+  if (k > 0) memset(r, 0, (size_t)k * sizeof(mp_limb_t));
+  if (bits != 0) {
+    mp_limb_t out;
+    if (gn == 1) {
+      out = g[0] >> (64 - bits);
+      g[0] <<= bits;
+    } else {
+      out = mpn_lshift(g, g, gn, bits);
+    }
+    if (out != 0) g[gn++] = out;
+  }
+  return k + gn;
+}
+
 int64_t pellow_mpn_gcd(uint64_t* r, const uint64_t* x0, int64_t xn, const uint64_t* y0, int64_t yn) {
   CHECK(xn >= yn, "xn >= yn", 235);
   CHECK(yn > 0, "yn > 0", 236);
@@ -139,23 +210,108 @@ int64_t pellow_mpn_gcd(uint64_t* r, const uint64_t* x0, int64_t xn, const uint64
     r[0] = x0[0];
     return 1;
   }
-  mpz_t g, xz, yz;
-  mpz_init(g);
-  mpz_gcd(g, view(xz, x0, xn), view(yz, y0, yn));
-  mp_size_t rn = g->_mp_size;
+  mp_size_t rn;
+  if (xn <= GCD_SCRATCH_STACK_LIMBS) {
+    rn = small_gcd(r, x0, xn, y0, yn);
+  } else {
+    mpz_t g, xz, yz;
+    mpz_init(g);
+    mpz_gcd(g, view(xz, x0, xn), view(yz, y0, yn));
+    rn = g->_mp_size;
+    if (rn > 0 && rn <= xn) copy_out(r, g);
+    mpz_clear(g);
+  }
   CHECK(rn > 0, "rn > 0", 266);
   CHECK(rn <= xn, "rn <= xn", 267);
-  copy_out(r, g);
-  mpz_clear(g);
   return rn;
+}
+
+static inline mp_size_t normalized(const mp_limb_t* p, mp_size_t n) {
+  while (n > 0 && p[n - 1] == 0) --n;
+  return n;
+}
+
+/* The extended gcd of two non-zero operands of at most GCD_SCRATCH_STACK_LIMBS
+ * limbs each, with no GMP integer allocated.  mpn_gcdext gives the cofactor S
+ * of the larger operand U with S = 1 or |S| < V/(2G), and S = 0 when V
+ * divides U (so also when U = V); the other cofactor is T = (G - U*S)/V.
+ * These are the cofactors that mpz_gcdext documents, so the results are the
+ * same.  Writes
+ * g, s and t as signed sizes and limbs into the given scratch:
+ * g needs min(an, bn) limbs, s and t GCD_SCRATCH_STACK_LIMBS + 1 each. */
+static void small_gcdext(mp_limb_t* gp, mp_size_t* gsz, mp_limb_t* sp, mp_size_t* ssz, mp_limb_t* tp,
+                         mp_size_t* tsz, const mp_limb_t* x0, mp_size_t xn, int xneg, const mp_limb_t* y0,
+                         mp_size_t yn, int yneg) {
+  int swap = xn < yn || (xn == yn && mpn_cmp(x0, y0, xn) < 0);
+  const mp_limb_t* u0 = swap ? y0 : x0;
+  const mp_limb_t* v0 = swap ? x0 : y0;
+  mp_size_t un = swap ? yn : xn, vn = swap ? xn : yn;
+  mp_limb_t us[GCD_SCRATCH_STACK_LIMBS + 1], vs[GCD_SCRATCH_STACK_LIMBS + 1];
+  memcpy(us, u0, (size_t)un * sizeof(mp_limb_t));
+  memcpy(vs, v0, (size_t)vn * sizeof(mp_limb_t));
+  mp_limb_t cu[GCD_SCRATCH_STACK_LIMBS + 1];
+  mp_size_t cun;
+  mp_size_t gn = mpn_gcdext(gp, cu, &cun, us, un, vs, vn);
+  mp_size_t cn = size_abs(cun);
+
+  /* U*|S| has at most un + cn limbs; G - U*S is its negation when S > 0
+   * (U*S >= U >= G then), and G + U*|S| when S < 0. */
+  mp_limb_t num[2 * GCD_SCRATCH_STACK_LIMBS + 2];
+  mp_size_t nn;
+  if (cn == 0) {
+    memcpy(num, gp, (size_t)gn * sizeof(mp_limb_t));
+    nn = gn;
+  } else {
+    if (un >= cn) mpn_mul(num, u0, un, cu, cn);
+    else mpn_mul(num, cu, cn, u0, un);
+    nn = normalized(num, un + cn);
+    mp_limb_t carry = cun > 0 ? mpn_sub(num, num, nn, gp, gn) : mpn_add(num, num, nn, gp, gn);
+    if (carry != 0) num[nn++] = carry;
+    nn = normalized(num, nn);
+  }
+  mp_limb_t cv[GCD_SCRATCH_STACK_LIMBS + 2];
+  mp_size_t cvn = 0;
+  if (nn >= vn) {
+    mp_limb_t rem[GCD_SCRATCH_STACK_LIMBS];
+    mpn_tdiv_qr(cv, rem, 0, num, nn, v0, vn);
+    cvn = normalized(cv, nn - vn + 1);
+  }
+  /* The cofactor of V has the opposite sign of S (positive when S = 0). */
+  mp_size_t cvs = cun > 0 ? -cvn : cvn;
+
+  *gsz = gn;
+  /* x*s + y*t = g with x = ±|x|: each cofactor takes its operand's sign. */
+  mp_size_t su = swap ? cvs : cun, tu = swap ? cun : cvs;
+  const mp_limb_t* sl = swap ? cv : cu;
+  const mp_limb_t* tl = swap ? cu : cv;
+  *ssz = xneg ? -su : su;
+  *tsz = yneg ? -tu : tu;
+  memcpy(sp, sl, (size_t)size_abs(su) * sizeof(mp_limb_t));
+  memcpy(tp, tl, (size_t)size_abs(tu) * sizeof(mp_limb_t));
 }
 
 void pellow_gcdext(uint64_t* s0, int32_t* ssn, uint64_t* t0, int32_t* stn, uint64_t* g0, int32_t* gn,
                    const uint64_t* x0, int64_t xn, const uint64_t* y0, int64_t yn) {
+  mp_size_t gn0 = size_abs(xn) < size_abs(yn) ? size_abs(xn) : size_abs(yn);
+  mp_size_t xa = normalized(x0, size_abs(xn)), ya = normalized(y0, size_abs(yn));
+  if (xa > 0 && ya > 0 && xa <= GCD_SCRATCH_STACK_LIMBS && ya <= GCD_SCRATCH_STACK_LIMBS) {
+    mp_limb_t gs[GCD_SCRATCH_STACK_LIMBS], ss[GCD_SCRATCH_STACK_LIMBS + 1], ts[GCD_SCRATCH_STACK_LIMBS + 1];
+    mp_size_t g, s, t;
+    small_gcdext(gs, &g, ss, &s, ts, &t, x0, xa, xn < 0, y0, ya, yn < 0);
+    *gn = (int32_t)g;
+    CHECK(0 <= *gn && *gn <= gn0, "0 <= *gn && *gn <= gn0", 318);
+    memcpy(g0, gs, (size_t)g * sizeof(mp_limb_t));
+    *ssn = (int32_t)s;
+    CHECK(size_abs(s) <= size_abs(yn), "sn <= mp_size_abs(yn)", 328);
+    memcpy(s0, ss, (size_t)size_abs(s) * sizeof(mp_limb_t));
+    *stn = (int32_t)t;
+    CHECK(size_abs(t) <= size_abs(xn), "tn <= mp_size_abs(xn)", 338);
+    memcpy(t0, ts, (size_t)size_abs(t) * sizeof(mp_limb_t));
+    return;
+  }
   mpz_t g, s, t, xz, yz;
   mpz_inits(g, s, t, NULL);
   mpz_gcdext(g, s, t, view(xz, x0, xn), view(yz, y0, yn));
-  mp_size_t gn0 = size_abs(xn) < size_abs(yn) ? size_abs(xn) : size_abs(yn);
 
   *gn = g->_mp_size;
   CHECK(0 <= *gn && *gn <= gn0, "0 <= *gn && *gn <= gn0", 318);
