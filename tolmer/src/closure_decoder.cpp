@@ -1,10 +1,15 @@
 #include "tolmer/closure_decoder.hpp"
 
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "lumo/unicode.hpp"
 #include "lumo/utf8.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tolmer {
 
@@ -88,10 +93,25 @@ detail::ConNameParts partsOf(const char* text, const Split& sp) {
   return {{text, sp.colon}, {text + sp.colon + 1, sp.moduleEnd - sp.colon - 1}, {text + sp.nameAt, sp.end - sp.nameAt}};
 }
 
-// The split of a description, with `upperAt(i)` telling whether the text
-// from byte i starts with an upper-case letter.  The module is every leading
+// The split of a description of n bytes whose first ":" is at `colon` (n
+// when it has none), with `upperAt(i)` telling whether the text from byte i
+// starts with an upper-case letter and `dotFrom(i)` giving the first "." at
+// or after byte i (n when there is none).  The module is every leading
 // upper-case component that a "." ends (text up to the last such "."); the
 // rest is the name, as parseModOcc splits it, without the list.
+template <class UpperAt, class DotFrom>
+Split splitAt(std::size_t n, std::size_t colon, UpperAt upperAt, DotFrom dotFrom) {
+  std::size_t pos = colon + 1, moduleEnd = 0;
+  while (pos < n && upperAt(pos)) {
+    std::size_t dot = dotFrom(pos + 1);
+    if (dot >= n) break;
+    moduleEnd = dot;
+    pos = dot + 1;
+  }
+  if (colon == 0 || moduleEnd == 0 || pos >= n) return Split{0, 0, 0, n};
+  return Split{colon, moduleEnd, pos, n};
+}
+
 template <class UpperAt>
 Split splitDescription(std::string_view text, UpperAt upperAt) {
   const char* s = text.data();
@@ -100,16 +120,7 @@ Split splitDescription(std::string_view text, UpperAt upperAt) {
     const void* hit = from < n ? std::memchr(s + from, ch, n - from) : nullptr;
     return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - s) : n;
   };
-  const std::size_t colon = find(':', 0);
-  std::size_t pos = colon + 1, moduleEnd = 0;
-  while (pos < n && upperAt(pos)) {
-    std::size_t dot = find('.', pos + 1);
-    if (dot >= n) break;
-    moduleEnd = dot;
-    pos = dot + 1;
-  }
-  if (colon == 0 || moduleEnd == 0 || pos >= n) return Split{0, 0, 0, n};
-  return Split{colon, moduleEnd, pos, n};
+  return splitAt(n, find(':', 0), upperAt, [&](std::size_t from) { return find('.', from); });
 }
 
 Split splitUnicode(std::string_view text) {
@@ -171,25 +182,100 @@ std::optional<Split> splitAscii(const unsigned char* s) {
 
 }  // namespace
 
-namespace detail {
-ConNameParts describeConstructor(const void* infoTable, std::string& scratch) {
-  const auto* a = static_cast<const std::byte*>(infoTable);
-  std::int32_t d;
-  std::memcpy(&d, a - 8, 4);
-  const char* p = reinterpret_cast<const char*>(a + 16 + d);
-  if (std::optional<Split> sp = splitAscii(reinterpret_cast<const unsigned char*>(p))) return partsOf(p, *sp);
-  std::string_view text(p);
+#if defined(__SSE2__)
+namespace {
+
+// One bit per byte of a description of 8 to 64 bytes: where it holds ":",
+// where ".", and where a byte is not ASCII.  Every load lies inside the
+// text: 16-byte blocks, the last one ending at its end (overlapping the one
+// before), or for a text under 16 bytes its first and its last 8 bytes.
+struct ByteMasks {
+  std::uint64_t colons = 0, dots = 0, high = 0;
+  // The bits of a block whose first byte is byte `at` of the text.
+  void add(__m128i v, unsigned at) {
+    colons |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(':')))) << at;
+    dots |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')))) << at;
+    high |= static_cast<std::uint64_t>(_mm_movemask_epi8(v)) << at;
+  }
+};
+
+ByteMasks byteMasks(const char* s, unsigned n) {
+  ByteMasks m;
+  if (n < 16) {
+    // An 8-byte load leaves the upper half zero, which matches nothing.
+    m.add(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), 0);
+    m.add(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + n - 8)), n - 8);
+    return m;
+  }
+  unsigned at = 0;
+  for (; at + 16 <= n; at += 16) m.add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)), at);
+  if (at < n) m.add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16)), n - 16);
+  return m;
+}
+
+// The split of an ASCII description of 8 to 64 bytes from its byte masks,
+// or nothing when a byte is not ASCII.  The "." that ends a component is the
+// first one after the component's start, that is the next of the dots after
+// the one before: the dots are taken off the mask in order.
+std::optional<Split> splitByMasks(const char* s, unsigned n) {
+  ByteMasks m = byteMasks(s, n);
+  if (m.high != 0) return std::nullopt;
+  if ((m.colons & ~std::uint64_t{1}) == 0 || (m.colons & 1) != 0) return Split{0, 0, 0, n};
+  const unsigned colon = static_cast<unsigned>(__builtin_ctzll(m.colons));
+  std::uint64_t dots = m.dots & (~std::uint64_t{1} << colon);
+  unsigned pos = colon + 1, moduleEnd = 0;
+  while (pos < n && s[pos] >= 'A' && s[pos] <= 'Z' && dots != 0) {
+    moduleEnd = static_cast<unsigned>(__builtin_ctzll(dots));
+    dots &= dots - 1;
+    pos = moduleEnd + 1;
+  }
+  if (moduleEnd == 0 || pos >= n) return Split{0, 0, 0, n};
+  return Split{colon, moduleEnd, pos, n};
+}
+
+}  // namespace
+#endif
+
+namespace {
+// The split of an ASCII description of `length` bytes, or nothing when a
+// byte is not ASCII: the usual description, of 8 to 64 bytes, by its byte
+// masks, any other by the byte scan.
+std::optional<Split> splitAsciiOf(const char* p, std::size_t length) {
+#if defined(__SSE2__)
+  if (length >= 8 && length <= 64) return splitByMasks(p, static_cast<unsigned>(length));
+#endif
+  return splitAscii(reinterpret_cast<const unsigned char*>(p));
+}
+}  // namespace
+
+namespace {
+// A description that is not ASCII: repaired into `scratch` first when it is
+// not UTF-8, split by the Unicode letter classes.  Apart, so that the usual
+// road stays small.
+[[gnu::noinline]] detail::ConNameParts describeUnicode(std::string_view text, std::string& scratch) {
   if (!lumo::utf8::isValid(text)) {
     scratch = sanitizeUtf8(text);
     text = scratch;
   }
   return partsOf(text.data(), splitUnicode(text));
 }
-}  // namespace detail
+
+// The package, module and name of the constructor whose table is at
+// `infoTable`, as parts of its description (or of `scratch`).
+detail::ConNameParts describeConstructor(const void* infoTable, std::string& scratch) {
+  const auto* a = static_cast<const std::byte*>(infoTable);
+  std::int32_t d;
+  std::memcpy(&d, a - 8, 4);
+  const char* p = reinterpret_cast<const char*>(a + 16 + d);
+  const std::size_t length = std::strlen(p);
+  if (std::optional<Split> sp = splitAsciiOf(p, length)) return partsOf(p, *sp);
+  return describeUnicode(std::string_view(p, length), scratch);
+}
+}  // namespace
 
 ConNames dataConNames(const void* infoTable) {
   std::string scratch;
-  detail::ConNameParts parts = detail::describeConstructor(infoTable, scratch);
+  detail::ConNameParts parts = describeConstructor(infoTable, scratch);
   return ConNames{parts.pkg, parts.modl, parts.name};
 }
 
@@ -207,6 +293,13 @@ struct BoxReader {
   BoxReader operator++(int) noexcept { return BoxReader{at++}; }
   bool operator==(const BoxReader&) const = default;
 };
+
+// The runtime's pointer array as the record's list of boxes, made in place.
+struct BoxesOf {
+  const std::vector<rt::HeapRef>& refs;
+  std::size_t size() const noexcept { return refs.size(); }
+  operator SmallList<Box>() const { return SmallList<Box>(BoxReader{refs.data()}, refs.size()); }  // NOLINT
+};
 }  // namespace
 
 GenClosure<Box> getBoxedClosureData(const Box& b) {
@@ -218,9 +311,8 @@ GenClosure<Box> getBoxedClosureData(const Box& b) {
   const std::byte* table = u.infoTable;
   if (k == ClosureType::TSO || k == ClosureType::STACK) return UnsupportedClosure<Box>{info_table::peekItblOfKind(table, k)};
   std::string scratch;  // a repaired description, for this call only
-  return detail::decodeHeapRep<Box>([table, &scratch] { return detail::describeConstructor(table, scratch); },
-                                    info_table::peekItblOfKind(table, k), u.heapRep,
-                                    SmallList<Box>(BoxReader{u.ptrs.data()}, u.ptrs.size()));
+  return detail::decodeHeapRep<Box>([table, &scratch] { return describeConstructor(table, scratch); },
+                                    detail::ItblOfKind{table, k}, u.heapRep, BoxesOf{u.ptrs});
 }
 
 }  // namespace tolmer

@@ -292,6 +292,66 @@ TEST(ConstructorDescriptions, SplitIntoPackageModuleName) {
   EXPECT_EQ(occ, "c");
 }
 
+// Descriptions of every length from 1 to 70 bytes, with the separators and
+// an upper-case letter at every position class (the first bytes, around 8,
+// 16 and 64, where the blocks a table's text is read in meet or overlap),
+// split from a table as parseConDescription splits the same text.
+TEST(ConstructorDescriptions, SplitAtEveryLengthAndPosition) {
+  rt::Heap h;
+  auto fromTable = [&h](const std::string& text) { return dataConNames(h.conInfo(0, 0, text, 0) - 16); };
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  const std::string alphabet = "aB.:.BZx";
+  std::size_t split = 0;
+  for (std::size_t n = 1; n <= 70; ++n) {
+    for (int round = 0; round < 40; ++round) {
+      std::string text(n, 'a');
+      for (char& c : text) c = alphabet[next() % alphabet.size()];
+      // Often a well-formed head, so that most texts do split.
+      if (round % 2 == 0 && n >= 5) text.replace(0, 5, "pk:A.");
+      const ConNames expected = parseConDescription(text);
+      split += !expected.pkg.empty();
+      EXPECT_EQ(fromTable(text), expected) << text;
+    }
+    // The dots of a module of one-letter components up to the last byte but
+    // one, the name that last byte.
+    std::string dotted = "p:";
+    while (dotted.size() + 2 < n) dotted += "A.";
+    dotted.resize(n, 'c');
+    EXPECT_EQ(fromTable(dotted), parseConDescription(dotted)) << dotted;
+  }
+  EXPECT_GT(split, 1000u);  // the cases reach the split, not only the whole-text answer
+  EXPECT_EQ(fromTable("pk:A.B.C"), (ConNames{"pk", "A.B", "C"}));                 // 8 bytes
+  EXPECT_EQ(fromTable("pk:Abc.Defg.Hij"), (ConNames{"pk", "Abc.Defg", "Hij"}));   // 15
+  EXPECT_EQ(fromTable("pk:Abc.Defg.Hijk"), (ConNames{"pk", "Abc.Defg", "Hijk"}));  // 16
+  EXPECT_EQ(fromTable("pk:Abcdefghijkl.M"), (ConNames{"pk", "Abcdefghijkl", "M"}));  // 17
+}
+
+// A byte that is not ASCII at every position of texts from 1 to 70 bytes
+// sends the text to the Unicode split, whatever block it is read in: an
+// upper-case letter (two bytes) where a component starts, or inside one.
+TEST(ConstructorDescriptions, NonAsciiAtEveryPosition) {
+  rt::Heap h;
+  const std::string upper = "\xC3\x89", lower = "\xC3\xA9";  // É, é
+  for (std::size_t n = 1; n <= 70; ++n) {
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string text = "pkg:Ab.";
+      while (text.size() < n) text += "Cd.";
+      text.resize(n, 'x');
+      for (const std::string& letter : {upper, lower}) {
+        std::string t = text;
+        t.replace(at, 1, letter);
+        EXPECT_EQ(dataConNames(h.conInfo(0, 0, t, 0) - 16), parseConDescription(t)) << n << " " << at;
+      }
+    }
+  }
+  // A component that starts with a non-ASCII capital belongs to the module.
+  EXPECT_EQ(dataConNames(h.conInfo(0, 0, "pkg:Ab.\xC3\x89t.Cd.Con", 0) - 16),
+            (ConNames{"pkg", "Ab.\xC3\x89t.Cd", "Con"}));
+  EXPECT_EQ(dataConNames(h.conInfo(0, 0, "pkg:Ab.Cd.Ef.Gh.Ij.Kl.Mn.Op.Con\xC3\x89", 0) - 16),
+            (ConNames{"pkg", "Ab.Cd.Ef.Gh.Ij.Kl.Mn.Op", "Con\xC3\x89"}));
+}
+
 TEST(UnboxedValues, NeedNoMemory) {
   EXPECT_EQ(show(getClosureData(2.5)), "DoubleClosure {ptipe = PDouble, doubleVal = 2.5}");
   EXPECT_EQ(show(getClosureData(IntValue{-3})), "IntClosure {ptipe = PInt, intVal = -3}");

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -79,7 +80,6 @@ struct NamePart {
 struct ConNameParts {
   NamePart pkg, modl, name;
 };
-TOLMER_API ConNameParts describeConstructor(const void* infoTable, std::string& scratch);
 
 TOLMER_API std::vector<Word> rawHeapWords(const rt::ByteArray& heapRep);
 [[noreturn]] TOLMER_API void expected(const std::string& message);
@@ -124,27 +124,48 @@ inline SmallList<Word> wordsFrom(const rt::ByteArray& heapRep, std::size_t m) {
 template <class B>
 GenClosure<B> decodeOtherKinds(ClosureType k, StgInfoTable info, const rt::ByteArray& heapRep, SmallList<B> ptrs);
 
+// A field made where the record stores it: converting it to the field's
+// type runs `make` there, so that nothing is built first and moved.
+template <class F>
+struct MadeInPlace {
+  F make;
+  operator std::invoke_result_t<const F&>() const { return make(); }  // NOLINT: converts where a field is built
+};
+template <class F>
+MadeInPlace(F) -> MadeInPlace<F>;
+
+// The table of a kind already read and checked, made in the record.
+struct ItblOfKind {
+  const void* table;
+  ClosureType kind;
+  operator StgInfoTable() const { return info_table::peekItblOfKind(table, kind); }  // NOLINT: as above
+};
+inline ClosureType kindOf(const StgInfoTable& info) { return info.tipe.get(); }
+inline ClosureType kindOf(const ItblOfKind& info) { return info.kind; }
+
 // The worker behind every road, over any constructor-description action.
 // The kind is converted (and may fail with EnumRangeError) when the worker
 // first looks at it.  The usual kinds (constructors, functions, thunks) are
-// decoded here, the others apart, so that this stays small.
-template <class B, class ConDesc>
-GenClosure<B> decodeHeapRep(const ConDesc& conDesc, StgInfoTable info, const rt::ByteArray& heapRep,
-                            SmallList<B> ptrs) {
-  const ClosureType k = info.tipe.get();
+// decoded here, the others apart, so that this stays small.  `Info` and
+// `Ptrs` are the table and the pointer list, or what makes them in place
+// (ItblOfKind; a list maker with its size).
+template <class B, class ConDesc, class Info, class Ptrs>
+GenClosure<B> decodeHeapRep(const ConDesc& conDesc, Info info, const rt::ByteArray& heapRep, Ptrs ptrs) {
+  const ClosureType k = kindOf(info);
   const std::uint32_t n = fromClosureType(k);
-  if (n < 1 || n > 21) return decodeOtherKinds<B>(k, std::move(info), heapRep, std::move(ptrs));
+  if (n < 1 || n > 21) return decodeOtherKinds<B>(k, StgInfoTable(std::move(info)), heapRep, SmallList<B>(std::move(ptrs)));
   // The non-pointer words: those after the header and the pointers.
-  SmallList<Word> words = wordsFrom(heapRep, static_cast<std::size_t>(closureTypeHeaderSize(k)) + ptrs.size());
+  const std::size_t skip = static_cast<std::size_t>(closureTypeHeaderSize(k)) + ptrs.size();
+  MadeInPlace words{[&heapRep, skip] { return wordsFrom(heapRep, skip); }};
   if (n <= 7) {
     // Either ConNames, whose strings move, or ConNameParts, whose parts
     // become the record's strings in place.
     auto names = conDesc();
-    return GenClosure<B>(std::in_place_type<ConstrClosure<B>>, std::move(info), std::move(ptrs), std::move(words),
+    return GenClosure<B>(std::in_place_type<ConstrClosure<B>>, std::move(info), std::move(ptrs), words,
                          std::move(names.pkg), std::move(names.modl), std::move(names.name));
   }
-  if (n <= 14) return FunClosure<B>{std::move(info), std::move(ptrs), std::move(words)};
-  return ThunkClosure<B>{std::move(info), std::move(ptrs), std::move(words)};
+  if (n <= 14) return GenClosure<B>(std::in_place_type<FunClosure<B>>, std::move(info), std::move(ptrs), words);
+  return GenClosure<B>(std::in_place_type<ThunkClosure<B>>, std::move(info), std::move(ptrs), words);
 }
 
 template <class B>

@@ -68,7 +68,17 @@ inline std::string_view closureTypeName(ClosureType k) noexcept {
   return n.empty() ? std::string_view("?") : n;
 }
 
-TOLMER_API int closureTypeHeaderSize(ClosureType k) noexcept;
+// Inline: every decode asks it, and a call costs as much as the answer.
+inline int closureTypeHeaderSize(ClosureType k) noexcept {
+  switch (k) {
+    case ClosureType::THUNK: case ClosureType::THUNK_1_0: case ClosureType::THUNK_0_1:
+    case ClosureType::THUNK_2_0: case ClosureType::THUNK_1_1: case ClosureType::THUNK_0_2:
+    case ClosureType::THUNK_SELECTOR: case ClosureType::AP: case ClosureType::AP_STACK:
+      return 2;
+    default:
+      return 1;
+  }
+}
 
 // Word-size constants of the runtime.
 inline constexpr Int wORD_SIZE = 8;
