@@ -9,6 +9,7 @@
 #endif
 
 #include "backend/engine.hpp"
+#include "bignat_internal.hpp"
 #include "small_limbs.hpp"
 
 namespace ardeck {
@@ -87,10 +88,7 @@ Int bigNatEqHash(const WordArray& a, const WordArray& b) noexcept {
 WordArray bigNatAdd(const WordArray& a, const WordArray& b) {
   if (a.size() == 0) return b;
   if (b.size() == 0) return a;
-  if (std::max(a.size(), b.size()) <= detail::kInlineLimbs)
-    return a.size() >= b.size() ? detail::addSmallMagnitudes(a, b) : detail::addSmallMagnitudes(b, a);
-  return withNewWordArrayTrimmed(std::max(a.size(), b.size()) + 1,
-                                 [&](MutableWordArray& r) { be::bignat_add(r, a, b); });
+  return a.size() >= b.size() ? detail::addMagnitudes(a, b) : detail::addMagnitudes(b, a);
 }
 
 WordArray bigNatAddWord(const WordArray& a, Word w) {

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the number types' sources.
 #include "ardeck/word_array.hpp"
+#include "backend/engine.hpp"
+#include "small_limbs.hpp"
 
 namespace ardeck::detail {
 
@@ -12,6 +14,25 @@ inline Int compareMagnitudes(const WordArray& a, const WordArray& b) noexcept {
     if (a[i] != b[i]) return a[i] > b[i] ? 1 : -1;
   }
   return 0;
+}
+
+// x + y for normalised x, y with size(x) >= size(y) >= 1.  The engine's sum
+// is normalised already (without a carry its top word is at least x's), so
+// it is frozen as it comes, and the number types reach the engine in one
+// call instead of through bigNatAdd's tests of what they know.
+[[gnu::always_inline]] inline WordArray addMagnitudes(const WordArray& x, const WordArray& y) {
+  if (x.size() <= kInlineLimbs) return addSmallMagnitudes(x, y);
+  MutableWordArray r = newWordArray(x.size() + 1);
+  backend::bignat_add(r, x, y);
+  return std::move(r).freeze();
+}
+
+// x - y for normalised x >= y with size(y) >= 1, normalised.
+inline WordArray subMagnitudes(const WordArray& x, const WordArray& y) {
+  MutableWordArray r = newWordArray(x.size());
+  if (x.size() <= kInlineLimbs) (void)subLimbs(r.data(), x.data(), x.size(), y.data(), y.size());
+  else (void)backend::bignat_sub(r, x, y);
+  return freezeTrimmed(std::move(r));
 }
 
 }  // namespace ardeck::detail

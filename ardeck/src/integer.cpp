@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "backend/engine.hpp"
+#include "bignat_internal.hpp"
 #include "small_limbs.hpp"
 
 namespace ardeck {
@@ -188,12 +189,13 @@ Integer difference(const WordArray& mx, const WordArray& my, bool positive) {
     WordArray d = std::move(r).freeze();
     return positive ? pos(std::move(d)) : neg(std::move(d));
   }
-  switch (bigNatCompare(mx, my)) {
-    case Ordering::EQ: return integerZero();
-    case Ordering::GT: return positive ? pos(bigNatSubUnsafe(mx, my)) : neg(bigNatSubUnsafe(mx, my));
-    case Ordering::LT: break;
-  }
-  return positive ? neg(bigNatSubUnsafe(my, mx)) : pos(bigNatSubUnsafe(my, mx));
+  // Of one size, the top words tell the larger one unless they are equal;
+  // only then are the magnitudes compared whole before the subtraction.
+  Int c = n != my.size() ? (n > my.size() ? 1 : -1) : mx[n - 1] != my[n - 1] ? (mx[n - 1] > my[n - 1] ? 1 : -1)
+                                                                            : static_cast<Int>(bigNatCompare(mx, my));
+  if (c == 0) return integerZero();
+  if (c > 0) return positive ? pos(detail::subMagnitudes(mx, my)) : neg(detail::subMagnitudes(mx, my));
+  return positive ? neg(detail::subMagnitudes(my, mx)) : pos(detail::subMagnitudes(my, mx));
 }
 
 // Large x plus y.
@@ -231,7 +233,7 @@ Integer integerAddBig(const Integer& x, const Integer& y) {
   if (!x.isSmall() && !y.isSmall() && x.smallValue() == y.smallValue()) {
     const WordArray& a = x.magnitude().size() >= y.magnitude().size() ? x.magnitude() : y.magnitude();
     const WordArray& b = x.magnitude().size() >= y.magnitude().size() ? y.magnitude() : x.magnitude();
-    WordArray s = a.size() <= kInlineLimbs ? detail::addSmallMagnitudes(a, b) : bigNatAdd(a, b);
+    WordArray s = detail::addMagnitudes(a, b);
     return x.smallValue() == 0 ? Integer::IP(std::move(s)) : Integer::IN(std::move(s));
   }
   if (integerIsZero(y)) return x;
@@ -264,7 +266,7 @@ Integer integerSubBig(const Integer& x, const Integer& y) {
   }
   const WordArray& my = y.magnitude();
   if (x.form() != y.form()) {
-    WordArray s = bigNatAdd(mx, my);
+    WordArray s = mx.size() >= my.size() ? detail::addMagnitudes(mx, my) : detail::addMagnitudes(my, mx);
     return x.form() == Form::IP ? Integer::IP(std::move(s)) : Integer::IN(std::move(s));
   }
   return difference(mx, my, x.form() == Form::IP);

@@ -107,6 +107,17 @@ struct ListLimits {
 };
 inline constexpr ListLimits kListLimits{};
 static_assert(kListLimits.of[0] == 64 && kListLimits.of[kClasses - 1] == 2);
+// The capacity of the class below each class (0 below the first): a block
+// of class c serves exactly the requests above kClassFloors.of[c] and up to
+// its capacity.
+struct ClassFloors {
+  std::uint32_t of[kClasses];
+  constexpr ClassFloors() noexcept : of{} {
+    for (std::size_t c = 1; c < kClasses; ++c) of[c] = static_cast<std::uint32_t>(classCapacity(c - 1));
+  }
+};
+inline constexpr ClassFloors kClassFloors{};
+static_assert(kClassFloors.of[0] == 0 && kClassFloors.of[16] == 256 && kClassFloors.of[17] == 320);
 // A count that no limit reaches: a retired thread's lists take no block back.
 inline constexpr std::uint32_t kRetiredCount = ~std::uint32_t{0};
 // A block of a size class (its index in `reserved`): its capacity is exactly the class's bytes.
@@ -121,8 +132,11 @@ inline constexpr std::uint32_t kSizeClass = 1u << 8;
 // The block freed last waits in `spare`, off the lists, whatever its class:
 // the usual pattern, one result made while the previous one is released,
 // then moves one pointer in and out of one slot at a fixed place, with no
-// count to update and no link to follow.  A retired thread's spare is
-// kRetiredSpare, which matches no class and is never taken.
+// count to update and no link to follow.  The spare keeps its header, its
+// size set to the largest request of the class below (see kClassFloors), so
+// that a request is matched against the spare's class by two comparisons,
+// without computing its own class.  A retired thread's spare is
+// kRetiredSpare, which no request matches and which is never taken.
 struct FreeLists {
   ByteArrayHeader* spare;
   ByteArrayHeader* head[kClasses];
@@ -144,7 +158,7 @@ inline void recycle(ByteArrayHeader* h) noexcept {
   if (h->flags & kSizeClass) {
     FreeLists& l = freeLists;
     if (l.spare == nullptr) {
-      h->~ByteArrayHeader();
+      h->size = kClassFloors.of[h->reserved];
       l.spare = h;
       return;
     }
@@ -248,15 +262,25 @@ inline ByteArray MutableByteArray::freeze() && { return ByteArray::adopt(std::ex
 namespace detail {
 // An array from the C library (registering the thread's drain on first use).
 RT_API MutableByteArray allocateFresh(std::size_t bytes, std::uint32_t flags);
-inline MutableByteArray allocate(std::size_t bytes, std::uint32_t flags) {
+// Forced inline: left to itself the compiler keeps it out of line in larger
+// callers, and the call then costs about what taking the spare does.
+[[gnu::always_inline]] inline MutableByteArray allocate(std::size_t bytes, std::uint32_t flags) {
 #if RT_BYTE_ARRAY_CACHE
+  FreeLists& l = freeLists;
+  if (ByteArrayHeader* s = l.spare; s != nullptr && bytes > s->size && bytes <= s->capacity) {
+    // The spare's header is alive and of the request's class: only the
+    // fields that differ are written.
+    l.spare = nullptr;
+    ++l.handedOut;
+    s->refs.store(1, std::memory_order_relaxed);
+    s->size = bytes;
+    s->flags = flags | kSizeClass;
+    return MutableByteArray(s);
+  }
   if (bytes <= kLargestCached) {
-    FreeLists& l = freeLists;
     std::size_t c = sizeClass(bytes);
-    ByteArrayHeader* h = l.spare;
-    if (h != nullptr && h->reserved == c) {
-      l.spare = nullptr;
-    } else if ((h = l.head[c]) != nullptr) {
+    ByteArrayHeader* h;
+    if ((h = l.head[c]) != nullptr) {
       l.head[c] = nextFree(h);
       --l.count[c];
     }
@@ -273,9 +297,11 @@ inline MutableByteArray allocate(std::size_t bytes, std::uint32_t flags) {
 
 // A fresh array of exactly `bytes` bytes, contents undefined.  Throws
 // std::bad_alloc when memory runs out.
-inline MutableByteArray allocateByteArray(std::size_t bytes) { return detail::allocate(bytes, 0); }
+[[gnu::always_inline]] inline MutableByteArray allocateByteArray(std::size_t bytes) {
+  return detail::allocate(bytes, 0);
+}
 // The same at an address that never moves while the array lives.
-inline MutableByteArray allocatePinnedByteArray(std::size_t bytes) {
+[[gnu::always_inline]] inline MutableByteArray allocatePinnedByteArray(std::size_t bytes) {
   return detail::allocate(bytes, ByteArrayHeader::kPinned);
 }
 
