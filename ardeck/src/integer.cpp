@@ -693,8 +693,8 @@ Integer integerComplement(const Integer& x) {
 Integer integerShiftL(const Integer& x, Word n) {
   if (n == 0) return x;
   switch (x.form()) {
-    case Form::IN: return Integer::IN(bigNatShiftL(x.magnitude(), n));
-    case Form::IP: return Integer::IP(bigNatShiftL(x.magnitude(), n));
+    case Form::IN: return Integer::IN(detail::shiftLeftMagnitude(x.magnitude(), n));
+    case Form::IP: return Integer::IP(detail::shiftLeftMagnitude(x.magnitude(), n));
     case Form::IS: break;
   }
   Int v = x.smallValue();
@@ -731,9 +731,8 @@ Integer integerShiftR(const Integer& x, Word n) {
   switch (x.form()) {
     case Form::IP: return pos(bigNatShiftR(x.magnitude(), n));
     case Form::IN: {
-      WordArray r = bigNatShiftRNeg(x.magnitude(), n);
-      if (r.size() == 0) return Integer::IS(-1);
-      return neg(std::move(r));
+      if (n / 64 >= x.magnitude().size()) return Integer::IS(-1);
+      return neg(detail::shiftRightNegMagnitude(x.magnitude(), n));
     }
     case Form::IS: break;
   }

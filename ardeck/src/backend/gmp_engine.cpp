@@ -67,12 +67,19 @@ void bignat_add_word(MutableWordArray& r, const WordArray& a, Word w) noexcept {
 }
 
 Int bignat_sub(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
-  if (b.size() == 0) {
-    std::memcpy(r.data(), a.data(), a.size() * 8);
+  // As in bignat_add: each size and array read once, the kernels called directly.
+  const std::size_t na = a.size(), nb = b.size();
+  const Word* x = a.data();
+  Word* rp = r.data();
+  if (nb == 0) {
+    std::memcpy(rp, x, na * 8);
     return 1;
   }
-  if (a.size() <= detail::kInlineLimbs) return detail::subLimbs(r.data(), a.data(), a.size(), b.data(), b.size()) == 0;
-  return mpn_sub(limbs(r), limbs(a), sz(a), limbs(b), sz(b)) == 0;
+  const Word* y = b.data();
+  if (na <= detail::kInlineLimbs) return detail::subLimbs(rp, x, na, y, nb) == 0;
+  mp_limb_t c = mpn_sub_n(rp, x, y, static_cast<mp_size_t>(nb));
+  if (na > nb) c = mpn_sub_1(rp + nb, x + nb, static_cast<mp_size_t>(na - nb), c);
+  return c == 0;
 }
 
 Int bignat_sub_word(MutableWordArray& r, const WordArray& a, Word w) noexcept {

@@ -107,17 +107,25 @@ struct ListLimits {
 };
 inline constexpr ListLimits kListLimits{};
 static_assert(kListLimits.of[0] == 64 && kListLimits.of[kClasses - 1] == 2);
-// The capacity of the class below each class (0 below the first): a block
-// of class c serves exactly the requests above kClassFloors.of[c] and up to
-// its capacity.
-struct ClassFloors {
-  std::uint32_t of[kClasses];
-  constexpr ClassFloors() noexcept : of{} {
-    for (std::size_t c = 1; c < kClasses; ++c) of[c] = static_cast<std::uint32_t>(classCapacity(c - 1));
+// The sizes that each class serves, as the bytes above the capacity of the
+// class below and their span: a block of class c serves exactly the requests
+// r with r - floor - 1 < span (r = 0 wraps to the top).  The entry past the
+// last class has a span of 0 and serves none: it marks an empty slot.
+struct ClassRange {
+  std::uint32_t floor, span;
+};
+struct ClassRanges {
+  ClassRange of[kClasses + 1];
+  constexpr ClassRanges() noexcept : of{} {
+    for (std::size_t c = 0; c < kClasses; ++c) {
+      std::size_t below = c == 0 ? 0 : classCapacity(c - 1);
+      of[c] = {static_cast<std::uint32_t>(below), static_cast<std::uint32_t>(classCapacity(c) - below)};
+    }
   }
 };
-inline constexpr ClassFloors kClassFloors{};
-static_assert(kClassFloors.of[0] == 0 && kClassFloors.of[16] == 256 && kClassFloors.of[17] == 320);
+inline constexpr ClassRanges kClassRanges{};
+inline constexpr std::uint32_t kNoClass = kClasses;
+static_assert(kClassRanges.of[16].floor == 256 && kClassRanges.of[16].span == 64 && kClassRanges.of[kNoClass].span == 0);
 // A count that no limit reaches: a retired thread's lists take no block back.
 inline constexpr std::uint32_t kRetiredCount = ~std::uint32_t{0};
 // A block of a size class (its index in `reserved`): its capacity is exactly the class's bytes.
@@ -132,13 +140,14 @@ inline constexpr std::uint32_t kSizeClass = 1u << 8;
 // The block freed last waits in `spare`, off the lists, whatever its class:
 // the usual pattern, one result made while the previous one is released,
 // then moves one pointer in and out of one slot at a fixed place, with no
-// count to update and no link to follow.  The spare keeps its header, its
-// size set to the largest request of the class below (see kClassFloors), so
-// that a request is matched against the spare's class by two comparisons,
-// without computing its own class.  A retired thread's spare is
-// kRetiredSpare, which no request matches and which is never taken.
+// count to update and no link to follow.  The slot keeps the spare's class
+// beside it, so that a request is matched against the spare by one
+// subtraction and one comparison (kClassRanges), without computing its own
+// class; an empty slot's class is kNoClass, which no request matches.  A
+// retired thread's slot holds kRetiredSpare, of class kNoClass, never taken.
 struct FreeLists {
   ByteArrayHeader* spare;
+  std::uint32_t spareClass;  // kNoClass when the slot is empty
   ByteArrayHeader* head[kClasses];
   std::uint32_t count[kClasses];
   std::uint64_t handedOut;  // arrays handed out by this thread
@@ -157,12 +166,13 @@ inline void recycle(ByteArrayHeader* h) noexcept {
 #if RT_BYTE_ARRAY_CACHE
   if (h->flags & kSizeClass) {
     FreeLists& l = freeLists;
+    std::size_t c = h->reserved;
     if (l.spare == nullptr) {
-      h->size = kClassFloors.of[h->reserved];
+      l.spareClass = static_cast<std::uint32_t>(c);
+      h->~ByteArrayHeader();
       l.spare = h;
       return;
     }
-    std::size_t c = h->reserved;
     if (l.count[c] < kListLimits.of[c]) {
       h->~ByteArrayHeader();
       nextFree(h) = l.head[c];
@@ -267,15 +277,15 @@ RT_API MutableByteArray allocateFresh(std::size_t bytes, std::uint32_t flags);
 [[gnu::always_inline]] inline MutableByteArray allocate(std::size_t bytes, std::uint32_t flags) {
 #if RT_BYTE_ARRAY_CACHE
   FreeLists& l = freeLists;
-  if (ByteArrayHeader* s = l.spare; s != nullptr && bytes > s->size && bytes <= s->capacity) {
-    // The spare's header is alive and of the request's class: only the
-    // fields that differ are written.
+  const std::uint32_t sc = l.spareClass;
+  const ClassRange range = kClassRanges.of[sc];
+  if (bytes - range.floor - 1 < range.span) {
+    ByteArrayHeader* h = l.spare;
     l.spare = nullptr;
+    l.spareClass = kNoClass;
     ++l.handedOut;
-    s->refs.store(1, std::memory_order_relaxed);
-    s->size = bytes;
-    s->flags = flags | kSizeClass;
-    return MutableByteArray(s);
+    return MutableByteArray(
+        ::new (h) ByteArrayHeader{{1}, bytes, std::uint64_t{range.floor} + range.span, flags | kSizeClass, sc});
   }
   if (bytes <= kLargestCached) {
     std::size_t c = sizeClass(bytes);
