@@ -194,8 +194,9 @@ Integer difference(const WordArray& mx, const WordArray& my, bool positive) {
   Int c = n != my.size() ? (n > my.size() ? 1 : -1) : mx[n - 1] != my[n - 1] ? (mx[n - 1] > my[n - 1] ? 1 : -1)
                                                                             : static_cast<Int>(bigNatCompare(mx, my));
   if (c == 0) return integerZero();
-  if (c > 0) return positive ? pos(detail::subMagnitudes(mx, my)) : neg(detail::subMagnitudes(mx, my));
-  return positive ? neg(detail::subMagnitudes(my, mx)) : pos(detail::subMagnitudes(my, mx));
+  const bool swap = c < 0;
+  WordArray d = detail::subMagnitudes(swap ? my : mx, swap ? mx : my);
+  return positive != swap ? pos(std::move(d)) : neg(std::move(d));
 }
 
 // Large x plus y.
