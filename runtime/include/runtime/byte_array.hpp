@@ -125,7 +125,8 @@ struct ClassRanges {
 };
 inline constexpr ClassRanges kClassRanges{};
 inline constexpr std::uint32_t kNoClass = kClasses;
-static_assert(kClassRanges.of[16].floor == 256 && kClassRanges.of[16].span == 64 && kClassRanges.of[kNoClass].span == 0);
+static_assert(kClassRanges.of[16].floor == 256 && kClassRanges.of[16].span == 64);
+static_assert(kClassRanges.of[0].floor == 0 && kClassRanges.of[kNoClass].span == 0);
 // A count that no limit reaches: a retired thread's lists take no block back.
 inline constexpr std::uint32_t kRetiredCount = ~std::uint32_t{0};
 // A block of a size class (its index in `reserved`): its capacity is exactly the class's bytes.
