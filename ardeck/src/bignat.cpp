@@ -9,6 +9,7 @@
 #endif
 
 #include "backend/engine.hpp"
+#include "bignat_internal.hpp"
 #include "small_limbs.hpp"
 
 namespace ardeck {
@@ -87,10 +88,7 @@ Int bigNatEqHash(const WordArray& a, const WordArray& b) noexcept {
 WordArray bigNatAdd(const WordArray& a, const WordArray& b) {
   if (a.size() == 0) return b;
   if (b.size() == 0) return a;
-  if (std::max(a.size(), b.size()) <= detail::kInlineLimbs)
-    return a.size() >= b.size() ? detail::addSmallMagnitudes(a, b) : detail::addSmallMagnitudes(b, a);
-  return withNewWordArrayTrimmed(std::max(a.size(), b.size()) + 1,
-                                 [&](MutableWordArray& r) { be::bignat_add(r, a, b); });
+  return a.size() >= b.size() ? detail::addMagnitudes(a, b) : detail::addMagnitudes(b, a);
 }
 
 WordArray bigNatAddWord(const WordArray& a, Word w) {
@@ -454,13 +452,7 @@ WordArray bigNatXorWord(const WordArray& a, Word w) {
 
 WordArray bigNatShiftL(const WordArray& a, Word n) {
   if (n == 0 || a.size() == 0) return a;
-  std::size_t words = a.size() + n / 64 + (n % 64 != 0);
-  if (a.size() <= detail::kInlineLimbs && n < 64 * detail::kInlineLimbs) {
-    MutableWordArray r = newWordArray(words);
-    detail::shiftLeftLimbs(r.data(), a.data(), a.size(), n);
-    return detail::freezeTrimmed(std::move(r));
-  }
-  return withNewWordArrayTrimmed(words, [&](MutableWordArray& r) { be::bignat_shiftl(r, a, n); });
+  return detail::shiftLeftMagnitude(a, n);
 }
 
 WordArray bigNatShiftR(const WordArray& a, Word n) {
@@ -472,18 +464,7 @@ WordArray bigNatShiftR(const WordArray& a, Word n) {
 WordArray bigNatShiftRNeg(const WordArray& a, Word n) {
   if (n == 0 || a.size() == 0) return a;
   if (n / 64 >= a.size()) return WordArray();
-  if (a.size() <= detail::kInlineLimbs) {
-    // floor(a / 2^n), plus one when a bit shifted out was set; the spare word
-    // of a whole-word shift takes the carry of that one.
-    std::size_t m = a.size() - n / 64, words = a.size() - (n - 1) / 64;
-    MutableWordArray r = newWordArray(words);
-    Word* p = r.data();
-    bool up = detail::shiftRightLimbs(p, a.data(), a.size(), n);
-    if (words > m) p[m] = 0;
-    for (std::size_t i = 0; up && i < words; ++i) up = ++p[i] == 0;
-    return detail::freezeTrimmed(std::move(r));
-  }
-  return withNewWordArrayTrimmed(a.size() - (n - 1) / 64, [&](MutableWordArray& r) { be::bignat_shiftr_neg(r, a, n); });
+  return detail::shiftRightNegMagnitude(a, n);
 }
 
 // ---- Logarithms, digit counts, Double ----

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the number types' sources.
 #include "ardeck/word_array.hpp"
+#include "backend/engine.hpp"
+#include "small_limbs.hpp"
 
 namespace ardeck::detail {
 
@@ -12,6 +14,52 @@ inline Int compareMagnitudes(const WordArray& a, const WordArray& b) noexcept {
     if (a[i] != b[i]) return a[i] > b[i] ? 1 : -1;
   }
   return 0;
+}
+
+// x + y for normalised x, y with size(x) >= size(y) >= 1.  The engine's sum
+// is normalised already (without a carry its top word is at least x's), so
+// it is frozen as it comes, and the number types reach the engine in one
+// call instead of through bigNatAdd's tests of what they know.
+[[gnu::always_inline]] inline WordArray addMagnitudes(const WordArray& x, const WordArray& y) {
+  if (x.size() <= kInlineLimbs) return addSmallMagnitudes(x, y);
+  MutableWordArray r = newWordArray(x.size() + 1);
+  backend::bignat_add(r, x, y);
+  return std::move(r).freeze();
+}
+
+// x - y for normalised x >= y with size(y) >= 1, normalised.
+[[gnu::always_inline]] inline WordArray subMagnitudes(const WordArray& x, const WordArray& y) {
+  MutableWordArray r = newWordArray(x.size());
+  if (x.size() <= kInlineLimbs) (void)subLimbs(r.data(), x.data(), x.size(), y.data(), y.size());
+  else (void)backend::bignat_sub(r, x, y);
+  return freezeTrimmed(std::move(r));
+}
+
+// a << n for normalised a of at least one word, n >= 1.
+[[gnu::always_inline]] inline WordArray shiftLeftMagnitude(const WordArray& a, Word n) {
+  const std::size_t words = a.size() + n / 64 + (n % 64 != 0);
+  MutableWordArray r = newWordArray(words);
+  if (a.size() <= kInlineLimbs && n < 64 * kInlineLimbs) shiftLeftLimbs(r.data(), a.data(), a.size(), n);
+  else backend::bignat_shiftl(r, a, n);
+  return freezeTrimmed(std::move(r));
+}
+
+// ceil(a / 2^n) for normalised a, n >= 1 and n / 64 < size(a).
+[[gnu::always_inline]] inline WordArray shiftRightNegMagnitude(const WordArray& a, Word n) {
+  const std::size_t words = a.size() - (n - 1) / 64;
+  MutableWordArray r = newWordArray(words);
+  if (a.size() <= kInlineLimbs) {
+    // floor(a / 2^n), plus one when a bit shifted out was set; the spare word
+    // of a whole-word shift takes the carry of that one.
+    const std::size_t m = a.size() - n / 64;
+    Word* p = r.data();
+    bool up = shiftRightLimbs(p, a.data(), a.size(), n);
+    if (words > m) p[m] = 0;
+    for (std::size_t i = 0; up && i < words; ++i) up = ++p[i] == 0;
+  } else {
+    backend::bignat_shiftr_neg(r, a, n);
+  }
+  return freezeTrimmed(std::move(r));
 }
 
 }  // namespace ardeck::detail

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "backend/engine.hpp"
+#include "bignat_internal.hpp"
 #include "small_limbs.hpp"
 
 namespace ardeck {
@@ -188,12 +189,14 @@ Integer difference(const WordArray& mx, const WordArray& my, bool positive) {
     WordArray d = std::move(r).freeze();
     return positive ? pos(std::move(d)) : neg(std::move(d));
   }
-  switch (bigNatCompare(mx, my)) {
-    case Ordering::EQ: return integerZero();
-    case Ordering::GT: return positive ? pos(bigNatSubUnsafe(mx, my)) : neg(bigNatSubUnsafe(mx, my));
-    case Ordering::LT: break;
-  }
-  return positive ? neg(bigNatSubUnsafe(my, mx)) : pos(bigNatSubUnsafe(my, mx));
+  // Of one size, the top words tell the larger one unless they are equal;
+  // only then are the magnitudes compared whole before the subtraction.
+  Int c = n != my.size() ? (n > my.size() ? 1 : -1) : mx[n - 1] != my[n - 1] ? (mx[n - 1] > my[n - 1] ? 1 : -1)
+                                                                            : static_cast<Int>(bigNatCompare(mx, my));
+  if (c == 0) return integerZero();
+  const bool swap = c < 0;
+  WordArray d = detail::subMagnitudes(swap ? my : mx, swap ? mx : my);
+  return positive != swap ? pos(std::move(d)) : neg(std::move(d));
 }
 
 // Large x plus y.
@@ -231,7 +234,7 @@ Integer integerAddBig(const Integer& x, const Integer& y) {
   if (!x.isSmall() && !y.isSmall() && x.smallValue() == y.smallValue()) {
     const WordArray& a = x.magnitude().size() >= y.magnitude().size() ? x.magnitude() : y.magnitude();
     const WordArray& b = x.magnitude().size() >= y.magnitude().size() ? y.magnitude() : x.magnitude();
-    WordArray s = a.size() <= kInlineLimbs ? detail::addSmallMagnitudes(a, b) : bigNatAdd(a, b);
+    WordArray s = detail::addMagnitudes(a, b);
     return x.smallValue() == 0 ? Integer::IP(std::move(s)) : Integer::IN(std::move(s));
   }
   if (integerIsZero(y)) return x;
@@ -264,7 +267,7 @@ Integer integerSubBig(const Integer& x, const Integer& y) {
   }
   const WordArray& my = y.magnitude();
   if (x.form() != y.form()) {
-    WordArray s = bigNatAdd(mx, my);
+    WordArray s = mx.size() >= my.size() ? detail::addMagnitudes(mx, my) : detail::addMagnitudes(my, mx);
     return x.form() == Form::IP ? Integer::IP(std::move(s)) : Integer::IN(std::move(s));
   }
   return difference(mx, my, x.form() == Form::IP);
@@ -691,8 +694,8 @@ Integer integerComplement(const Integer& x) {
 Integer integerShiftL(const Integer& x, Word n) {
   if (n == 0) return x;
   switch (x.form()) {
-    case Form::IN: return Integer::IN(bigNatShiftL(x.magnitude(), n));
-    case Form::IP: return Integer::IP(bigNatShiftL(x.magnitude(), n));
+    case Form::IN: return Integer::IN(detail::shiftLeftMagnitude(x.magnitude(), n));
+    case Form::IP: return Integer::IP(detail::shiftLeftMagnitude(x.magnitude(), n));
     case Form::IS: break;
   }
   Int v = x.smallValue();
@@ -729,9 +732,8 @@ Integer integerShiftR(const Integer& x, Word n) {
   switch (x.form()) {
     case Form::IP: return pos(bigNatShiftR(x.magnitude(), n));
     case Form::IN: {
-      WordArray r = bigNatShiftRNeg(x.magnitude(), n);
-      if (r.size() == 0) return Integer::IS(-1);
-      return neg(std::move(r));
+      if (n / 64 >= x.magnitude().size()) return Integer::IS(-1);
+      return neg(detail::shiftRightNegMagnitude(x.magnitude(), n));
     }
     case Form::IS: break;
   }

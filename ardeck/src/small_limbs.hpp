@@ -48,7 +48,7 @@ inline Word subLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std:
 
 // x + y for normalised x, y with size(y) <= size(x) <= kInlineLimbs, built
 // in its final size: without a carry the sum's top word is at least x's.
-inline WordArray addSmallMagnitudes(const WordArray& x, const WordArray& y) {
+[[gnu::always_inline]] inline WordArray addSmallMagnitudes(const WordArray& x, const WordArray& y) {
   std::size_t n = x.size();
   MutableWordArray r = newWordArray(n + 1);
   Word c = addLimbs(r.data(), x.data(), n, y.data(), y.size());

@@ -6,8 +6,9 @@
 namespace rt {
 
 namespace detail {
-thread_local constinit FreeLists freeLists{};
-// Its class is none of the lists', so no allocation takes it.
+thread_local constinit FreeLists freeLists{nullptr, kNoClass, {}, {}, 0, false};
+// Never taken: its class is kNoClass, and it fills the slot, so that no
+// release puts a block there.
 constinit ByteArrayHeader kRetiredSpare{{0}, 0, 0, 0, ~std::uint32_t{0}};
 }  // namespace detail
 
@@ -22,6 +23,7 @@ struct Drain {
     freeLists.retired = true;
     if (freeLists.spare != &detail::kRetiredSpare) std::free(freeLists.spare);
     freeLists.spare = &detail::kRetiredSpare;
+    freeLists.spareClass = detail::kNoClass;
     for (std::size_t c = 0; c < detail::kClasses; ++c) {
       for (ByteArrayHeader* h = freeLists.head[c]; h != nullptr;) {
         ByteArrayHeader* next = detail::nextFree(h);

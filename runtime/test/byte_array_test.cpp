@@ -195,6 +195,43 @@ TEST(ByteArray, TheBlockFreedLastServesOnlyItsOwnSizeClass) {
 #endif
 }
 
+#if RT_BYTE_ARRAY_CACHE
+TEST(ByteArray, TheBlockFreedLastServesExactlyTheSizesOfItsClass) {
+  // The spare block of each class against the sizes at the edges of the
+  // class: the largest of the class below and the smallest of the class
+  // above must not get it, both edges of its own class must.
+  for (std::size_t c : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17},
+                        std::size_t{23}, rt::detail::kClasses - 1}) {
+    const std::size_t cap = rt::detail::classCapacity(c);
+    const std::size_t below = c == 0 ? 0 : rt::detail::classCapacity(c - 1);
+    struct Case {
+      std::size_t bytes;
+      bool served;
+    };
+    for (Case k : {Case{below, false}, Case{below + 1, true}, Case{cap, true}, Case{cap + 1, false}}) {
+      if (c == 0 && k.bytes == 0) continue;  // no class below the first
+      // The slot emptied first (its block taken by a request of its own
+      // capacity), so that the block of the class is the one freed into it.
+      std::vector<rt::MutableByteArray> keep;
+      if (rt::ByteArrayHeader* s = rt::detail::freeLists.spare) keep.push_back(rt::allocateByteArray(s->capacity));
+      ASSERT_EQ(rt::detail::freeLists.spare, nullptr);
+      const std::byte* spare;
+      {
+        rt::MutableByteArray m = rt::allocateByteArray(cap);
+        spare = m.data();
+      }
+      ASSERT_NE(rt::detail::freeLists.spare, nullptr);
+      rt::MutableByteArray m = rt::allocateByteArray(k.bytes);
+      EXPECT_EQ(m.data() == spare, k.served) << "class " << c << ", " << k.bytes << " bytes";
+      EXPECT_EQ(m.size(), k.bytes);
+      EXPECT_GE(m.header()->capacity, k.bytes);
+      EXPECT_EQ(m.header()->refs.load(), 1u);
+      std::memset(m.data(), 1, k.bytes);
+    }
+  }
+}
+#endif
+
 TEST(ByteArray, EveryArrayHandedOutIsCounted) {
   // Reused blocks count as much as fresh ones, and only this thread's count moves.
   std::uint64_t before = rt::byteArraysAllocatedOnThisThread();

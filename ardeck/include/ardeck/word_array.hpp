@@ -99,7 +99,7 @@ inline constexpr Word wordsToBytes(Word n) noexcept { return n * 8; }
 inline constexpr Word bytesToWords(Word n) noexcept { return n / 8; }
 
 // A fresh array of n words, contents undefined.
-inline MutableWordArray newWordArray(std::size_t n) {
+[[gnu::always_inline]] inline MutableWordArray newWordArray(std::size_t n) {
   return MutableWordArray(rt::allocateByteArray(n * 8));
 }
 

@@ -33,18 +33,28 @@ Int bignat_compare(const Word* a, const Word* b, std::size_t n) noexcept {
 }
 
 void bignat_add(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
-  const WordArray& x = a.size() >= b.size() ? a : b;
-  const WordArray& y = a.size() >= b.size() ? b : a;
-  if (y.size() == 0) {
-    std::memcpy(r.data(), x.data(), x.size() * 8);
-    r.setSize(x.size());
+  // Sizes and words read once: the kernels' own size dispatch (and the
+  // copying of gmp.h's general form) is what is left of the fixed cost.
+  std::size_t nx = a.size(), ny = b.size();
+  const Word* x = a.data();
+  const Word* y = b.data();
+  if (nx < ny) {
+    std::swap(nx, ny);
+    std::swap(x, y);
+  }
+  Word* rp = r.data();
+  if (ny == 0) {
+    std::memcpy(rp, x, nx * 8);
+    r.setSize(nx);
     return;
   }
-  if (x.size() <= detail::kInlineLimbs) {
-    topWord(r, x.size(), detail::addLimbs(r.data(), x.data(), x.size(), y.data(), y.size()));
+  if (nx <= detail::kInlineLimbs) {
+    topWord(r, nx, detail::addLimbs(rp, x, nx, y, ny));
     return;
   }
-  topWord(r, x.size(), mpn_add(limbs(r), limbs(x), sz(x), limbs(y), sz(y)));
+  mp_limb_t c = mpn_add_n(rp, x, y, static_cast<mp_size_t>(ny));
+  if (nx > ny) c = mpn_add_1(rp + ny, x + ny, static_cast<mp_size_t>(nx - ny), c);
+  topWord(r, nx, c);
 }
 
 void bignat_add_word(MutableWordArray& r, const WordArray& a, Word w) noexcept {
@@ -57,12 +67,19 @@ void bignat_add_word(MutableWordArray& r, const WordArray& a, Word w) noexcept {
 }
 
 Int bignat_sub(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
-  if (b.size() == 0) {
-    std::memcpy(r.data(), a.data(), a.size() * 8);
+  // As in bignat_add: each size and array read once, the kernels called directly.
+  const std::size_t na = a.size(), nb = b.size();
+  const Word* x = a.data();
+  Word* rp = r.data();
+  if (nb == 0) {
+    std::memcpy(rp, x, na * 8);
     return 1;
   }
-  if (a.size() <= detail::kInlineLimbs) return detail::subLimbs(r.data(), a.data(), a.size(), b.data(), b.size()) == 0;
-  return mpn_sub(limbs(r), limbs(a), sz(a), limbs(b), sz(b)) == 0;
+  const Word* y = b.data();
+  if (na <= detail::kInlineLimbs) return detail::subLimbs(rp, x, na, y, nb) == 0;
+  mp_limb_t c = mpn_sub_n(rp, x, y, static_cast<mp_size_t>(nb));
+  if (na > nb) c = mpn_sub_1(rp + nb, x + nb, static_cast<mp_size_t>(na - nb), c);
+  return c == 0;
 }
 
 Int bignat_sub_word(MutableWordArray& r, const WordArray& a, Word w) noexcept {

@@ -107,6 +107,26 @@ struct ListLimits {
 };
 inline constexpr ListLimits kListLimits{};
 static_assert(kListLimits.of[0] == 64 && kListLimits.of[kClasses - 1] == 2);
+// The sizes that each class serves, as the bytes above the capacity of the
+// class below and their span: a block of class c serves exactly the requests
+// r with r - floor - 1 < span (r = 0 wraps to the top).  The entry past the
+// last class has a span of 0 and serves none: it marks an empty slot.
+struct ClassRange {
+  std::uint32_t floor, span;
+};
+struct ClassRanges {
+  ClassRange of[kClasses + 1];
+  constexpr ClassRanges() noexcept : of{} {
+    for (std::size_t c = 0; c < kClasses; ++c) {
+      std::size_t below = c == 0 ? 0 : classCapacity(c - 1);
+      of[c] = {static_cast<std::uint32_t>(below), static_cast<std::uint32_t>(classCapacity(c) - below)};
+    }
+  }
+};
+inline constexpr ClassRanges kClassRanges{};
+inline constexpr std::uint32_t kNoClass = kClasses;
+static_assert(kClassRanges.of[16].floor == 256 && kClassRanges.of[16].span == 64);
+static_assert(kClassRanges.of[0].floor == 0 && kClassRanges.of[kNoClass].span == 0);
 // A count that no limit reaches: a retired thread's lists take no block back.
 inline constexpr std::uint32_t kRetiredCount = ~std::uint32_t{0};
 // A block of a size class (its index in `reserved`): its capacity is exactly the class's bytes.
@@ -121,10 +141,14 @@ inline constexpr std::uint32_t kSizeClass = 1u << 8;
 // The block freed last waits in `spare`, off the lists, whatever its class:
 // the usual pattern, one result made while the previous one is released,
 // then moves one pointer in and out of one slot at a fixed place, with no
-// count to update and no link to follow.  A retired thread's spare is
-// kRetiredSpare, which matches no class and is never taken.
+// count to update and no link to follow.  The slot keeps the spare's class
+// beside it, so that a request is matched against the spare by one
+// subtraction and one comparison (kClassRanges), without computing its own
+// class; an empty slot's class is kNoClass, which no request matches.  A
+// retired thread's slot holds kRetiredSpare, of class kNoClass, never taken.
 struct FreeLists {
   ByteArrayHeader* spare;
+  std::uint32_t spareClass;  // kNoClass when the slot is empty
   ByteArrayHeader* head[kClasses];
   std::uint32_t count[kClasses];
   std::uint64_t handedOut;  // arrays handed out by this thread
@@ -143,12 +167,13 @@ inline void recycle(ByteArrayHeader* h) noexcept {
 #if RT_BYTE_ARRAY_CACHE
   if (h->flags & kSizeClass) {
     FreeLists& l = freeLists;
+    std::size_t c = h->reserved;
     if (l.spare == nullptr) {
+      l.spareClass = static_cast<std::uint32_t>(c);
       h->~ByteArrayHeader();
       l.spare = h;
       return;
     }
-    std::size_t c = h->reserved;
     if (l.count[c] < kListLimits.of[c]) {
       h->~ByteArrayHeader();
       nextFree(h) = l.head[c];
@@ -248,15 +273,25 @@ inline ByteArray MutableByteArray::freeze() && { return ByteArray::adopt(std::ex
 namespace detail {
 // An array from the C library (registering the thread's drain on first use).
 RT_API MutableByteArray allocateFresh(std::size_t bytes, std::uint32_t flags);
-inline MutableByteArray allocate(std::size_t bytes, std::uint32_t flags) {
+// Forced inline: left to itself the compiler keeps it out of line in larger
+// callers, and the call then costs about what taking the spare does.
+[[gnu::always_inline]] inline MutableByteArray allocate(std::size_t bytes, std::uint32_t flags) {
 #if RT_BYTE_ARRAY_CACHE
-  if (bytes <= kLargestCached) {
-    FreeLists& l = freeLists;
-    std::size_t c = sizeClass(bytes);
+  FreeLists& l = freeLists;
+  const std::uint32_t sc = l.spareClass;
+  const ClassRange range = kClassRanges.of[sc];
+  if (bytes - range.floor - 1 < range.span) {
     ByteArrayHeader* h = l.spare;
-    if (h != nullptr && h->reserved == c) {
-      l.spare = nullptr;
-    } else if ((h = l.head[c]) != nullptr) {
+    l.spare = nullptr;
+    l.spareClass = kNoClass;
+    ++l.handedOut;
+    return MutableByteArray(
+        ::new (h) ByteArrayHeader{{1}, bytes, std::uint64_t{range.floor} + range.span, flags | kSizeClass, sc});
+  }
+  if (bytes <= kLargestCached) {
+    std::size_t c = sizeClass(bytes);
+    ByteArrayHeader* h;
+    if ((h = l.head[c]) != nullptr) {
       l.head[c] = nextFree(h);
       --l.count[c];
     }
@@ -273,9 +308,11 @@ inline MutableByteArray allocate(std::size_t bytes, std::uint32_t flags) {
 
 // A fresh array of exactly `bytes` bytes, contents undefined.  Throws
 // std::bad_alloc when memory runs out.
-inline MutableByteArray allocateByteArray(std::size_t bytes) { return detail::allocate(bytes, 0); }
+[[gnu::always_inline]] inline MutableByteArray allocateByteArray(std::size_t bytes) {
+  return detail::allocate(bytes, 0);
+}
 // The same at an address that never moves while the array lives.
-inline MutableByteArray allocatePinnedByteArray(std::size_t bytes) {
+[[gnu::always_inline]] inline MutableByteArray allocatePinnedByteArray(std::size_t bytes) {
   return detail::allocate(bytes, ByteArrayHeader::kPinned);
 }
 
