@@ -3,14 +3,15 @@
 // a call into an engine, and the engine's dispatch on the sizes, cost more
 // than the arithmetic itself.  Every engine gives the same words, so the
 // number types may take these for small operands whichever engine they use.
-#include <x86intrin.h>
-
 #include <cstddef>
 
 #include "ardeck/primitives.hpp"
 #include "ardeck/word_array.hpp"
+#include "backend/native_kernels.hpp"
 
 namespace ardeck::detail {
+
+namespace kernel = backend::native::kernel;
 
 inline constexpr std::size_t kInlineLimbs = 8;
 // Products of operands up to this size are multiplied inline: GMP's
@@ -18,32 +19,25 @@ inline constexpr std::size_t kInlineLimbs = 8;
 inline constexpr std::size_t kInlineMulLimbs = 2;
 
 // One carry chain over nx words (nx >= ny), y taken as 0 above ny; gives the
-// carry out of the top.  r may be x or y.  Step is one intrinsic of the
-// add-with-carry family.
-template <class Step>
-inline Word carryChain(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny, Step step) noexcept {
-  // The intrinsics write an unsigned long long, which may not alias a Word:
-  // each word goes through a local.
+// carry out of the top.  r may be x or y.  Step is the engine kernels' add or
+// subtract with carry; the tail runs in the same loop, with no call to copy it.
+template <Word (*Step)(Word, Word, unsigned char&) noexcept>
+inline Word carryChain(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny) noexcept {
   unsigned char c = 0;
-  unsigned long long o;
   std::size_t i = 0;
-  for (; i < ny; ++i) c = step(c, x[i], y[i], &o), r[i] = o;
-  for (; i < nx; ++i) c = step(c, x[i], 0, &o), r[i] = o;
+  for (; i < ny; ++i) r[i] = Step(x[i], y[i], c);
+  for (; i < nx; ++i) r[i] = Step(x[i], 0, c);
   return c;
 }
 
 // r = x + y over nx words (nx >= ny); gives the carry out.
 inline Word addLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny) noexcept {
-  return carryChain(r, x, nx, y, ny, [](unsigned char c, Word a, Word b, unsigned long long* o) {
-    return _addcarry_u64(c, a, b, o);
-  });
+  return carryChain<kernel::addc>(r, x, nx, y, ny);
 }
 
 // r = x - y over nx words (nx >= ny); gives the borrow out (1 when y > x).
 inline Word subLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny) noexcept {
-  return carryChain(r, x, nx, y, ny, [](unsigned char c, Word a, Word b, unsigned long long* o) {
-    return _subborrow_u64(c, a, b, o);
-  });
+  return carryChain<kernel::subb>(r, x, nx, y, ny);
 }
 
 // x + y for normalised x, y with size(y) <= size(x) <= kInlineLimbs, built
@@ -59,9 +53,8 @@ inline Word subLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std:
 
 // r = 0 - r over n words (the two's complement).
 inline void negateLimbs(Word* r, std::size_t n) noexcept {
-  carryChain(r, r, n, r, 0, [](unsigned char c, Word a, Word, unsigned long long* o) {
-    return _subborrow_u64(c, 0, a, o);
-  });
+  unsigned char c = 0;
+  for (std::size_t i = 0; i < n; ++i) r[i] = kernel::subb(0, r[i], c);
 }
 
 // r = a << n: n / 64 zero words, then na words, then the bits shifted out of
@@ -74,12 +67,7 @@ inline void shiftLeftLimbs(Word* r, const Word* a, std::size_t na, Word n) noexc
     for (std::size_t i = 0; i < na; ++i) r[k + i] = a[i];
     return;
   }
-  Word below = 0;
-  for (std::size_t i = 0; i < na; ++i) {
-    r[k + i] = (a[i] << b) | below;
-    below = a[i] >> (64 - b);
-  }
-  r[k + na] = below;
+  r[k + na] = kernel::lshift(r + k, a, na, b);
 }
 
 // r = a >> n over na - n / 64 words (n / 64 < na); gives whether any bit
@@ -93,10 +81,7 @@ inline bool shiftRightLimbs(Word* r, const Word* a, std::size_t na, Word n) noex
     for (std::size_t i = 0; i < m; ++i) r[i] = a[k + i];
     return lost != 0;
   }
-  lost |= a[k] << (64 - b);
-  for (std::size_t i = 0; i + 1 < m; ++i) r[i] = (a[k + i] >> b) | (a[k + i + 1] << (64 - b));
-  r[m - 1] = a[na - 1] >> b;
-  return lost != 0;
+  return (lost | kernel::rshift(r, a + k, m, b)) != 0;
 }
 
 // r = x * y, all nx + ny words written; r overlaps neither operand.
@@ -114,22 +99,8 @@ inline void mulLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std:
     r[3] = static_cast<Word>(p11 >> 64) + static_cast<Word>(top >> 64);
     return;
   }
-  Word carry = 0;
-  for (std::size_t i = 0; i < nx; ++i) {
-    U p = static_cast<U>(x[i]) * y[0] + carry;
-    r[i] = static_cast<Word>(p);
-    carry = static_cast<Word>(p >> 64);
-  }
-  r[nx] = carry;
-  for (std::size_t j = 1; j < ny; ++j) {
-    carry = 0;
-    for (std::size_t i = 0; i < nx; ++i) {
-      U p = static_cast<U>(x[i]) * y[j] + r[i + j] + carry;
-      r[i + j] = static_cast<Word>(p);
-      carry = static_cast<Word>(p >> 64);
-    }
-    r[nx + j] = carry;
-  }
+  r[nx] = kernel::mul_1(r, x, nx, y[0]);
+  for (std::size_t j = 1; j < ny; ++j) r[nx + j] = kernel::addmul_1(r + j, x, nx, y[j]);
 }
 
 // x * y for normalised x, y of at most kInlineMulLimbs words each, neither
