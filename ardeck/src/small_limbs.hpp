@@ -30,14 +30,71 @@ inline Word carryChain(Word* r, const Word* x, std::size_t nx, const Word* y, st
   return c;
 }
 
+#if defined(__x86_64__)
+// The same chain with the flag kept in the carry register from word to word:
+// through the intrinsics the compiler parks each word in a stack slot and
+// moves the flag in and out of a register, twice the instructions per word.
+// lea and dec leave the carry flag alone.  Gives the carry out of the ny
+// words of the common length; the tail is the caller's.  Volatile: the words
+// written are the result even where the carry is not used.
+#define ARDECK_CARRY_CHAIN_ASM(op)                                                          \
+  "1:\n\t"                                                                                  \
+  "mov (%[x],%[i],8), %[t]\n\t"                                                             \
+  op " (%[y],%[i],8), %[t]\n\t"                                                             \
+  "mov %[t], (%[r],%[i],8)\n\t"                                                             \
+  "lea 1(%[i]), %[i]\n\t"                                                                   \
+  "dec %[n]\n\t"                                                                            \
+  "jnz 1b\n\t"                                                                              \
+  "setc %b[c]\n\t"
+inline Word addChainAsm(Word* r, const Word* x, const Word* y, std::size_t n) noexcept {
+  Word c = 0, t, i = 0;
+  // c = 0 through xor also clears the carry flag for the first adc.
+  asm volatile("xor %k[c], %k[c]\n\t" ARDECK_CARRY_CHAIN_ASM("adc")
+      : [c] "=&r"(c), [t] "=&r"(t), [i] "+r"(i), [n] "+r"(n)
+      : [r] "r"(r), [x] "r"(x), [y] "r"(y)
+      : "cc", "memory");
+  return c;
+}
+inline Word subChainAsm(Word* r, const Word* x, const Word* y, std::size_t n) noexcept {
+  Word c = 0, t, i = 0;
+  asm volatile("xor %k[c], %k[c]\n\t" ARDECK_CARRY_CHAIN_ASM("sbb")
+      : [c] "=&r"(c), [t] "=&r"(t), [i] "+r"(i), [n] "+r"(n)
+      : [r] "r"(r), [x] "r"(x), [y] "r"(y)
+      : "cc", "memory");
+  return c;
+}
+#undef ARDECK_CARRY_CHAIN_ASM
+#endif
+
 // r = x + y over nx words (nx >= ny); gives the carry out.
 inline Word addLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny) noexcept {
+#if defined(__x86_64__)
+  if (ny == 0) return carryChain<kernel::addc>(r, x, nx, y, 0);
+  Word c = addChainAsm(r, x, y, ny);
+  for (std::size_t i = ny; i < nx; ++i) {
+    r[i] = x[i] + c;
+    c = r[i] < c;
+  }
+  return c;
+#else
   return carryChain<kernel::addc>(r, x, nx, y, ny);
+#endif
 }
 
 // r = x - y over nx words (nx >= ny); gives the borrow out (1 when y > x).
 inline Word subLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny) noexcept {
+#if defined(__x86_64__)
+  if (ny == 0) return carryChain<kernel::subb>(r, x, nx, y, 0);
+  Word c = subChainAsm(r, x, y, ny);
+  for (std::size_t i = ny; i < nx; ++i) {
+    Word w = x[i];
+    r[i] = w - c;
+    c = w < c;
+  }
+  return c;
+#else
   return carryChain<kernel::subb>(r, x, nx, y, ny);
+#endif
 }
 
 // x + y for normalised x, y with size(y) <= size(x) <= kInlineLimbs, built
@@ -47,7 +104,8 @@ inline Word subLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std:
   MutableWordArray r = newWordArray(n + 1);
   Word c = addLimbs(r.data(), x.data(), n, y.data(), y.size());
   r[n] = c;
-  if (c == 0) r.setSize(n);
+  // The size set outright (one store), not compared first.
+  r.byteArray().shrink((n + c) * 8);
   return std::move(r).freeze();
 }
 

@@ -168,14 +168,14 @@ inline void recycle(ByteArrayHeader* h) noexcept {
   if (h->flags & kSizeClass) {
     FreeLists& l = freeLists;
     std::size_t c = h->reserved;
+    // The header is left as it stands: its capacity and class are still the
+    // block's when it is taken again, so that taking it writes only the rest.
     if (l.spare == nullptr) {
       l.spareClass = static_cast<std::uint32_t>(c);
-      h->~ByteArrayHeader();
       l.spare = h;
       return;
     }
     if (l.count[c] < kListLimits.of[c]) {
-      h->~ByteArrayHeader();
       nextFree(h) = l.head[c];
       l.head[c] = h;
       ++l.count[c];
@@ -253,8 +253,10 @@ class ByteArray {
     if (this != &o) { detail::release(h_); h_ = std::exchange(o.h_, nullptr); }
     return *this;
   }
+  // As in ~MutableByteArray.  Unlikely: values that hold no array (the small
+  // numbers) are the most common, and their loops then take no branch here.
   ~ByteArray() {
-    if (h_ != nullptr) detail::release(h_);  // as in ~MutableByteArray
+    if (h_ != nullptr) [[unlikely]] detail::release(h_);
   }
 
   const std::byte* data() const noexcept { return h_ ? h_->data() : nullptr; }
@@ -271,6 +273,15 @@ class ByteArray {
 inline ByteArray MutableByteArray::freeze() && { return ByteArray::adopt(std::exchange(h_, nullptr)); }
 
 namespace detail {
+// A cached block handed out again.  Its capacity and class were written when
+// it was first made and no release changes them (a list's link takes the
+// place of the count only), so three stores make its header new.
+inline ByteArrayHeader* reuse(ByteArrayHeader* h, std::size_t bytes, std::uint32_t flags) noexcept {
+  h->refs.store(1, std::memory_order_relaxed);
+  h->size = bytes;
+  h->flags = flags | kSizeClass;
+  return h;
+}
 // An array from the C library (registering the thread's drain on first use).
 RT_API MutableByteArray allocateFresh(std::size_t bytes, std::uint32_t flags);
 // Forced inline: left to itself the compiler keeps it out of line in larger
@@ -285,8 +296,7 @@ RT_API MutableByteArray allocateFresh(std::size_t bytes, std::uint32_t flags);
     l.spare = nullptr;
     l.spareClass = kNoClass;
     ++l.handedOut;
-    return MutableByteArray(
-        ::new (h) ByteArrayHeader{{1}, bytes, std::uint64_t{range.floor} + range.span, flags | kSizeClass, sc});
+    return MutableByteArray(reuse(h, bytes, flags));
   }
   if (bytes <= kLargestCached) {
     std::size_t c = sizeClass(bytes);
@@ -297,8 +307,7 @@ RT_API MutableByteArray allocateFresh(std::size_t bytes, std::uint32_t flags);
     }
     if (h != nullptr) {
       ++l.handedOut;
-      return MutableByteArray(::new (h) ByteArrayHeader{{1}, bytes, classCapacity(c), flags | kSizeClass,
-                                                        static_cast<std::uint32_t>(c)});
+      return MutableByteArray(reuse(h, bytes, flags));
     }
   }
 #endif
