@@ -165,30 +165,45 @@ Integer integerMulWide(Word h, Word l) {
 
 namespace {
 
-// (mx - my) for positive, (my - mx) otherwise, normalised.  Magnitudes of one
-// size are subtracted at once where they are small, the borrow telling which
+using detail::sizeOf;
+using detail::wordsOf;
+
+// The sign of a large result wrapped directly: its magnitude needs no test.
+inline Integer large(bool positive, WordArray m) noexcept {
+  return positive ? Integer::IP(std::move(m)) : Integer::IN(std::move(m));
+}
+
+// (a - b) for positive, (b - a) otherwise, for magnitudes of one size
+// n <= kInlineLimbs.  They are subtracted at once, the borrow telling which
 // was larger, instead of being compared first and subtracted after.
+Integer differenceSmall(const Word* a, const Word* b, std::size_t n, bool positive) {
+  // The top words tell the larger one unless they are equal; then the
+  // borrow does, and the difference is negated.
+  if (a[n - 1] < b[n - 1]) {
+    std::swap(a, b);
+    positive = !positive;
+  }
+  MutableWordArray r = newWordArray(n);
+  Word* p = r.data();
+  if (subLimbs(p, a, n, b, n) != 0) [[unlikely]] {
+    negateLimbs(p, n);
+    positive = !positive;
+  }
+  while (n > 0 && p[n - 1] == 0) --n;
+  if (n <= 1) {
+    // Zero, or one word that may be small: the array goes with r.
+    if (n == 0) return integerZero();
+    if (p[0] < kTwoPow63 || (!positive && p[0] == kTwoPow63))
+      return Integer::IS(positive ? static_cast<Int>(p[0]) : static_cast<Int>(Word{0} - p[0]));
+  }
+  r.byteArray().shrink(n * 8);
+  return large(positive, std::move(r).freeze());
+}
+
+// (mx - my) for positive, (my - mx) otherwise, normalised.
 Integer difference(const WordArray& mx, const WordArray& my, bool positive) {
   std::size_t n = mx.size();
-  if (n == my.size() && n <= kInlineLimbs) {
-    // The top words tell the larger one unless they are equal; then the
-    // borrow does, and the difference is negated.
-    const bool swap = mx[n - 1] < my[n - 1];
-    const WordArray& a = swap ? my : mx;
-    const WordArray& b = swap ? mx : my;
-    positive = positive != swap;
-    MutableWordArray r = newWordArray(n);
-    Word* p = r.data();
-    if (subLimbs(p, a.data(), n, b.data(), n) != 0) {
-      negateLimbs(p, n);
-      positive = !positive;
-    }
-    while (n > 0 && p[n - 1] == 0) --n;
-    if (n == 0) return integerZero();
-    r.setSize(n);
-    WordArray d = std::move(r).freeze();
-    return positive ? pos(std::move(d)) : neg(std::move(d));
-  }
+  if (n == my.size() && n <= kInlineLimbs) return differenceSmall(mx.data(), my.data(), n, positive);
   // Of one size, the top words tell the larger one unless they are equal;
   // only then are the magnitudes compared whole before the subtraction.
   Int c = n != my.size() ? (n > my.size() ? 1 : -1) : mx[n - 1] != my[n - 1] ? (mx[n - 1] > my[n - 1] ? 1 : -1)
@@ -197,6 +212,20 @@ Integer difference(const WordArray& mx, const WordArray& my, bool positive) {
   const bool swap = c < 0;
   WordArray d = detail::subMagnitudes(swap ? my : mx, swap ? mx : my);
   return positive != swap ? pos(std::move(d)) : neg(std::move(d));
+}
+
+// The magnitudes of two large values added, the result with the sign of
+// `positive`.  Sizes and words are read once, before the allocation.
+[[gnu::always_inline]] inline Integer sumOfLarge(const Integer& x, const Integer& y, bool positive) {
+  const WordArray* a = &x.magnitude();
+  const WordArray* b = &y.magnitude();
+  std::size_t na = sizeOf(*a), nb = sizeOf(*b);
+  if (na < nb) {
+    std::swap(a, b);
+    std::swap(na, nb);
+  }
+  if (na <= kInlineLimbs) return large(positive, detail::addSmallMagnitudes(wordsOf(*a), na, wordsOf(*b), nb));
+  return large(positive, detail::addMagnitudes(*a, *b));
 }
 
 // Large x plus y.
@@ -226,24 +255,16 @@ Integer addToBig(const Integer& x, const Integer& y) {
   return Integer::IN(bigNatAdd(mx, y.magnitude()));
 }
 
-}  // namespace
-
-Integer integerAddBig(const Integer& x, const Integer& y) {
-  // Two large values of one sign, the common case, before the form tests;
-  // small ones are added here, into an array of the sum's final size.
-  if (!x.isSmall() && !y.isSmall() && x.smallValue() == y.smallValue()) {
-    const WordArray& a = x.magnitude().size() >= y.magnitude().size() ? x.magnitude() : y.magnitude();
-    const WordArray& b = x.magnitude().size() >= y.magnitude().size() ? y.magnitude() : x.magnitude();
-    WordArray s = detail::addMagnitudes(a, b);
-    return x.smallValue() == 0 ? Integer::IP(std::move(s)) : Integer::IN(std::move(s));
-  }
+// Every sum but that of two large values of one sign.
+[[gnu::noinline]] Integer addMixed(const Integer& x, const Integer& y) {
   if (integerIsZero(y)) return x;
   if (integerIsZero(x)) return y;
   if (x.isSmall()) return addToBig(y, x);
   return addToBig(x, y);
 }
 
-Integer integerSubBig(const Integer& x, const Integer& y) {
+// Every difference but that of two large values.
+[[gnu::noinline]] Integer subMixed(const Integer& x, const Integer& y) {
   if (integerIsZero(y)) return x;
   if (x.isSmall()) {
     Int u = x.smallValue();
@@ -256,32 +277,55 @@ Integer integerSubBig(const Integer& x, const Integer& y) {
     return pos(bigNatSubWordUnsafe(my, absWord(x)));
   }
   const WordArray& mx = x.magnitude();
-  if (y.isSmall()) {
-    Int v = y.smallValue();
-    if (x.form() == Form::IP) {
-      if (v < 0) return Integer::IP(bigNatAddWord(mx, absWord(y)));
-      return pos(bigNatSubWordUnsafe(mx, static_cast<Word>(v)));
-    }
-    if (v < 0) return neg(bigNatSubWordUnsafe(mx, absWord(y)));
-    return Integer::IN(bigNatAddWord(mx, static_cast<Word>(v)));
+  Int v = y.smallValue();
+  if (x.form() == Form::IP) {
+    if (v < 0) return Integer::IP(bigNatAddWord(mx, absWord(y)));
+    return pos(bigNatSubWordUnsafe(mx, static_cast<Word>(v)));
   }
-  const WordArray& my = y.magnitude();
-  if (x.form() != y.form()) {
-    WordArray s = mx.size() >= my.size() ? detail::addMagnitudes(mx, my) : detail::addMagnitudes(my, mx);
-    return x.form() == Form::IP ? Integer::IP(std::move(s)) : Integer::IN(std::move(s));
+  if (v < 0) return neg(bigNatSubWordUnsafe(mx, absWord(y)));
+  return Integer::IN(bigNatAddWord(mx, static_cast<Word>(v)));
+}
+
+}  // namespace
+
+Integer integerAddBig(const Integer& x, const Integer& y) {
+  // Two large values of one sign, the common case, before the form tests and
+  // the shortcuts, which live out of line so that this path saves no more
+  // registers than it uses.
+  if (!x.isSmall() && !y.isSmall() && x.smallValue() == y.smallValue()) [[likely]]
+    return sumOfLarge(x, y, x.smallValue() == 0);
+  return addMixed(x, y);
+}
+
+Integer integerSubBig(const Integer& x, const Integer& y) {
+  if (!x.isSmall() && !y.isSmall()) [[likely]] {
+    // Opposite signs add the magnitudes, with x's sign.
+    const bool positive = x.smallValue() == 0;
+    if (x.smallValue() != y.smallValue()) return sumOfLarge(x, y, positive);
+    std::size_t n = sizeOf(x.magnitude());
+    if (n == sizeOf(y.magnitude()) && n <= kInlineLimbs)
+      return differenceSmall(wordsOf(x.magnitude()), wordsOf(y.magnitude()), n, positive);
+    return difference(x.magnitude(), y.magnitude(), positive);
   }
-  return difference(mx, my, x.form() == Form::IP);
+  return subMixed(x, y);
 }
 
 Integer integerMulBig(const Integer& x0, const Integer& y0) {
-  if (!x0.isSmall() && !y0.isSmall()) {
-    // Both large: no shortcut applies.
-    const WordArray& a = x0.magnitude();
-    const WordArray& b = y0.magnitude();
-    WordArray p = a.size() <= detail::kInlineMulLimbs && b.size() <= detail::kInlineMulLimbs
-                      ? detail::mulSmallMagnitudes(a, b)
-                      : bigNatMul(a, b);
-    return x0.smallValue() == y0.smallValue() ? Integer::IP(std::move(p)) : Integer::IN(std::move(p));
+  if (!x0.isSmall() && !y0.isSmall()) [[likely]] {
+    // Both large: no shortcut applies (neither magnitude is 0 or 1), and the
+    // sizes are read once, the longer operand first as the engine wants it.
+    const bool positive = x0.smallValue() == y0.smallValue();
+    const WordArray* a = &x0.magnitude();
+    const WordArray* b = &y0.magnitude();
+    std::size_t na = sizeOf(*a), nb = sizeOf(*b);
+    if (na < nb) {
+      std::swap(a, b);
+      std::swap(na, nb);
+    }
+    if (na <= detail::kInlineMulLimbs) return large(positive, detail::mulSmallMagnitudes(wordsOf(*a), na, wordsOf(*b), nb));
+    MutableWordArray r = newWordArray(na + nb);
+    backend::bignat_mul(r, *a, *b);
+    return large(positive, detail::freezeTrimmed(std::move(r)));
   }
   if (integerIsZero(y0) || integerIsZero(x0)) return integerZero();
   if (isSmallValue(y0, 1)) return x0;

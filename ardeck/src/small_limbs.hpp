@@ -97,16 +97,29 @@ inline Word subLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std:
 #endif
 }
 
-// x + y for normalised x, y with size(y) <= size(x) <= kInlineLimbs, built
-// in its final size: without a carry the sum's top word is at least x's.
-[[gnu::always_inline]] inline WordArray addSmallMagnitudes(const WordArray& x, const WordArray& y) {
-  std::size_t n = x.size();
-  MutableWordArray r = newWordArray(n + 1);
-  Word c = addLimbs(r.data(), x.data(), n, y.data(), y.size());
-  r[n] = c;
+// The words of a magnitude known to hold an array (a large number's): read
+// without the empty handle's test.
+inline const Word* wordsOf(const WordArray& a) noexcept {
+  return reinterpret_cast<const Word*>(a.header()->data());
+}
+inline std::size_t sizeOf(const WordArray& a) noexcept { return a.header()->size / 8; }
+
+// x + y for normalised x, y of 1 <= ny <= nx <= kInlineLimbs words, built in
+// its final size: without a carry the sum's top word is at least x's.  The
+// sizes and words come in read, since the allocation's stores might, for all
+// the compiler knows, change them.
+[[gnu::always_inline]] inline WordArray addSmallMagnitudes(const Word* x, std::size_t nx, const Word* y,
+                                                           std::size_t ny) {
+  MutableWordArray r = newWordArray(nx + 1);
+  Word* p = r.data();
+  Word c = addLimbs(p, x, nx, y, ny);
+  p[nx] = c;
   // The size set outright (one store), not compared first.
-  r.byteArray().shrink((n + c) * 8);
+  r.byteArray().shrink((nx + c) * 8);
   return std::move(r).freeze();
+}
+[[gnu::always_inline]] inline WordArray addSmallMagnitudes(const WordArray& x, const WordArray& y) {
+  return addSmallMagnitudes(x.data(), x.size(), y.data(), y.size());
 }
 
 // r = 0 - r over n words (the two's complement).
@@ -161,13 +174,19 @@ inline void mulLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std:
   for (std::size_t j = 1; j < ny; ++j) r[nx + j] = kernel::addmul_1(r + j, x, nx, y[j]);
 }
 
-// x * y for normalised x, y of at most kInlineMulLimbs words each, neither
-// empty: the product has na + nb words, or one fewer.
+// x * y for normalised x, y of 1 <= ny <= nx <= kInlineMulLimbs words: the
+// product has nx + ny words, or one fewer, so its size is set by one store.
+[[gnu::always_inline]] inline WordArray mulSmallMagnitudes(const Word* x, std::size_t nx, const Word* y,
+                                                           std::size_t ny) {
+  MutableWordArray r = newWordArray(nx + ny);
+  Word* p = r.data();
+  mulLimbs(p, x, nx, y, ny);
+  r.byteArray().shrink((nx + ny - (p[nx + ny - 1] == 0)) * 8);
+  return std::move(r).freeze();
+}
 inline WordArray mulSmallMagnitudes(const WordArray& x, const WordArray& y) {
-  MutableWordArray r = newWordArray(x.size() + y.size());
-  if (x.size() >= y.size()) mulLimbs(r.data(), x.data(), x.size(), y.data(), y.size());
-  else mulLimbs(r.data(), y.data(), y.size(), x.data(), x.size());
-  return freezeTrimmed(std::move(r));
+  if (x.size() >= y.size()) return mulSmallMagnitudes(x.data(), x.size(), y.data(), y.size());
+  return mulSmallMagnitudes(y.data(), y.size(), x.data(), x.size());
 }
 
 }  // namespace ardeck::detail

@@ -32,6 +32,21 @@ TEST(Integer, OverflowWidensToTheRightForm) {
       {integerSub(is(0), ip({kTop})), is(kMin)},
       {integerSub(ip({5, 1}), ip({5, 1})), is(0)},
       {integerSub(in({5, 1}), in({5, 1})), is(0)},
+      // Differences of large values of one size that come out in one word:
+      // small ones become IS, and 2^63 stays IP where -2^63 is IS.
+      {integerSub(ip({5, 1}), ip({3, 1})), is(2)},
+      {integerSub(ip({3, 1}), ip({5, 1})), is(-2)},
+      {integerSub(in({3, 1}), in({5, 1})), is(2)},
+      {integerSub(ip({kTop, 1}), ip({0, 1})), ip({kTop})},
+      {integerSub(ip({0, 1}), ip({kTop, 1})), is(kMin)},
+      {integerSub(ip({0, 1}), ip({kTop + 1, 1})), in({kTop + 1})},
+      {integerSub(in({0, 1}), in({kTop + 1, 1})), ip({kTop + 1})},
+      {integerSub(ip({0, 2}), ip({kOnes, 1})), is(1)},
+      // Sums whose carry runs past the shorter operand and out of the top.
+      {integerAdd(ip({kOnes, kOnes}), ip({kTop})), ip({kTop - 1, 0, 1})},
+      {integerAdd(in({kTop}), in({kOnes, kOnes})), in({kTop - 1, 0, 1})},
+      {integerSub(in({kOnes, kOnes}), ip({kTop})), in({kTop - 1, 0, 1})},
+      {integerSub(ip({kTop}), in({kOnes, 5})), ip({kTop - 1, 6})},
       {integerMul(is(Int{1} << 32), is(Int{1} << 32)), ip({0, 1})},
       {integerMul(is(kMin), is(-1)), ip({kTop})},
       {integerMul(is(kMin), is(2)), in({0, 1})},
