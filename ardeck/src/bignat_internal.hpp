@@ -4,6 +4,10 @@
 #include "backend/engine.hpp"
 #include "small_limbs.hpp"
 
+#if !ARDECK_ENGINE_NATIVE
+#include <gmp.h>
+#endif
+
 namespace ardeck::detail {
 
 // Sign of a - b for normalised magnitudes: more words is larger.
@@ -27,11 +31,58 @@ inline Int compareMagnitudes(const WordArray& a, const WordArray& b) noexcept {
   return std::move(r).freeze();
 }
 
+// x + y for normalised x, y of nx >= ny >= 1 words, in its final size.  Above
+// kInlineLimbs the GMP engine's kernels are called from here, with the sizes
+// already read: the engine's own entry would read them again and test what
+// the caller knows.
+[[gnu::always_inline]] inline WordArray addMagnitudes(const WordArray& x, std::size_t nx, const WordArray& y,
+                                                      std::size_t ny) {
+  if (nx <= kInlineLimbs) return addSmallMagnitudes(wordsOf(x), nx, wordsOf(y), ny);
+#if ARDECK_ENGINE_NATIVE
+  return addMagnitudes(x, y);
+#else
+  MutableWordArray r = newWordArray(nx + 1);
+  Word* p = r.data();
+  const Word* a = wordsOf(x);
+  Word c = mpn_add_n(p, a, wordsOf(y), static_cast<mp_size_t>(ny));
+  if (nx > ny) c = mpn_add_1(p + ny, a + ny, static_cast<mp_size_t>(nx - ny), c);
+  p[nx] = c;
+  r.byteArray().shrink((nx + c) * 8);
+  return std::move(r).freeze();
+#endif
+}
+
+// r = x - y over n >= 1 words, x >= y: inline up to kInlineLimbs, else the
+// engine's kernel.
+inline void subOneLength(Word* r, const Word* x, const Word* y, std::size_t n) noexcept {
+  if (n <= kInlineLimbs) {
+    (void)subLimbs(r, x, n, y, n);
+    return;
+  }
+#if ARDECK_ENGINE_NATIVE
+  (void)kernel::sub_n(r, x, y, n);
+#else
+  (void)mpn_sub_n(r, x, y, static_cast<mp_size_t>(n));
+#endif
+}
+
 // x - y for normalised x >= y with size(y) >= 1, normalised.
 [[gnu::always_inline]] inline WordArray subMagnitudes(const WordArray& x, const WordArray& y) {
-  MutableWordArray r = newWordArray(x.size());
-  if (x.size() <= kInlineLimbs) (void)subLimbs(r.data(), x.data(), x.size(), y.data(), y.size());
-  else (void)backend::bignat_sub(r, x, y);
+  const std::size_t nx = x.size(), ny = y.size();
+  MutableWordArray r = newWordArray(nx);
+  if (nx <= kInlineLimbs) {
+    (void)subLimbs(r.data(), x.data(), nx, y.data(), ny);
+  } else {
+#if ARDECK_ENGINE_NATIVE
+    (void)backend::bignat_sub(r, x, y);
+#else
+    // As in addMagnitudes: the kernels with the sizes read once.
+    Word* p = r.data();
+    const Word* a = x.data();
+    Word c = mpn_sub_n(p, a, y.data(), static_cast<mp_size_t>(ny));
+    if (nx > ny) (void)mpn_sub_1(p + ny, a + ny, static_cast<mp_size_t>(nx - ny), c);
+#endif
+  }
   return freezeTrimmed(std::move(r));
 }
 

@@ -173,29 +173,24 @@ inline Integer large(bool positive, WordArray m) noexcept {
   return positive ? Integer::IP(std::move(m)) : Integer::IN(std::move(m));
 }
 
-// (a - b) for positive, (b - a) otherwise, for magnitudes of one size
-// n <= kInlineLimbs.  They are subtracted at once, the borrow telling which
-// was larger, instead of being compared first and subtracted after.
-Integer differenceSmall(const Word* a, const Word* b, std::size_t n, bool positive) {
-  // The top words tell the larger one unless they are equal; then the
-  // borrow does, and the difference is negated.
+// (a - b) for positive, (b - a) otherwise, for magnitudes of one size n.
+// The top words tell the larger one unless they are equal; equal words at
+// the top are left out of the subtraction, as they give zero words there.
+Integer differenceOneSize(const Word* a, const Word* b, std::size_t n, bool positive) {
+  while (a[n - 1] == b[n - 1]) {
+    if (--n == 0) return integerZero();
+  }
   if (a[n - 1] < b[n - 1]) {
     std::swap(a, b);
     positive = !positive;
   }
   MutableWordArray r = newWordArray(n);
   Word* p = r.data();
-  if (subLimbs(p, a, n, b, n) != 0) [[unlikely]] {
-    negateLimbs(p, n);
-    positive = !positive;
-  }
-  while (n > 0 && p[n - 1] == 0) --n;
-  if (n <= 1) {
-    // Zero, or one word that may be small: the array goes with r.
-    if (n == 0) return integerZero();
-    if (p[0] < kTwoPow63 || (!positive && p[0] == kTwoPow63))
-      return Integer::IS(positive ? static_cast<Int>(p[0]) : static_cast<Int>(Word{0} - p[0]));
-  }
+  detail::subOneLength(p, a, b, n);
+  while (p[n - 1] == 0) --n;  // a > b: some word is not zero
+  // One word that may be small: the array goes with r.
+  if (n == 1 && (p[0] < kTwoPow63 || (!positive && p[0] == kTwoPow63)))
+    return Integer::IS(positive ? static_cast<Int>(p[0]) : static_cast<Int>(Word{0} - p[0]));
   r.byteArray().shrink(n * 8);
   return large(positive, std::move(r).freeze());
 }
@@ -203,13 +198,9 @@ Integer differenceSmall(const Word* a, const Word* b, std::size_t n, bool positi
 // (mx - my) for positive, (my - mx) otherwise, normalised.
 Integer difference(const WordArray& mx, const WordArray& my, bool positive) {
   std::size_t n = mx.size();
-  if (n == my.size() && n <= kInlineLimbs) return differenceSmall(mx.data(), my.data(), n, positive);
-  // Of one size, the top words tell the larger one unless they are equal;
-  // only then are the magnitudes compared whole before the subtraction.
-  Int c = n != my.size() ? (n > my.size() ? 1 : -1) : mx[n - 1] != my[n - 1] ? (mx[n - 1] > my[n - 1] ? 1 : -1)
-                                                                            : static_cast<Int>(bigNatCompare(mx, my));
-  if (c == 0) return integerZero();
-  const bool swap = c < 0;
+  if (n == my.size()) return differenceOneSize(mx.data(), my.data(), n, positive);
+  // Of different sizes, more words is larger.
+  const bool swap = n < my.size();
   WordArray d = detail::subMagnitudes(swap ? my : mx, swap ? mx : my);
   return positive != swap ? pos(std::move(d)) : neg(std::move(d));
 }
@@ -224,8 +215,7 @@ Integer difference(const WordArray& mx, const WordArray& my, bool positive) {
     std::swap(a, b);
     std::swap(na, nb);
   }
-  if (na <= kInlineLimbs) return large(positive, detail::addSmallMagnitudes(wordsOf(*a), na, wordsOf(*b), nb));
-  return large(positive, detail::addMagnitudes(*a, *b));
+  return large(positive, detail::addMagnitudes(*a, na, *b, nb));
 }
 
 // Large x plus y.
@@ -303,8 +293,8 @@ Integer integerSubBig(const Integer& x, const Integer& y) {
     const bool positive = x.smallValue() == 0;
     if (x.smallValue() != y.smallValue()) return sumOfLarge(x, y, positive);
     std::size_t n = sizeOf(x.magnitude());
-    if (n == sizeOf(y.magnitude()) && n <= kInlineLimbs)
-      return differenceSmall(wordsOf(x.magnitude()), wordsOf(y.magnitude()), n, positive);
+    if (n == sizeOf(y.magnitude()))
+      return differenceOneSize(wordsOf(x.magnitude()), wordsOf(y.magnitude()), n, positive);
     return difference(x.magnitude(), y.magnitude(), positive);
   }
   return subMixed(x, y);

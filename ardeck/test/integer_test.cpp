@@ -42,6 +42,12 @@ TEST(Integer, OverflowWidensToTheRightForm) {
       {integerSub(ip({0, 1}), ip({kTop + 1, 1})), in({kTop + 1})},
       {integerSub(in({0, 1}), in({kTop + 1, 1})), ip({kTop + 1})},
       {integerSub(ip({0, 2}), ip({kOnes, 1})), is(1)},
+      // Equal top words drop out before a subtraction above the inline size.
+      {integerSub(ip({0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 9}), ip({1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 9})),
+       ip({kOnes, kOnes, kOnes, kOnes, kOnes, kOnes, kOnes, kOnes, kOnes})},
+      {integerSub(in({0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 9}), in({1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 9})),
+       in({kOnes, kOnes, kOnes, kOnes, kOnes, kOnes, kOnes, kOnes, kOnes})},
+      {integerSub(ip({1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 9}), ip({0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 9})), is(1)},
       // Sums whose carry runs past the shorter operand and out of the top.
       {integerAdd(ip({kOnes, kOnes}), ip({kTop})), ip({kTop - 1, 0, 1})},
       {integerAdd(in({kTop}), in({kOnes, kOnes})), in({kTop - 1, 0, 1})},
