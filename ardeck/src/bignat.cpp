@@ -94,7 +94,7 @@ WordArray bigNatAdd(const WordArray& a, const WordArray& b) {
 WordArray bigNatAddWord(const WordArray& a, Word w) {
   if (w == 0) return a;
   if (a.size() == 0) return wordArrayFromWord(w);
-  return withNewWordArrayTrimmed(a.size() + 1, [&](MutableWordArray& r) { be::bignat_add_word(r, a, w); });
+  return detail::addWordMagnitude(a.data(), a.size(), w);
 }
 
 std::optional<WordArray> bigNatSub(const WordArray& a, const WordArray& b) {
@@ -156,7 +156,7 @@ WordArray bigNatMulWord(const WordArray& a, Word w) {
     unsigned __int128 p = static_cast<unsigned __int128>(a[0]) * w;
     return bigNatFromWord2(static_cast<Word>(p >> 64), static_cast<Word>(p));
   }
-  return withNewWordArrayTrimmed(a.size() + 1, [&](MutableWordArray& r) { be::bignat_mul_word(r, a, w); });
+  return detail::mulWordMagnitude(a.data(), a.size(), w);
 }
 
 // ---- Division ----

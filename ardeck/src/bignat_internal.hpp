@@ -1,5 +1,7 @@
 #pragma once
 // Helpers shared by the number types' sources.
+#include <cstring>
+
 #include "ardeck/word_array.hpp"
 #include "backend/engine.hpp"
 #include "small_limbs.hpp"
@@ -24,22 +26,17 @@ inline Int compareMagnitudes(const WordArray& a, const WordArray& b) noexcept {
 // is normalised already (without a carry its top word is at least x's), so
 // it is frozen as it comes, and the number types reach the engine in one
 // call instead of through bigNatAdd's tests of what they know.
-[[gnu::always_inline]] inline WordArray addMagnitudes(const WordArray& x, const WordArray& y) {
-  if (x.size() <= kInlineLimbs) return addSmallMagnitudes(x, y);
-  MutableWordArray r = newWordArray(x.size() + 1);
-  backend::bignat_add(r, x, y);
-  return std::move(r).freeze();
-}
-
-// x + y for normalised x, y of nx >= ny >= 1 words, in its final size.  Above
-// kInlineLimbs the GMP engine's kernels are called from here, with the sizes
-// already read: the engine's own entry would read them again and test what
-// the caller knows.
+//
+// The sizes come in read (nx, ny).  Above kInlineLimbs the GMP engine's
+// kernels are called from here: the engine's own entry would read the sizes
+// again and test what the caller knows.
 [[gnu::always_inline]] inline WordArray addMagnitudes(const WordArray& x, std::size_t nx, const WordArray& y,
                                                       std::size_t ny) {
   if (nx <= kInlineLimbs) return addSmallMagnitudes(wordsOf(x), nx, wordsOf(y), ny);
 #if ARDECK_ENGINE_NATIVE
-  return addMagnitudes(x, y);
+  MutableWordArray r = newWordArray(nx + 1);
+  backend::bignat_add(r, x, y);
+  return std::move(r).freeze();
 #else
   MutableWordArray r = newWordArray(nx + 1);
   Word* p = r.data();
@@ -50,6 +47,42 @@ inline Int compareMagnitudes(const WordArray& a, const WordArray& b) noexcept {
   r.byteArray().shrink((nx + c) * 8);
   return std::move(r).freeze();
 #endif
+}
+
+[[gnu::always_inline]] inline WordArray addMagnitudes(const WordArray& x, const WordArray& y) {
+  return addMagnitudes(x, x.size(), y, y.size());
+}
+
+// x + w for normalised x of n >= 1 words and w != 0, in its final size: the
+// carry stops in the low words nearly always, and the rest is copied.
+[[gnu::always_inline]] inline WordArray addWordMagnitude(const Word* x, std::size_t n, Word w) {
+  MutableWordArray r = newWordArray(n + 1);
+  Word* p = r.data();
+  std::size_t i = 0;
+  Word c = w;
+  for (; i < n && c != 0; ++i) {
+    Word s = x[i] + c;
+    c = s < c;
+    p[i] = s;
+  }
+  if (i < n) std::memcpy(p + i, x + i, (n - i) * 8);
+  p[n] = c;
+  r.byteArray().shrink((n + c) * 8);
+  return std::move(r).freeze();
+}
+
+// x * w for normalised x of n >= 1 words and w >= 2: n + 1 words, or n.
+[[gnu::always_inline]] inline WordArray mulWordMagnitude(const Word* x, std::size_t n, Word w) {
+  MutableWordArray r = newWordArray(n + 1);
+  Word* p = r.data();
+#if ARDECK_ENGINE_NATIVE
+  Word top = kernel::mul_1(p, x, n, w);
+#else
+  Word top = mpn_mul_1(p, x, static_cast<mp_size_t>(n), w);
+#endif
+  p[n] = top;
+  r.byteArray().shrink((n + (top != 0)) * 8);
+  return std::move(r).freeze();
 }
 
 // r = x - y over n >= 1 words, x >= y: inline up to kInlineLimbs, else the

@@ -176,7 +176,7 @@ inline Integer large(bool positive, WordArray m) noexcept {
 // (a - b) for positive, (b - a) otherwise, for magnitudes of one size n.
 // The top words tell the larger one unless they are equal; equal words at
 // the top are left out of the subtraction, as they give zero words there.
-Integer differenceOneSize(const Word* a, const Word* b, std::size_t n, bool positive) {
+[[gnu::always_inline]] inline Integer differenceOneSize(const Word* a, const Word* b, std::size_t n, bool positive) {
   while (a[n - 1] == b[n - 1]) {
     if (--n == 0) return integerZero();
   }
@@ -207,7 +207,7 @@ Integer difference(const WordArray& mx, const WordArray& my, bool positive) {
 
 // The magnitudes of two large values added, the result with the sign of
 // `positive`.  Sizes and words are read once, before the allocation.
-[[gnu::always_inline]] inline Integer sumOfLarge(const Integer& x, const Integer& y, bool positive) {
+[[gnu::noinline]] Integer sumOfLarge(const Integer& x, const Integer& y, bool positive) {
   const WordArray* a = &x.magnitude();
   const WordArray* b = &y.magnitude();
   std::size_t na = sizeOf(*a), nb = sizeOf(*b);
@@ -282,8 +282,27 @@ Integer integerAddBig(const Integer& x, const Integer& y) {
   // Two large values of one sign, the common case, before the form tests and
   // the shortcuts, which live out of line so that this path saves no more
   // registers than it uses.
-  if (!x.isSmall() && !y.isSmall() && x.smallValue() == y.smallValue()) [[likely]]
+  if (!x.isSmall() && !y.isSmall() && x.smallValue() == y.smallValue()) [[likely]] {
+    // Small magnitudes into the spare block: a path that calls nothing, so
+    // that it saves no registers; any other case goes to sumOfLarge.
+    const WordArray* a = &x.magnitude();
+    const WordArray* b = &y.magnitude();
+    std::size_t na = sizeOf(*a), nb = sizeOf(*b);
+    if (na < nb) {
+      std::swap(a, b);
+      std::swap(na, nb);
+    }
+    if (na <= kInlineLimbs) {
+      if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na + 1) * 8, 0)) [[likely]] {
+        Word* p = reinterpret_cast<Word*>(h->data());
+        Word c = detail::addLimbs(p, wordsOf(*a), na, wordsOf(*b), nb);
+        p[na] = c;
+        h->size = (na + c) * 8;
+        return large(x.smallValue() == 0, WordArray::adopt(h));
+      }
+    }
     return sumOfLarge(x, y, x.smallValue() == 0);
+  }
   return addMixed(x, y);
 }
 

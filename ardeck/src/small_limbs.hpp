@@ -34,33 +34,34 @@ inline Word carryChain(Word* r, const Word* x, std::size_t nx, const Word* y, st
 // The same chain with the flag kept in the carry register from word to word:
 // through the intrinsics the compiler parks each word in a stack slot and
 // moves the flag in and out of a register, twice the instructions per word.
-// lea and dec leave the carry flag alone.  Gives the carry out of the ny
-// words of the common length; the tail is the caller's.  Volatile: the words
-// written are the result even where the carry is not used.
+// The index runs from -n up to 0 past the ends of the arrays, and inc leaves
+// the carry flag alone.  Gives the carry out of the n >= 1 words; volatile,
+// as the words written are the result even where the carry is not used.
 #define ARDECK_CARRY_CHAIN_ASM(op)                                                          \
+  "xor %k[c], %k[c]\n\t" /* c = 0, and the carry flag clear */                             \
   "1:\n\t"                                                                                  \
   "mov (%[x],%[i],8), %[t]\n\t"                                                             \
   op " (%[y],%[i],8), %[t]\n\t"                                                             \
   "mov %[t], (%[r],%[i],8)\n\t"                                                             \
-  "lea 1(%[i]), %[i]\n\t"                                                                   \
-  "dec %[n]\n\t"                                                                            \
+  "inc %[i]\n\t"                                                                            \
   "jnz 1b\n\t"                                                                              \
   "setc %b[c]\n\t"
 inline Word addChainAsm(Word* r, const Word* x, const Word* y, std::size_t n) noexcept {
-  Word c = 0, t, i = 0;
-  // c = 0 through xor also clears the carry flag for the first adc.
-  asm volatile("xor %k[c], %k[c]\n\t" ARDECK_CARRY_CHAIN_ASM("adc")
-      : [c] "=&r"(c), [t] "=&r"(t), [i] "+r"(i), [n] "+r"(n)
-      : [r] "r"(r), [x] "r"(x), [y] "r"(y)
-      : "cc", "memory");
+  Word c, t;
+  std::ptrdiff_t i = -static_cast<std::ptrdiff_t>(n);
+  asm volatile(ARDECK_CARRY_CHAIN_ASM("adc")
+               : [c] "=&r"(c), [t] "=&r"(t), [i] "+r"(i)
+               : [r] "r"(r + n), [x] "r"(x + n), [y] "r"(y + n)
+               : "cc", "memory");
   return c;
 }
 inline Word subChainAsm(Word* r, const Word* x, const Word* y, std::size_t n) noexcept {
-  Word c = 0, t, i = 0;
-  asm volatile("xor %k[c], %k[c]\n\t" ARDECK_CARRY_CHAIN_ASM("sbb")
-      : [c] "=&r"(c), [t] "=&r"(t), [i] "+r"(i), [n] "+r"(n)
-      : [r] "r"(r), [x] "r"(x), [y] "r"(y)
-      : "cc", "memory");
+  Word c, t;
+  std::ptrdiff_t i = -static_cast<std::ptrdiff_t>(n);
+  asm volatile(ARDECK_CARRY_CHAIN_ASM("sbb")
+               : [c] "=&r"(c), [t] "=&r"(t), [i] "+r"(i)
+               : [r] "r"(r + n), [x] "r"(x + n), [y] "r"(y + n)
+               : "cc", "memory");
   return c;
 }
 #undef ARDECK_CARRY_CHAIN_ASM

@@ -284,20 +284,36 @@ inline ByteArrayHeader* reuse(ByteArrayHeader* h, std::size_t bytes, std::uint32
 }
 // An array from the C library (registering the thread's drain on first use).
 RT_API MutableByteArray allocateFresh(std::size_t bytes, std::uint32_t flags);
-// Forced inline: left to itself the compiler keeps it out of line in larger
-// callers, and the call then costs about what taking the spare does.
-[[gnu::always_inline]] inline MutableByteArray allocate(std::size_t bytes, std::uint32_t flags) {
+// The spare block as a fresh array of `bytes` bytes when its class serves
+// them, else null.  It calls nothing, so that a caller whose other paths
+// call out may keep this one free of saved registers and a stack frame,
+// handing every miss to the general path.
+[[gnu::always_inline]] inline ByteArrayHeader* takeSpare(std::size_t bytes, std::uint32_t flags) noexcept {
 #if RT_BYTE_ARRAY_CACHE
   FreeLists& l = freeLists;
-  const std::uint32_t sc = l.spareClass;
-  const ClassRange range = kClassRanges.of[sc];
-  if (bytes - range.floor - 1 < range.span) {
+  const ClassRange range = kClassRanges.of[l.spareClass];
+  if (bytes - range.floor - 1 < range.span) [[likely]] {
     ByteArrayHeader* h = l.spare;
+    // A slot of a class other than kNoClass holds a block.
+    if (h == nullptr) __builtin_unreachable();
     l.spare = nullptr;
     l.spareClass = kNoClass;
     ++l.handedOut;
-    return MutableByteArray(reuse(h, bytes, flags));
+    return reuse(h, bytes, flags);
   }
+#else
+  (void)bytes;
+  (void)flags;
+#endif
+  return nullptr;
+}
+// Forced inline: left to itself the compiler keeps it out of line in larger
+// callers, and the call then costs about what taking the spare does.
+[[gnu::always_inline]] inline MutableByteArray allocate(std::size_t bytes, std::uint32_t flags) {
+  if (ByteArrayHeader* h = takeSpare(bytes, flags)) [[likely]]
+    return MutableByteArray(h);
+#if RT_BYTE_ARRAY_CACHE
+  FreeLists& l = freeLists;
   if (bytes <= kLargestCached) {
     std::size_t c = sizeClass(bytes);
     ByteArrayHeader* h;
