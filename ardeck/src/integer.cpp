@@ -156,7 +156,9 @@ Integer integerSubOverflow(Int r) {
   return Integer::IN(wordArrayFromWord(Word{0} - static_cast<Word>(r)));
 }
 
-Integer integerMulWide(Word h, Word l) {
+Integer integerMulOverflow(const Integer& x, const Integer& y) {
+  __int128 p = static_cast<__int128>(x.smallValue()) * y.smallValue();
+  const Word h = static_cast<Word>(static_cast<unsigned __int128>(p) >> 64), l = static_cast<Word>(p);
   if (static_cast<Int>(h) >= 0) return Integer::IP(h != 0 ? wordArrayFromWord2(h, l) : wordArrayFromWord(l));
   Word nl = Word{0} - l;
   Word nh = ~h + (l == 0);

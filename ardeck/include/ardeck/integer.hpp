@@ -79,7 +79,9 @@ ARDECK_API Int integerCompareBig(const Integer& x, const Integer& y) noexcept;
 ARDECK_API void showsPrecBig(std::string& out, int prec, const Integer& x);
 ARDECK_API Integer integerAddOverflow(Int wrapped);
 ARDECK_API Integer integerSubOverflow(Int wrapped);
-ARDECK_API Integer integerMulWide(Word high, Word low);
+// The product of two IS values that overflows: passed the operands, not
+// their product, so that the inline test keeps no copy of them for it.
+ARDECK_API Integer integerMulOverflow(const Integer& x, const Integer& y);
 ARDECK_API Integer integerAddBig(const Integer& x, const Integer& y);
 ARDECK_API Integer integerSubBig(const Integer& x, const Integer& y);
 ARDECK_API Integer integerMulBig(const Integer& x, const Integer& y);
@@ -190,8 +192,7 @@ inline Integer integerMul(const Integer& x, const Integer& y) {
   if (Integer::bothSmall(x, y)) [[likely]] {
     Int r;
     if (!__builtin_mul_overflow(x.smallValue(), y.smallValue(), &r)) return Integer::IS(r);
-    __int128 p = static_cast<__int128>(x.smallValue()) * y.smallValue();
-    return detail::integerMulWide(static_cast<Word>(static_cast<unsigned __int128>(p) >> 64), static_cast<Word>(p));
+    return detail::integerMulOverflow(x, y);
   }
   return detail::integerMulBig(x, y);
 }
