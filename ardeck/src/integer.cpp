@@ -294,14 +294,13 @@ Integer integerAddBig(const Integer& x, const Integer& y) {
       std::swap(a, b);
       std::swap(na, nb);
     }
-    if (na <= kInlineLimbs) {
-      if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na + 1) * 8, 0)) [[likely]] {
-        Word* p = reinterpret_cast<Word*>(h->data());
-        Word c = detail::addLimbs(p, wordsOf(*a), na, wordsOf(*b), nb);
-        p[na] = c;
-        h->size = (na + c) * 8;
-        return large(x.smallValue() == 0, WordArray::adopt(h));
-      }
+    if (na > kInlineLimbs) return large(x.smallValue() == 0, detail::addMagnitudes(*a, na, *b, nb));
+    if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na + 1) * 8, 0)) [[likely]] {
+      Word* p = reinterpret_cast<Word*>(h->data());
+      Word c = detail::addLimbs(p, wordsOf(*a), na, wordsOf(*b), nb);
+      p[na] = c;
+      h->size = (na + c) * 8;
+      return large(x.smallValue() == 0, WordArray::adopt(h));
     }
     return sumOfLarge(x, y, x.smallValue() == 0);
   }
