@@ -99,6 +99,12 @@ TEST(ByteArray, ReusedBlocksStartAfresh) {
       EXPECT_EQ(m.pinned(), i % 2 == 1);
       EXPECT_EQ(m.size(), i % 2 ? 24u : 20u);
       EXPECT_EQ(m.header()->refs.load(), 1u);
+#if RT_BYTE_ARRAY_CACHE
+      // A block taken again keeps the capacity and class it was made with.
+      const std::size_t c = rt::detail::sizeClass(m.size());
+      EXPECT_EQ(m.header()->capacity, rt::detail::classCapacity(c));
+      EXPECT_EQ(m.header()->reserved, c);
+#endif
       EXPECT_EQ(reinterpret_cast<std::uintptr_t>(m.data()) % 16, 0u);
       std::memset(m.data(), i, m.size());
       if (i % 3 == 0) m.shrink(1);
