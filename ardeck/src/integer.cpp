@@ -337,16 +337,18 @@ Integer integerMulBig(const Integer& x0, const Integer& y0) {
     backend::bignat_mul(r, *a, *b);
     return large(positive, detail::freezeTrimmed(std::move(r)));
   }
-  if (integerIsZero(y0) || integerIsZero(x0)) return integerZero();
-  if (isSmallValue(y0, 1)) return x0;
-  if (isSmallValue(x0, 1)) return y0;
-  if (isSmallValue(y0, -1)) return integerNegate(x0);
-  if (isSmallValue(x0, -1)) return integerNegate(y0);
+  // One large operand x and one small y: the shortcuts are y's values 0, 1
+  // and -1 (x is none of them), in whichever order they are tested.
   const Integer& x = x0.isSmall() ? y0 : x0;
-  const Integer& y = x0.isSmall() ? x0 : y0;
-  bool negative = (x.form() == Form::IN) != integerIsNegative(y);
-  WordArray p = y.isSmall() ? bigNatMulWord(x.magnitude(), absWord(y)) : bigNatMul(x.magnitude(), y.magnitude());
-  return negative ? Integer::IN(std::move(p)) : Integer::IP(std::move(p));
+  const Int v = x0.isSmall() ? x0.smallValue() : y0.smallValue();
+  if (static_cast<Word>(v) + 1 <= 2) [[unlikely]] {
+    if (v == 0) return integerZero();
+    return v == 1 ? x : integerNegate(x);
+  }
+  // |x| > 2^63 and |y| >= 2: the product is large.
+  const bool positive = (x.smallValue() == 0) == (v > 0);
+  return large(positive,
+               detail::mulWordMagnitude(wordsOf(x.magnitude()), sizeOf(x.magnitude()), wordFromAbsInt(v)));
 }
 
 Integer integerNegateBig(const Integer& x) {

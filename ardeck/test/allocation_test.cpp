@@ -77,6 +77,12 @@ TEST(Allocation, AWideResultIsOneAllocation) {
   EXPECT_EQ(countAllocations([&] { Natural r = naturalAdd(big, big); }), 1);
   EXPECT_EQ(countAllocations([&] { Natural r = naturalMul(big, naturalOne()); }), 0);
   EXPECT_EQ(countAllocations([&] { Natural r = big; }), 0);
+  // A large Integer times 1 or -1 is the operand, or its negation, on its own array.
+  Integer large = integerFromNatural(big);
+  for (const Integer& one : {integerOne(), integerFromInt64(-1)}) {
+    EXPECT_EQ(countAllocations([&] { Integer r = integerMul(large, one); }), 0);
+    EXPECT_EQ(countAllocations([&] { Integer r = integerMul(one, large); }), 0);
+  }
 }
 
 }  // namespace

@@ -65,6 +65,15 @@ TEST(Integer, OverflowWidensToTheRightForm) {
       {integerAbs(is(kMin)), ip({kTop})},
       {integerAbs(in({0, 1})), ip({0, 1})},
       {integerMul(in({0, 1}), is(-1)), ip({0, 1})},
+      // A large value times a small one: the small one's shortcuts first.
+      {integerMul(ip({5, 1}), is(0)), is(0)},
+      {integerMul(is(0), in({5, 1})), is(0)},
+      {integerMul(is(1), in({5, 1})), in({5, 1})},
+      {integerMul(ip({kTop}), is(-1)), is(kMin)},
+      {integerMul(in({0, 1}), is(-3)), ip({0, 3})},
+      {integerMul(is(3), in({kOnes, 1})), in({kOnes - 2, 5})},
+      {integerMul(ip({kTop}), is(Int{1} << 62)), ip({0, Word{1} << 61})},
+      {integerMul(is(kMin), ip({kTop})), in({0, Word{1} << 62})},
       {integerMul(in({0, 1}), in({0, 1})), ip({0, 0, 1})},
       {integerSqr(is(kMin)), ip({0, Word{1} << 62})},
   };
