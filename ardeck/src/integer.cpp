@@ -170,6 +170,18 @@ namespace {
 using detail::sizeOf;
 using detail::wordsOf;
 
+// The magnitudes of x and y as a and b, the longer first, with their sizes
+// read once: before an allocation, whose stores might (for all the compiler
+// knows) change them.
+#define ARDECK_LONGER_FIRST(x, y)                \
+  const WordArray* a = &(x).magnitude();        \
+  const WordArray* b = &(y).magnitude();        \
+  std::size_t na = sizeOf(*a), nb = sizeOf(*b); \
+  if (na < nb) {                                \
+    std::swap(a, b);                            \
+    std::swap(na, nb);                          \
+  }
+
 // The sign of a large result wrapped directly: its magnitude needs no test.
 inline Integer large(bool positive, WordArray m) noexcept {
   return positive ? Integer::IP(std::move(m)) : Integer::IN(std::move(m));
@@ -208,15 +220,9 @@ Integer difference(const WordArray& mx, const WordArray& my, bool positive) {
 }
 
 // The magnitudes of two large values added, the result with the sign of
-// `positive`.  Sizes and words are read once, before the allocation.
+// `positive`.
 [[gnu::noinline]] Integer sumOfLarge(const Integer& x, const Integer& y, bool positive) {
-  const WordArray* a = &x.magnitude();
-  const WordArray* b = &y.magnitude();
-  std::size_t na = sizeOf(*a), nb = sizeOf(*b);
-  if (na < nb) {
-    std::swap(a, b);
-    std::swap(na, nb);
-  }
+  ARDECK_LONGER_FIRST(x, y)
   return large(positive, detail::addMagnitudes(*a, na, *b, nb));
 }
 
@@ -287,13 +293,7 @@ Integer integerAddBig(const Integer& x, const Integer& y) {
   if (!x.isSmall() && !y.isSmall() && x.smallValue() == y.smallValue()) [[likely]] {
     // Small magnitudes into the spare block: a path that calls nothing, so
     // that it saves no registers; any other case goes to sumOfLarge.
-    const WordArray* a = &x.magnitude();
-    const WordArray* b = &y.magnitude();
-    std::size_t na = sizeOf(*a), nb = sizeOf(*b);
-    if (na < nb) {
-      std::swap(a, b);
-      std::swap(na, nb);
-    }
+    ARDECK_LONGER_FIRST(x, y)
     if (na > kInlineLimbs) return large(x.smallValue() == 0, detail::addMagnitudes(*a, na, *b, nb));
     if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na + 1) * 8, 0)) [[likely]] {
       Word* p = reinterpret_cast<Word*>(h->data());
@@ -325,14 +325,9 @@ Integer integerMulBig(const Integer& x0, const Integer& y0) {
     // Both large: no shortcut applies (neither magnitude is 0 or 1), and the
     // sizes are read once, the longer operand first as the engine wants it.
     const bool positive = x0.smallValue() == y0.smallValue();
-    const WordArray* a = &x0.magnitude();
-    const WordArray* b = &y0.magnitude();
-    std::size_t na = sizeOf(*a), nb = sizeOf(*b);
-    if (na < nb) {
-      std::swap(a, b);
-      std::swap(na, nb);
-    }
-    if (na <= detail::kInlineMulLimbs) return large(positive, detail::mulSmallMagnitudes(wordsOf(*a), na, wordsOf(*b), nb));
+    ARDECK_LONGER_FIRST(x0, y0)
+    if (na <= detail::kInlineMulLimbs)
+      return large(positive, detail::mulSmallMagnitudes(wordsOf(*a), na, wordsOf(*b), nb));
     MutableWordArray r = newWordArray(na + nb);
     backend::bignat_mul(r, *a, *b);
     return large(positive, detail::freezeTrimmed(std::move(r)));
@@ -350,6 +345,7 @@ Integer integerMulBig(const Integer& x0, const Integer& y0) {
   return large(positive,
                detail::mulWordMagnitude(wordsOf(x.magnitude()), sizeOf(x.magnitude()), wordFromAbsInt(v)));
 }
+#undef ARDECK_LONGER_FIRST
 
 Integer integerNegateBig(const Integer& x) {
   switch (x.form()) {

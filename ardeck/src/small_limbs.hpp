@@ -37,34 +37,25 @@ inline Word carryChain(Word* r, const Word* x, std::size_t nx, const Word* y, st
 // The index runs from -n up to 0 past the ends of the arrays, and inc leaves
 // the carry flag alone.  Gives the carry out of the n >= 1 words; volatile,
 // as the words written are the result even where the carry is not used.
-#define ARDECK_CARRY_CHAIN_ASM(op)                                                          \
-  "xor %k[c], %k[c]\n\t" /* c = 0, and the carry flag clear */                             \
-  "1:\n\t"                                                                                  \
-  "mov (%[x],%[i],8), %[t]\n\t"                                                             \
-  op " (%[y],%[i],8), %[t]\n\t"                                                             \
-  "mov %[t], (%[r],%[i],8)\n\t"                                                             \
-  "inc %[i]\n\t"                                                                            \
-  "jnz 1b\n\t"                                                                              \
-  "setc %b[c]\n\t"
-inline Word addChainAsm(Word* r, const Word* x, const Word* y, std::size_t n) noexcept {
-  Word c, t;
-  std::ptrdiff_t i = -static_cast<std::ptrdiff_t>(n);
-  asm volatile(ARDECK_CARRY_CHAIN_ASM("adc")
-               : [c] "=&r"(c), [t] "=&r"(t), [i] "+r"(i)
-               : [r] "r"(r + n), [x] "r"(x + n), [y] "r"(y + n)
-               : "cc", "memory");
-  return c;
-}
-inline Word subChainAsm(Word* r, const Word* x, const Word* y, std::size_t n) noexcept {
-  Word c, t;
-  std::ptrdiff_t i = -static_cast<std::ptrdiff_t>(n);
-  asm volatile(ARDECK_CARRY_CHAIN_ASM("sbb")
-               : [c] "=&r"(c), [t] "=&r"(t), [i] "+r"(i)
-               : [r] "r"(r + n), [x] "r"(x + n), [y] "r"(y + n)
-               : "cc", "memory");
-  return c;
-}
-#undef ARDECK_CARRY_CHAIN_ASM
+#define ARDECK_CARRY_CHAIN(name, op)                                                         \
+  inline Word name(Word* r, const Word* x, const Word* y, std::size_t n) noexcept {          \
+    Word c, t;                                                                                \
+    std::ptrdiff_t i = -static_cast<std::ptrdiff_t>(n);                                       \
+    asm volatile("xor %k[c], %k[c]\n\t" /* c = 0, and the carry flag clear */                \
+                 "1:\n\t"                                                                     \
+                 "mov (%[x],%[i],8), %[t]\n\t" op " (%[y],%[i],8), %[t]\n\t"                  \
+                 "mov %[t], (%[r],%[i],8)\n\t"                                                \
+                 "inc %[i]\n\t"                                                               \
+                 "jnz 1b\n\t"                                                                 \
+                 "setc %b[c]\n\t"                                                             \
+                 : [c] "=&r"(c), [t] "=&r"(t), [i] "+r"(i)                                    \
+                 : [r] "r"(r + n), [x] "r"(x + n), [y] "r"(y + n)                             \
+                 : "cc", "memory");                                                           \
+    return c;                                                                                 \
+  }
+ARDECK_CARRY_CHAIN(addChainAsm, "adc")
+ARDECK_CARRY_CHAIN(subChainAsm, "sbb")
+#undef ARDECK_CARRY_CHAIN
 #endif
 
 // r = x + y over nx words (nx >= ny); gives the carry out.
