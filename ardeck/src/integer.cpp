@@ -226,39 +226,22 @@ Integer difference(const WordArray& mx, const WordArray& my, bool positive) {
   return large(positive, detail::addMagnitudes(*a, na, *b, nb));
 }
 
-// Large x plus y.
-Integer addToBig(const Integer& x, const Integer& y) {
-  const WordArray& mx = x.magnitude();
-  if (x.form() == Form::IP) {
-    switch (y.form()) {
-      case Form::IS: {
-        Int v = y.smallValue();
-        if (v >= 0) return Integer::IP(bigNatAddWord(mx, static_cast<Word>(v)));
-        return pos(bigNatSubWordUnsafe(mx, absWord(y)));
-      }
-      case Form::IP: return Integer::IP(bigNatAdd(mx, y.magnitude()));
-      case Form::IN: break;
-    }
-    return difference(mx, y.magnitude(), true);
-  }
-  switch (y.form()) {
-    case Form::IS: {
-      Int v = y.smallValue();
-      if (v < 0) return Integer::IN(bigNatAddWord(mx, absWord(y)));
-      return neg(bigNatSubWordUnsafe(mx, static_cast<Word>(v)));
-    }
-    case Form::IP: return addToBig(y, x);
-    case Form::IN: break;
-  }
-  return Integer::IN(bigNatAdd(mx, y.magnitude()));
-}
-
 // Every sum but that of two large values of one sign.
 [[gnu::noinline]] Integer addMixed(const Integer& x, const Integer& y) {
-  if (integerIsZero(y)) return x;
-  if (integerIsZero(x)) return y;
-  if (x.isSmall()) return addToBig(y, x);
-  return addToBig(x, y);
+  if (x.isSmall() != y.isSmall()) {
+    // A large value and a word: the word added to its magnitude or taken
+    // from it.  A word of 0 gives the large operand (y = 0, then x = 0).
+    const Integer& big = x.isSmall() ? y : x;
+    const Int v = (x.isSmall() ? x : y).smallValue();
+    if (v == 0) return big;
+    const WordArray& m = big.magnitude();
+    const bool positive = big.smallValue() == 0;
+    if ((v > 0) == positive) return large(positive, detail::addWordMagnitude(wordsOf(m), sizeOf(m), wordFromAbsInt(v)));
+    WordArray d = bigNatSubWordUnsafe(m, wordFromAbsInt(v));
+    return positive ? pos(std::move(d)) : neg(std::move(d));
+  }
+  // Two large values of opposite signs (neither is 0).
+  return difference(x.magnitude(), y.magnitude(), x.smallValue() == 0);
 }
 
 // Every difference but that of two large values.

@@ -48,6 +48,17 @@ TEST(Integer, OverflowWidensToTheRightForm) {
       {integerSub(in({0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 9}), in({1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 9})),
        in({kOnes, kOnes, kOnes, kOnes, kOnes, kOnes, kOnes, kOnes, kOnes})},
       {integerSub(ip({1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 9}), ip({0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 9})), is(1)},
+      // A large value and a word, of either sign and in either order.
+      {integerAdd(in({kTop + 1}), is(1)), is(kMin)},
+      {integerAdd(is(5), in({0, 1})), in({kOnes - 4})},
+      {integerAdd(is(-1), in({kOnes, 1})), in({0, 2})},
+      {integerAdd(ip({kOnes, 1}), is(1)), ip({0, 2})},
+      {integerAdd(ip({5, 1}), is(0)), ip({5, 1})},
+      {integerAdd(is(0), in({5, 1})), in({5, 1})},
+      // Large values of opposite signs.
+      {integerAdd(ip({5, 1}), in({5, 1})), is(0)},
+      {integerAdd(in({5, 2}), ip({5, 1})), in({0, 1})},
+      {integerAdd(in({5, 1}), ip({6, 1})), is(1)},
       // Sums whose carry runs past the shorter operand and out of the top.
       {integerAdd(ip({kOnes, kOnes}), ip({kTop})), ip({kTop - 1, 0, 1})},
       {integerAdd(in({kTop}), in({kOnes, kOnes})), in({kTop - 1, 0, 1})},
