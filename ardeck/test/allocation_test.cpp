@@ -79,9 +79,11 @@ TEST(Allocation, AWideResultIsOneAllocation) {
   EXPECT_EQ(countAllocations([&] { Natural r = big; }), 0);
   // A large Integer times 1 or -1 is the operand, or its negation, on its own array.
   Integer large = integerFromNatural(big);
-  // Plus 0 it is the operand itself.
-  EXPECT_EQ(countAllocations([&] { Integer r = integerAdd(large, integerZero()); }), 0);
-  EXPECT_EQ(countAllocations([&] { Integer r = integerAdd(integerZero(), large); }), 0);
+  // Plus 0 it is the operand itself, of either sign.
+  for (const Integer& v : {large, integerNegate(large)}) {
+    EXPECT_EQ(countAllocations([&] { Integer r = integerAdd(v, integerZero()); }), 0);
+    EXPECT_EQ(countAllocations([&] { Integer r = integerAdd(integerZero(), v); }), 0);
+  }
   for (const Integer& one : {integerOne(), integerFromInt64(-1)}) {
     EXPECT_EQ(countAllocations([&] { Integer r = integerMul(large, one); }), 0);
     EXPECT_EQ(countAllocations([&] { Integer r = integerMul(one, large); }), 0);
