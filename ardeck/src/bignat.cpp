@@ -122,17 +122,7 @@ WordArray bigNatSubUnsafe(const WordArray& a, const WordArray& b) {
 
 WordArray bigNatSubWordUnsafe(const WordArray& a, Word w) {
   if (w == 0) return a;
-  std::size_t n = a.size();
-  return withNewWordArrayTrimmed(n, [&](MutableWordArray& r) {
-    std::size_t i = 0;
-    Word borrow = w;
-    for (; i < n && borrow != 0; ++i) {
-      Word x = a[i];
-      r[i] = x - borrow;
-      borrow = x < borrow;
-    }
-    if (i < n) std::memcpy(r.data() + i, a.data() + i, (n - i) * 8);
-  });
+  return detail::subWordMagnitude(a.data(), a.size(), w);
 }
 
 WordArray bigNatMul(const WordArray& a0, const WordArray& b0) {

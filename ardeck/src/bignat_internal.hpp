@@ -71,6 +71,21 @@ inline Int compareMagnitudes(const WordArray& a, const WordArray& b) noexcept {
   return std::move(r).freeze();
 }
 
+// x - w for normalised x of n words, x >= w, normalised: the borrow stops in
+// the low words nearly always, and the rest is copied.
+[[gnu::always_inline]] inline WordArray subWordMagnitude(const Word* x, std::size_t n, Word w) {
+  MutableWordArray r = newWordArray(n);
+  Word* p = r.data();
+  std::size_t i = 0;
+  for (Word b = w; i < n && b != 0; ++i) {
+    Word v = x[i];
+    p[i] = v - b;
+    b = v < b;
+  }
+  if (i < n) std::memcpy(p + i, x + i, (n - i) * 8);
+  return freezeTrimmed(std::move(r));
+}
+
 // x * w for normalised x of n >= 1 words and w >= 2: n + 1 words, or n.
 [[gnu::always_inline]] inline WordArray mulWordMagnitude(const Word* x, std::size_t n, Word w) {
   MutableWordArray r = newWordArray(n + 1);

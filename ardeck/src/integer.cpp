@@ -257,14 +257,14 @@ Integer difference(const WordArray& mx, const WordArray& my, bool positive) {
     if (u >= 0) return Integer::IP(bigNatAddWord(my, static_cast<Word>(u)));
     return pos(bigNatSubWordUnsafe(my, absWord(x)));
   }
+  // A word (not 0) taken from a large value: added to its magnitude when
+  // their signs differ.
   const WordArray& mx = x.magnitude();
-  Int v = y.smallValue();
-  if (x.form() == Form::IP) {
-    if (v < 0) return Integer::IP(bigNatAddWord(mx, absWord(y)));
-    return pos(bigNatSubWordUnsafe(mx, static_cast<Word>(v)));
-  }
-  if (v < 0) return neg(bigNatSubWordUnsafe(mx, absWord(y)));
-  return Integer::IN(bigNatAddWord(mx, static_cast<Word>(v)));
+  const Int v = y.smallValue();
+  const bool positive = x.smallValue() == 0;
+  if ((v < 0) == positive) return large(positive, detail::addWordMagnitude(wordsOf(mx), sizeOf(mx), absWord(y)));
+  WordArray d = detail::subWordMagnitude(wordsOf(mx), sizeOf(mx), absWord(y));
+  return positive ? pos(std::move(d)) : neg(std::move(d));
 }
 
 }  // namespace

@@ -55,6 +55,11 @@ TEST(Integer, OverflowWidensToTheRightForm) {
       {integerAdd(ip({kOnes, 1}), is(1)), ip({0, 2})},
       {integerAdd(ip({5, 1}), is(0)), ip({5, 1})},
       {integerAdd(is(0), in({5, 1})), in({5, 1})},
+      {integerSub(ip({kTop}), is(1)), is(kMax)},
+      {integerSub(in({kTop + 1}), is(-1)), is(kMin)},
+      {integerSub(ip({0, 1}), is(-1)), ip({1, 1})},
+      {integerSub(in({kOnes, 1}), is(1)), in({0, 2})},
+      {integerSub(ip({0, 1}), is(1)), ip({kOnes})},
       // Large values of opposite signs.
       {integerAdd(ip({5, 1}), in({5, 1})), is(0)},
       {integerAdd(in({5, 2}), ip({5, 1})), in({0, 1})},
