@@ -202,6 +202,32 @@ TEST(ByteArray, TheBlockFreedLastServesOnlyItsOwnSizeClass) {
 }
 
 #if RT_BYTE_ARRAY_CACHE
+TEST(ByteArray, TheSlotKeepsTheBlockFreedLastWhateverItHeldBefore) {
+  // A block of one class left in the slot, then a loop of another class:
+  // each block the loop frees takes the slot, so that the loop's next
+  // request is served from it, and the block that was there waits in its
+  // class's list for a request of its own.
+  std::vector<rt::MutableByteArray> keep;
+  if (rt::ByteArrayHeader* s = rt::detail::freeLists.spare) keep.push_back(rt::allocateByteArray(s->capacity));
+  ASSERT_EQ(rt::detail::freeLists.spare, nullptr);
+  rt::ByteArrayHeader* stale;
+  {
+    rt::MutableByteArray m = rt::allocateByteArray(200);
+    stale = m.header();
+  }
+  ASSERT_EQ(rt::detail::freeLists.spare, stale);
+  for (int i = 0; i < 3; ++i) {
+    rt::ByteArrayHeader* freed;
+    {
+      rt::MutableByteArray m = rt::allocateByteArray(24);
+      freed = m.header();
+    }
+    EXPECT_EQ(rt::detail::freeLists.spare, freed) << "round " << i;
+  }
+  rt::MutableByteArray back = rt::allocateByteArray(200);
+  EXPECT_EQ(back.header(), stale);
+}
+
 TEST(ByteArray, TheBlockFreedLastServesExactlyTheSizesOfItsClass) {
   // The spare block of each class against the sizes at the edges of the
   // class: the largest of the class below and the smallest of the class

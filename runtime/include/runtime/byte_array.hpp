@@ -99,14 +99,16 @@ constexpr std::uint32_t listLimit(std::size_t c) noexcept {
   return static_cast<std::uint32_t>(n > 64 ? 64 : n < 2 ? 2 : n);
 }
 // The limits as a table, so that a release reads one instead of dividing.
+// The entry past the last class is 0: the class of an empty or retired slot
+// (kNoClass below), whose list no block joins.
 struct ListLimits {
-  std::uint32_t of[kClasses];
+  std::uint32_t of[kClasses + 1];
   constexpr ListLimits() noexcept : of{} {
     for (std::size_t c = 0; c < kClasses; ++c) of[c] = listLimit(c);
   }
 };
 inline constexpr ListLimits kListLimits{};
-static_assert(kListLimits.of[0] == 64 && kListLimits.of[kClasses - 1] == 2);
+static_assert(kListLimits.of[0] == 64 && kListLimits.of[kClasses - 1] == 2 && kListLimits.of[kClasses] == 0);
 // The sizes that each class serves, as the bytes above the capacity of the
 // class below and their span: a block of class c serves exactly the requests
 // r with r - floor - 1 < span (r = 0 wraps to the top).  The entry past the
@@ -150,7 +152,7 @@ struct FreeLists {
   ByteArrayHeader* spare;
   std::uint32_t spareClass;  // kNoClass when the slot is empty
   ByteArrayHeader* head[kClasses];
-  std::uint32_t count[kClasses];
+  std::uint32_t count[kClasses + 1];  // the last, kNoClass's, stays 0
   std::uint64_t handedOut;  // arrays handed out by this thread
   bool retired;
 };
@@ -170,7 +172,21 @@ inline void recycle(ByteArrayHeader* h) noexcept {
     std::size_t c = h->reserved;
     // The header is left as it stands: its capacity and class are still the
     // block's when it is taken again, so that taking it writes only the rest.
-    if (l.spare == nullptr) {
+    ByteArrayHeader* old = l.spare;
+    if (old == nullptr) {
+      l.spareClass = static_cast<std::uint32_t>(c);
+      l.spare = h;
+      return;
+    }
+    // The slot keeps the block freed last, its previous block going to that
+    // block's list: a slot left holding a class that the loop running now
+    // never asks for would send every one of the loop's blocks through the
+    // lists.  A retired thread's slot, of kNoClass, whose limit is 0, is never
+    // given up.
+    if (const std::uint32_t oc = l.spareClass; l.count[oc] < kListLimits.of[oc]) {
+      nextFree(old) = l.head[oc];
+      l.head[oc] = old;
+      ++l.count[oc];
       l.spareClass = static_cast<std::uint32_t>(c);
       l.spare = h;
       return;
