@@ -14,7 +14,6 @@ namespace {
 
 using Form = Integer::Form;
 using detail::kInlineLimbs;
-using detail::negateLimbs;
 using detail::subLimbs;
 
 constexpr Word kTwoPow63 = Word{1} << 63;
