@@ -592,10 +592,61 @@ void combineViews(Word* out, std::size_t n, const TwosView& a, const TwosView& b
   for (; i < n; ++i) out[i] = op(a.sign, b.sign) ^ flip;
 }
 
+// Operands of a few words: a negative operand's words not(m - 1) are formed
+// as the pass goes, the borrow of m - 1 carried from word to word, and a
+// negative result's magnitude not(r) + 1 likewise, so that the three chains
+// run in the one loop, with no scan for the lowest non-zero word first.
+// Above its array an operand stands for its sign word: m - 1 borrows nothing
+// past m's top word.
+template <class Op>
+[[gnu::always_inline]] inline WordArray combineFew(const Word* pa, std::size_t la, Word sa, const Word* pb,
+                                                  std::size_t lb, Word sb, Word flip, Op op) {
+  if (la < lb) {
+    std::swap(pa, pb);
+    std::swap(la, lb);
+    std::swap(sa, sb);
+  }
+  // Above both arrays op(sa, sb) ^ flip is zero: a negative result's top word
+  // is the carry alone.
+  MutableWordArray r = newWordArray(la + (flip & 1));
+  Word* const out = r.data();
+  Word ba = sa & 1, bb = sb & 1, cr = flip & 1;
+  const auto step = [&](Word x, Word y) {
+    const Word t = (op(x, y) ^ flip) + cr;
+    cr = t < cr;
+    return t;
+  };
+  std::size_t i = 0;
+  for (; i < lb; ++i) {
+    const Word x = pa[i] - ba, y = pb[i] - bb;
+    ba = pa[i] < ba;
+    bb = pb[i] < bb;
+    out[i] = step(x ^ sa, y ^ sb);
+  }
+  for (; i < la; ++i) {
+    const Word x = pa[i] - ba;
+    ba = pa[i] < ba;
+    out[i] = step(x ^ sa, sb);
+  }
+  if (flip != 0) out[la] = cr;
+  return detail::freezeTrimmed(std::move(r));
+}
+
 // A negative result r is built as its magnitude -r = not(r) + 1: the pass
 // writes not(r), and the one is carried in from the lowest word.
 template <class Op>
 Integer bitwiseOnePass(const Integer& a, const Integer& b, Op op) {
+  // The magnitudes as words, an IS operand's as its one word.
+  const Word ownA = a.isSmall() ? absWord(a) : 0, ownB = b.isSmall() ? absWord(b) : 0;
+  const Word* const pa = a.isSmall() ? &ownA : a.magnitude().data();
+  const Word* const pb = b.isSmall() ? &ownB : b.magnitude().data();
+  const std::size_t la = a.isSmall() ? 1 : a.magnitude().size(), lb = b.isSmall() ? 1 : b.magnitude().size();
+  if (std::max(la, lb) <= kInlineLimbs) {
+    const Word sa = integerIsNegative(a) ? ~Word{0} : 0, sb = integerIsNegative(b) ? ~Word{0} : 0;
+    const Word flip = op(sa, sb);
+    WordArray r = combineFew(pa, la, sa, pb, lb, sb, flip, op);
+    return flip != 0 ? neg(std::move(r)) : pos(std::move(r));
+  }
   const TwosView ta(a), tb(b);
   const bool negativeResult = op(ta.sign, tb.sign) != 0;
   // Only a negative result can carry into a word above both operands.
@@ -609,6 +660,19 @@ Integer bitwiseOnePass(const Integer& a, const Integer& b, Op op) {
       }
   });
   return negativeResult ? neg(std::move(r)) : pos(std::move(r));
+}
+
+// Two large operands: those of a few words go straight to the one loop.
+template <class Op>
+[[gnu::always_inline]] inline Integer bitwiseLarge(const Integer& a, const Integer& b, Op op) {
+  const WordArray &ma = a.magnitude(), &mb = b.magnitude();
+  if (ma.size() <= kInlineLimbs && mb.size() <= kInlineLimbs) {
+    const Word sa = a.form() == Form::IN ? ~Word{0} : 0, sb = b.form() == Form::IN ? ~Word{0} : 0;
+    const Word flip = op(sa, sb);
+    WordArray r = combineFew(ma.data(), ma.size(), sa, mb.data(), mb.size(), sb, flip, op);
+    return flip != 0 ? neg(std::move(r)) : pos(std::move(r));
+  }
+  return bitwiseOnePass(a, b, op);
 }
 
 }  // namespace
@@ -651,7 +715,7 @@ Integer integerAnd(const Integer& a, const Integer& b) {
   }
   if (b.isSmall()) return integerAnd(b, a);
   if (a.form() == Form::IP && b.form() == Form::IP) return pos(bigNatAnd(a.magnitude(), b.magnitude()));
-  return bitwiseOnePass(a, b, [](auto x, auto y) { return x & y; });
+  return bitwiseLarge(a, b, [](auto x, auto y) { return x & y; });
 }
 
 Integer integerOr(const Integer& a, const Integer& b) {
@@ -665,7 +729,7 @@ Integer integerOr(const Integer& a, const Integer& b) {
   }
   if (b.isSmall()) return integerOr(b, a);
   if (a.form() == Form::IP && b.form() == Form::IP) return pos(bigNatOr(a.magnitude(), b.magnitude()));
-  return bitwiseOnePass(a, b, [](auto x, auto y) { return x | y; });
+  return bitwiseLarge(a, b, [](auto x, auto y) { return x | y; });
 }
 
 Integer integerXor(const Integer& a, const Integer& b) {
@@ -679,7 +743,7 @@ Integer integerXor(const Integer& a, const Integer& b) {
   }
   if (b.isSmall()) return integerXor(b, a);
   if (a.form() == Form::IP && b.form() == Form::IP) return pos(bigNatXor(a.magnitude(), b.magnitude()));
-  return bitwiseOnePass(a, b, [](auto x, auto y) { return x ^ y; });
+  return bitwiseLarge(a, b, [](auto x, auto y) { return x ^ y; });
 }
 
 Integer integerComplement(const Integer& x) {
