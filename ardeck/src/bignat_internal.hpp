@@ -35,12 +35,18 @@ inline Int compareMagnitudes(const WordArray& a, const WordArray& b) noexcept {
   return freezeTrimmed(std::move(r));
 }
 
-// a << n for normalised a of at least one word, n >= 1.
+// a << n for normalised a of at least one word, n >= 1.  A few words are
+// shifted into an array of the result's own size, known from a's top word.
 [[gnu::always_inline]] inline WordArray shiftLeftMagnitude(const WordArray& a, Word n) {
-  const std::size_t words = a.size() + n / 64 + (n % 64 != 0);
-  MutableWordArray r = newWordArray(words);
-  if (a.size() <= kInlineLimbs && n < 64 * kInlineLimbs) shiftLeftLimbs(r.data(), a.data(), a.size(), n);
-  else backend::bignat_shiftl(r, a, n);
+  const std::size_t na = a.size();
+  if (na <= kInlineLimbs && n < 64 * kInlineLimbs) {
+    const Word* const pa = a.data();
+    MutableWordArray r = newWordArray(na + n / 64 + (shiftLeftTop(pa, na, n) != 0));
+    shiftLeftLimbs(r.data(), pa, na, n);
+    return std::move(r).freeze();
+  }
+  MutableWordArray r = newWordArray(na + n / 64 + (n % 64 != 0));
+  backend::bignat_shiftl(r, a, n);
   return freezeTrimmed(std::move(r));
 }
 

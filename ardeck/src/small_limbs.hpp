@@ -58,16 +58,29 @@ inline void negateLimbs(Word* r, std::size_t n) noexcept {
 }
 
 // r = a << n: n / 64 zero words, then na words, then the bits shifted out of
-// the top when n % 64 != 0 (na + n / 64 + (n % 64 != 0) words in all).
+// the top when they are not zero (the caller sizes r by them: see
+// shiftLeftTop).
 inline void shiftLeftLimbs(Word* r, const Word* a, std::size_t na, Word n) noexcept {
   std::size_t k = n / 64;
   unsigned b = static_cast<unsigned>(n % 64);
-  for (std::size_t i = 0; i < k; ++i) r[i] = 0;
+  // The index is hidden from the optimiser so that the few stores stay
+  // stores: a call to memset costs more than they do.
+  for (std::size_t i = 0; i < k; ++i) {
+    asm("" : "+r"(i));
+    r[i] = 0;
+  }
   if (b == 0) {
     for (std::size_t i = 0; i < na; ++i) r[k + i] = a[i];
     return;
   }
-  r[k + na] = kernel::lshift(r + k, a, na, b);
+  const Word top = kernel::lshift(r + k, a, na, b);
+  if (top != 0) r[k + na] = top;
+}
+
+// The bits that a << n shifts out of a's top word (na >= 1).
+inline Word shiftLeftTop(const Word* a, std::size_t na, Word n) noexcept {
+  unsigned b = static_cast<unsigned>(n % 64);
+  return b == 0 ? 0 : a[na - 1] >> (64 - b);
 }
 
 // r = a >> n over na - n / 64 words (n / 64 < na); gives whether any bit
