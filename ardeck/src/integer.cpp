@@ -796,8 +796,18 @@ Integer integerShiftR(const Integer& x, Word n) {
   switch (x.form()) {
     case Form::IP: return pos(bigNatShiftR(x.magnitude(), n));
     case Form::IN: {
-      if (n / 64 >= x.magnitude().size()) return Integer::IS(-1);
-      return neg(detail::shiftRightNegMagnitude(x.magnitude(), n));
+      const WordArray& m = x.magnitude();
+      const std::size_t k = n / 64;
+      if (k >= m.size()) return Integer::IS(-1);
+      const unsigned b = static_cast<unsigned>(n % 64);
+      if (k + 1 == m.size() && b != 0) {
+        // One word of floor(m / 2^n), below 2^63: with the one that rounds
+        // it up it is still an IS, and no array is made for it.
+        Word lost = m[k] << (64 - b);
+        for (std::size_t i = 0; i < k; ++i) lost |= m[i];
+        return Integer::IS(static_cast<Int>(Word{0} - (m[k] >> b) - (lost != 0)));
+      }
+      return neg(detail::shiftRightNegMagnitude(m, n));
     }
     case Form::IS: break;
   }
