@@ -54,17 +54,8 @@ inline Int compareMagnitudes(const WordArray& a, const WordArray& b) noexcept {
 [[gnu::always_inline]] inline WordArray shiftRightNegMagnitude(const WordArray& a, Word n) {
   const std::size_t words = a.size() - (n - 1) / 64;
   MutableWordArray r = newWordArray(words);
-  if (a.size() <= kInlineLimbs) {
-    // floor(a / 2^n), plus one when a bit shifted out was set; the spare word
-    // of a whole-word shift takes the carry of that one.
-    const std::size_t m = a.size() - n / 64;
-    Word* p = r.data();
-    bool up = shiftRightLimbs(p, a.data(), a.size(), n);
-    if (words > m) p[m] = 0;
-    for (std::size_t i = 0; up && i < words; ++i) up = ++p[i] == 0;
-  } else {
-    backend::bignat_shiftr_neg(r, a, n);
-  }
+  if (a.size() <= kInlineLimbs) shiftRightCeilLimbs(r.data(), a.data(), a.size(), n);
+  else backend::bignat_shiftr_neg(r, a, n);
   return freezeTrimmed(std::move(r));
 }
 

@@ -83,18 +83,36 @@ inline Word shiftLeftTop(const Word* a, std::size_t na, Word n) noexcept {
   return b == 0 ? 0 : a[na - 1] >> (64 - b);
 }
 
-// r = a >> n over na - n / 64 words (n / 64 < na); gives whether any bit
-// shifted out was set.
-inline bool shiftRightLimbs(Word* r, const Word* a, std::size_t na, Word n) noexcept {
-  std::size_t k = n / 64, m = na - k;
-  unsigned b = static_cast<unsigned>(n % 64);
+// r = ceil(a / 2^n) over na - (n - 1) / 64 words (n >= 1, n / 64 < na): the
+// one for a lost bit is carried in as the floor's words are made, and the
+// spare top word of a whole-word shift takes its carry out.
+inline void shiftRightCeilLimbs(Word* r, const Word* a, std::size_t na, Word n) noexcept {
+  const std::size_t k = n / 64, m = na - k;
+  const unsigned b = static_cast<unsigned>(n % 64);
+  const Word* const s = a + k;
   Word lost = 0;
   for (std::size_t i = 0; i < k; ++i) lost |= a[i];
+  // The carry as a plain sum and compare: the carry intrinsic's result goes
+  // through memory, a store and a reload a word.
+  Word c;
   if (b == 0) {
-    for (std::size_t i = 0; i < m; ++i) r[i] = a[k + i];
-    return lost != 0;
+    c = lost != 0;
+    for (std::size_t i = 0; i < m; ++i) {
+      const Word t = s[i] + c;
+      c = t < c;
+      r[i] = t;
+    }
+    r[m] = c;
+    return;
   }
-  return (lost | kernel::rshift(r, a + k, m, b)) != 0;
+  c = (lost | (s[0] << (64 - b))) != 0;
+  for (std::size_t i = 0; i + 1 < m; ++i) {
+    const Word t = ((s[i] >> b) | (s[i + 1] << (64 - b))) + c;
+    c = t < c;
+    r[i] = t;
+  }
+  // Below 2^(64 - b): the carry stops here.
+  r[m - 1] = (s[m - 1] >> b) + c;
 }
 
 // r = x * y, all nx + ny words written; r overlaps neither operand.
