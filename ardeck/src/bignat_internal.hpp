@@ -54,8 +54,11 @@ inline Int compareMagnitudes(const WordArray& a, const WordArray& b) noexcept {
 [[gnu::always_inline]] inline WordArray shiftRightNegMagnitude(const WordArray& a, Word n) {
   const std::size_t words = a.size() - (n - 1) / 64;
   MutableWordArray r = newWordArray(words);
-  if (a.size() <= kInlineLimbs) shiftRightCeilLimbs(r.data(), a.data(), a.size(), n);
-  else backend::bignat_shiftr_neg(r, a, n);
+  if (a.size() <= kInlineLimbs) {
+    r.setSize(shiftRightCeilLimbs(r.data(), a.data(), a.size(), n));
+    return std::move(r).freeze();
+  }
+  backend::bignat_shiftr_neg(r, a, n);
   return freezeTrimmed(std::move(r));
 }
 

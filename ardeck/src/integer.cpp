@@ -670,6 +670,7 @@ template <class Op>
     const Word sa = a.form() == Form::IN ? ~Word{0} : 0, sb = b.form() == Form::IN ? ~Word{0} : 0;
     const Word flip = op(sa, sb);
     WordArray r = combineFew(ma.data(), ma.size(), sa, mb.data(), mb.size(), sb, flip, op);
+    if (r.size() >= 2) return flip != 0 ? Integer::IN(std::move(r)) : Integer::IP(std::move(r));
     return flip != 0 ? neg(std::move(r)) : pos(std::move(r));
   }
   return bitwiseOnePass(a, b, op);
@@ -807,7 +808,8 @@ Integer integerShiftR(const Integer& x, Word n) {
         for (std::size_t i = 0; i < k; ++i) lost |= m[i];
         return Integer::IS(static_cast<Int>(Word{0} - (m[k] >> b) - (lost != 0)));
       }
-      return neg(detail::shiftRightNegMagnitude(m, n));
+      WordArray r = detail::shiftRightNegMagnitude(m, n);
+      return r.size() >= 2 ? Integer::IN(std::move(r)) : neg(std::move(r));
     }
     case Form::IS: break;
   }

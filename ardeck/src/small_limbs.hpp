@@ -83,10 +83,12 @@ inline Word shiftLeftTop(const Word* a, std::size_t na, Word n) noexcept {
   return b == 0 ? 0 : a[na - 1] >> (64 - b);
 }
 
-// r = ceil(a / 2^n) over na - (n - 1) / 64 words (n >= 1, n / 64 < na): the
-// one for a lost bit is carried in as the floor's words are made, and the
-// spare top word of a whole-word shift takes its carry out.
-inline void shiftRightCeilLimbs(Word* r, const Word* a, std::size_t na, Word n) noexcept {
+// r = ceil(a / 2^n) over na - (n - 1) / 64 words (n >= 1, n / 64 < na, a
+// normalised): the one for a lost bit is carried in as the floor's words are
+// made, and the spare top word of a whole-word shift takes its carry out.
+// Gives the result's normalised word count: only its top word can be zero,
+// since the word below holds the top bits of a, or the carry went on up.
+inline std::size_t shiftRightCeilLimbs(Word* r, const Word* a, std::size_t na, Word n) noexcept {
   const std::size_t k = n / 64, m = na - k;
   const unsigned b = static_cast<unsigned>(n % 64);
   const Word* const s = a + k;
@@ -103,7 +105,7 @@ inline void shiftRightCeilLimbs(Word* r, const Word* a, std::size_t na, Word n) 
       r[i] = t;
     }
     r[m] = c;
-    return;
+    return m + (c != 0);
   }
   c = (lost | (s[0] << (64 - b))) != 0;
   for (std::size_t i = 0; i + 1 < m; ++i) {
@@ -113,6 +115,7 @@ inline void shiftRightCeilLimbs(Word* r, const Word* a, std::size_t na, Word n) 
   }
   // Below 2^(64 - b): the carry stops here.
   r[m - 1] = (s[m - 1] >> b) + c;
+  return m - (r[m - 1] == 0);
 }
 
 // r = x * y, all nx + ny words written; r overlaps neither operand.
