@@ -39,15 +39,17 @@ inline Int compareMagnitudes(const WordArray& a, const WordArray& b) noexcept {
 // shifted into an array of the result's own size, known from a's top word.
 [[gnu::always_inline]] inline WordArray shiftLeftMagnitude(const WordArray& a, Word n) {
   const std::size_t na = a.size();
+  const std::size_t words = na + n / 64 + (shiftLeftTop(a.data(), na, n) != 0);
   if (na <= kInlineLimbs && n < 64 * kInlineLimbs) {
-    const Word* const pa = a.data();
-    MutableWordArray r = newWordArray(na + n / 64 + (shiftLeftTop(pa, na, n) != 0));
-    shiftLeftLimbs(r.data(), pa, na, n);
+    MutableWordArray r = newWordArray(words);
+    shiftLeftLimbs(r.data(), a.data(), na, n);
     return std::move(r).freeze();
   }
+  // The engine writes the word of the top bits even when they are zero.
   MutableWordArray r = newWordArray(na + n / 64 + (n % 64 != 0));
   backend::bignat_shiftl(r, a, n);
-  return freezeTrimmed(std::move(r));
+  r.setSize(words);
+  return std::move(r).freeze();
 }
 
 // ceil(a / 2^n) for normalised a, n >= 1 and n / 64 < size(a).
