@@ -346,8 +346,25 @@ IntegerQuotRem integerQuotRemHash(const Integer& n, const Integer& d) {
     bool qPositive = nPositive == (d.smallValue() >= 0);
     return {qPositive ? pos(std::move(qr.quot)) : neg(std::move(qr.quot)), nPositive ? integerFromWord(qr.rem) : integerFromWordNeg(qr.rem)};
   }
-  BigNatQuotRem qr = bigNatQuotRem(mn, d.magnitude());
-  bool qPositive = n.form() == d.form();
+  const WordArray& md = d.magnitude();
+  const bool qPositive = n.form() == d.form();
+  if (mn.size() > md.size() && md.size() >= 2) {
+    // The dividend has more words, so it is the larger and the shortcuts of
+    // the magnitudes' division cannot apply: the engine's division at once.
+    // Only the top words can be zero, and results of two words or more need
+    // no normalising.
+    MutableWordArray q = newWordArray(mn.size() - md.size() + 1), r = newWordArray(md.size());
+    backend::bignat_quotrem(q, r, mn, md);
+    mwaTrimZeroes(q);
+    mwaTrimZeroes(r);
+    WordArray quot = std::move(q).freeze(), rem = std::move(r).freeze();
+    const auto sign = [](WordArray&& m, bool positive) {
+      if (m.size() >= 2) return positive ? Integer::IP(std::move(m)) : Integer::IN(std::move(m));
+      return positive ? pos(std::move(m)) : neg(std::move(m));
+    };
+    return {sign(std::move(quot), qPositive), sign(std::move(rem), nPositive)};
+  }
+  BigNatQuotRem qr = bigNatQuotRem(mn, md);
   return {qPositive ? pos(std::move(qr.quot)) : neg(std::move(qr.quot)), nPositive ? pos(std::move(qr.rem)) : neg(std::move(qr.rem))};
 }
 
