@@ -611,10 +611,11 @@ void combineViews(Word* out, std::size_t n, const TwosView& a, const TwosView& b
 
 // Operands of a few words: a negative operand's words not(m - 1) are formed
 // as the pass goes, the borrow of m - 1 carried from word to word, and a
-// negative result's magnitude not(r) + 1 likewise, so that the three chains
-// run in the one loop, with no scan for the lowest non-zero word first.
-// Above its array an operand stands for its sign word: m - 1 borrows nothing
-// past m's top word.
+// negative result's magnitude not(r) + 1 likewise, with no scan for the
+// lowest non-zero word first.  The chains die out at the first non-zero
+// word of each, usually the lowest: from there on the words are plain
+// complements.  Above its array an operand stands for its sign word: m - 1
+// borrows nothing past m's top word.
 template <class Op>
 [[gnu::always_inline]] inline WordArray combineFew(const Word* pa, std::size_t la, Word sa, const Word* pb,
                                                   std::size_t lb, Word sb, Word flip, Op op) {
@@ -634,17 +635,19 @@ template <class Op>
     return t;
   };
   std::size_t i = 0;
-  for (; i < lb; ++i) {
+  for (; i < lb && (ba | bb | cr) != 0; ++i) {
     const Word x = pa[i] - ba, y = pb[i] - bb;
     ba = pa[i] < ba;
     bb = pb[i] < bb;
     out[i] = step(x ^ sa, y ^ sb);
   }
-  for (; i < la; ++i) {
+  for (; i < lb; ++i) out[i] = op(pa[i] ^ sa, pb[i] ^ sb) ^ flip;
+  for (; i < la && (ba | cr) != 0; ++i) {
     const Word x = pa[i] - ba;
     ba = pa[i] < ba;
     out[i] = step(x ^ sa, sb);
   }
+  for (; i < la; ++i) out[i] = op(pa[i] ^ sa, sb) ^ flip;
   if (flip != 0) out[la] = cr;
   return detail::freezeTrimmed(std::move(r));
 }
