@@ -61,7 +61,9 @@ inline Int compareMagnitudes(const WordArray& a, const WordArray& b) noexcept {
     return std::move(r).freeze();
   }
   backend::bignat_shiftr_neg(r, a, n);
-  return freezeTrimmed(std::move(r));
+  // Only the top word can be zero, as shiftRightCeilLimbs tells.
+  if (r[words - 1] == 0) r.setSize(words - 1);
+  return std::move(r).freeze();
 }
 
 }  // namespace ardeck::detail
