@@ -134,13 +134,21 @@ inline void subOneLength(Word* r, const Word* x, const Word* y, std::size_t n) n
   return freezeTrimmed(std::move(r));
 }
 
-// a << n for normalised a of at least one word, n >= 1.
+// a << n for normalised a of at least one word, n >= 1.  A few words are
+// shifted into an array of the result's own size, known from a's top word.
 [[gnu::always_inline]] inline WordArray shiftLeftMagnitude(const WordArray& a, Word n) {
-  const std::size_t words = a.size() + n / 64 + (n % 64 != 0);
-  MutableWordArray r = newWordArray(words);
-  if (a.size() <= kInlineLimbs && n < 64 * kInlineLimbs) shiftLeftLimbs(r.data(), a.data(), a.size(), n);
-  else backend::bignat_shiftl(r, a, n);
-  return freezeTrimmed(std::move(r));
+  const std::size_t na = a.size();
+  const std::size_t words = na + n / 64 + (shiftLeftTop(a.data(), na, n) != 0);
+  if (na <= kInlineLimbs && n < 64 * kInlineLimbs) {
+    MutableWordArray r = newWordArray(words);
+    shiftLeftLimbs(r.data(), a.data(), na, n);
+    return std::move(r).freeze();
+  }
+  // The engine writes the word of the top bits even when they are zero.
+  MutableWordArray r = newWordArray(na + n / 64 + (n % 64 != 0));
+  backend::bignat_shiftl(r, a, n);
+  r.setSize(words);
+  return std::move(r).freeze();
 }
 
 // ceil(a / 2^n) for normalised a, n >= 1 and n / 64 < size(a).
@@ -148,17 +156,13 @@ inline void subOneLength(Word* r, const Word* x, const Word* y, std::size_t n) n
   const std::size_t words = a.size() - (n - 1) / 64;
   MutableWordArray r = newWordArray(words);
   if (a.size() <= kInlineLimbs) {
-    // floor(a / 2^n), plus one when a bit shifted out was set; the spare word
-    // of a whole-word shift takes the carry of that one.
-    const std::size_t m = a.size() - n / 64;
-    Word* p = r.data();
-    bool up = shiftRightLimbs(p, a.data(), a.size(), n);
-    if (words > m) p[m] = 0;
-    for (std::size_t i = 0; up && i < words; ++i) up = ++p[i] == 0;
-  } else {
-    backend::bignat_shiftr_neg(r, a, n);
+    r.setSize(shiftRightCeilLimbs(r.data(), a.data(), a.size(), n));
+    return std::move(r).freeze();
   }
-  return freezeTrimmed(std::move(r));
+  backend::bignat_shiftr_neg(r, a, n);
+  // Only the top word can be zero, as shiftRightCeilLimbs tells.
+  if (r[words - 1] == 0) r.setSize(words - 1);
+  return std::move(r).freeze();
 }
 
 }  // namespace ardeck::detail

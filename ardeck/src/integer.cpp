@@ -380,8 +380,25 @@ IntegerQuotRem integerQuotRemHash(const Integer& n, const Integer& d) {
     bool qPositive = nPositive == (d.smallValue() >= 0);
     return {qPositive ? pos(std::move(qr.quot)) : neg(std::move(qr.quot)), nPositive ? integerFromWord(qr.rem) : integerFromWordNeg(qr.rem)};
   }
-  BigNatQuotRem qr = bigNatQuotRem(mn, d.magnitude());
-  bool qPositive = n.form() == d.form();
+  const WordArray& md = d.magnitude();
+  const bool qPositive = n.form() == d.form();
+  if (mn.size() > md.size() && md.size() >= 2) {
+    // The dividend has more words, so it is the larger and the shortcuts of
+    // the magnitudes' division cannot apply: the engine's division at once.
+    // Only the top words can be zero, and results of two words or more need
+    // no normalising.
+    MutableWordArray q = newWordArray(mn.size() - md.size() + 1), r = newWordArray(md.size());
+    backend::bignat_quotrem(q, r, mn, md);
+    mwaTrimZeroes(q);
+    mwaTrimZeroes(r);
+    WordArray quot = std::move(q).freeze(), rem = std::move(r).freeze();
+    const auto sign = [](WordArray&& m, bool positive) {
+      if (m.size() >= 2) return positive ? Integer::IP(std::move(m)) : Integer::IN(std::move(m));
+      return positive ? pos(std::move(m)) : neg(std::move(m));
+    };
+    return {sign(std::move(quot), qPositive), sign(std::move(rem), nPositive)};
+  }
+  BigNatQuotRem qr = bigNatQuotRem(mn, md);
   return {qPositive ? pos(std::move(qr.quot)) : neg(std::move(qr.quot)), nPositive ? pos(std::move(qr.rem)) : neg(std::move(qr.rem))};
 }
 
@@ -626,10 +643,64 @@ void combineViews(Word* out, std::size_t n, const TwosView& a, const TwosView& b
   for (; i < n; ++i) out[i] = op(a.sign, b.sign) ^ flip;
 }
 
+// Operands of a few words: a negative operand's words not(m - 1) are formed
+// as the pass goes, the borrow of m - 1 carried from word to word, and a
+// negative result's magnitude not(r) + 1 likewise, with no scan for the
+// lowest non-zero word first.  The chains die out at the first non-zero
+// word of each, usually the lowest: from there on the words are plain
+// complements.  Above its array an operand stands for its sign word: m - 1
+// borrows nothing past m's top word.
+template <class Op>
+[[gnu::always_inline]] inline WordArray combineFew(const Word* pa, std::size_t la, Word sa, const Word* pb,
+                                                  std::size_t lb, Word sb, Word flip, Op op) {
+  if (la < lb) {
+    std::swap(pa, pb);
+    std::swap(la, lb);
+    std::swap(sa, sb);
+  }
+  // Above both arrays op(sa, sb) ^ flip is zero: a negative result's top word
+  // is the carry alone.
+  MutableWordArray r = newWordArray(la + (flip & 1));
+  Word* const out = r.data();
+  Word ba = sa & 1, bb = sb & 1, cr = flip & 1;
+  const auto step = [&](Word x, Word y) {
+    const Word t = (op(x, y) ^ flip) + cr;
+    cr = t < cr;
+    return t;
+  };
+  std::size_t i = 0;
+  for (; i < lb && (ba | bb | cr) != 0; ++i) {
+    const Word x = pa[i] - ba, y = pb[i] - bb;
+    ba = pa[i] < ba;
+    bb = pb[i] < bb;
+    out[i] = step(x ^ sa, y ^ sb);
+  }
+  for (; i < lb; ++i) out[i] = op(pa[i] ^ sa, pb[i] ^ sb) ^ flip;
+  for (; i < la && (ba | cr) != 0; ++i) {
+    const Word x = pa[i] - ba;
+    ba = pa[i] < ba;
+    out[i] = step(x ^ sa, sb);
+  }
+  for (; i < la; ++i) out[i] = op(pa[i] ^ sa, sb) ^ flip;
+  if (flip != 0) out[la] = cr;
+  return detail::freezeTrimmed(std::move(r));
+}
+
 // A negative result r is built as its magnitude -r = not(r) + 1: the pass
 // writes not(r), and the one is carried in from the lowest word.
 template <class Op>
 Integer bitwiseOnePass(const Integer& a, const Integer& b, Op op) {
+  // The magnitudes as words, an IS operand's as its one word.
+  const Word ownA = a.isSmall() ? absWord(a) : 0, ownB = b.isSmall() ? absWord(b) : 0;
+  const Word* const pa = a.isSmall() ? &ownA : a.magnitude().data();
+  const Word* const pb = b.isSmall() ? &ownB : b.magnitude().data();
+  const std::size_t la = a.isSmall() ? 1 : a.magnitude().size(), lb = b.isSmall() ? 1 : b.magnitude().size();
+  if (std::max(la, lb) <= kInlineLimbs) {
+    const Word sa = integerIsNegative(a) ? ~Word{0} : 0, sb = integerIsNegative(b) ? ~Word{0} : 0;
+    const Word flip = op(sa, sb);
+    WordArray r = combineFew(pa, la, sa, pb, lb, sb, flip, op);
+    return flip != 0 ? neg(std::move(r)) : pos(std::move(r));
+  }
   const TwosView ta(a), tb(b);
   const bool negativeResult = op(ta.sign, tb.sign) != 0;
   // Only a negative result can carry into a word above both operands.
@@ -643,6 +714,20 @@ Integer bitwiseOnePass(const Integer& a, const Integer& b, Op op) {
       }
   });
   return negativeResult ? neg(std::move(r)) : pos(std::move(r));
+}
+
+// Two large operands: those of a few words go straight to the one loop.
+template <class Op>
+[[gnu::always_inline]] inline Integer bitwiseLarge(const Integer& a, const Integer& b, Op op) {
+  const WordArray &ma = a.magnitude(), &mb = b.magnitude();
+  if (ma.size() <= kInlineLimbs && mb.size() <= kInlineLimbs) {
+    const Word sa = a.form() == Form::IN ? ~Word{0} : 0, sb = b.form() == Form::IN ? ~Word{0} : 0;
+    const Word flip = op(sa, sb);
+    WordArray r = combineFew(ma.data(), ma.size(), sa, mb.data(), mb.size(), sb, flip, op);
+    if (r.size() >= 2) return flip != 0 ? Integer::IN(std::move(r)) : Integer::IP(std::move(r));
+    return flip != 0 ? neg(std::move(r)) : pos(std::move(r));
+  }
+  return bitwiseOnePass(a, b, op);
 }
 
 }  // namespace
@@ -685,7 +770,7 @@ Integer integerAnd(const Integer& a, const Integer& b) {
   }
   if (b.isSmall()) return integerAnd(b, a);
   if (a.form() == Form::IP && b.form() == Form::IP) return pos(bigNatAnd(a.magnitude(), b.magnitude()));
-  return bitwiseOnePass(a, b, [](auto x, auto y) { return x & y; });
+  return bitwiseLarge(a, b, [](auto x, auto y) { return x & y; });
 }
 
 Integer integerOr(const Integer& a, const Integer& b) {
@@ -699,7 +784,7 @@ Integer integerOr(const Integer& a, const Integer& b) {
   }
   if (b.isSmall()) return integerOr(b, a);
   if (a.form() == Form::IP && b.form() == Form::IP) return pos(bigNatOr(a.magnitude(), b.magnitude()));
-  return bitwiseOnePass(a, b, [](auto x, auto y) { return x | y; });
+  return bitwiseLarge(a, b, [](auto x, auto y) { return x | y; });
 }
 
 Integer integerXor(const Integer& a, const Integer& b) {
@@ -713,7 +798,7 @@ Integer integerXor(const Integer& a, const Integer& b) {
   }
   if (b.isSmall()) return integerXor(b, a);
   if (a.form() == Form::IP && b.form() == Form::IP) return pos(bigNatXor(a.magnitude(), b.magnitude()));
-  return bitwiseOnePass(a, b, [](auto x, auto y) { return x ^ y; });
+  return bitwiseLarge(a, b, [](auto x, auto y) { return x ^ y; });
 }
 
 Integer integerComplement(const Integer& x) {
@@ -766,8 +851,19 @@ Integer integerShiftR(const Integer& x, Word n) {
   switch (x.form()) {
     case Form::IP: return pos(bigNatShiftR(x.magnitude(), n));
     case Form::IN: {
-      if (n / 64 >= x.magnitude().size()) return Integer::IS(-1);
-      return neg(detail::shiftRightNegMagnitude(x.magnitude(), n));
+      const WordArray& m = x.magnitude();
+      const std::size_t k = n / 64;
+      if (k >= m.size()) return Integer::IS(-1);
+      const unsigned b = static_cast<unsigned>(n % 64);
+      if (k + 1 == m.size() && b != 0) {
+        // One word of floor(m / 2^n), below 2^63: with the one that rounds
+        // it up it is still an IS, and no array is made for it.
+        Word lost = m[k] << (64 - b);
+        for (std::size_t i = 0; i < k; ++i) lost |= m[i];
+        return Integer::IS(static_cast<Int>(Word{0} - (m[k] >> b) - (lost != 0)));
+      }
+      WordArray r = detail::shiftRightNegMagnitude(m, n);
+      return r.size() >= 2 ? Integer::IN(std::move(r)) : neg(std::move(r));
     }
     case Form::IS: break;
   }

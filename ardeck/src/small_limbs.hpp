@@ -121,30 +121,64 @@ inline void negateLimbs(Word* r, std::size_t n) noexcept {
 }
 
 // r = a << n: n / 64 zero words, then na words, then the bits shifted out of
-// the top when n % 64 != 0 (na + n / 64 + (n % 64 != 0) words in all).
+// the top when they are not zero (the caller sizes r by them: see
+// shiftLeftTop).
 inline void shiftLeftLimbs(Word* r, const Word* a, std::size_t na, Word n) noexcept {
   std::size_t k = n / 64;
   unsigned b = static_cast<unsigned>(n % 64);
-  for (std::size_t i = 0; i < k; ++i) r[i] = 0;
+  // The index is hidden from the optimiser so that the few stores stay
+  // stores: a call to memset costs more than they do.
+  for (std::size_t i = 0; i < k; ++i) {
+    asm("" : "+r"(i));
+    r[i] = 0;
+  }
   if (b == 0) {
     for (std::size_t i = 0; i < na; ++i) r[k + i] = a[i];
     return;
   }
-  r[k + na] = kernel::lshift(r + k, a, na, b);
+  const Word top = kernel::lshift(r + k, a, na, b);
+  if (top != 0) r[k + na] = top;
 }
 
-// r = a >> n over na - n / 64 words (n / 64 < na); gives whether any bit
-// shifted out was set.
-inline bool shiftRightLimbs(Word* r, const Word* a, std::size_t na, Word n) noexcept {
-  std::size_t k = n / 64, m = na - k;
+// The bits that a << n shifts out of a's top word (na >= 1).
+inline Word shiftLeftTop(const Word* a, std::size_t na, Word n) noexcept {
   unsigned b = static_cast<unsigned>(n % 64);
+  return b == 0 ? 0 : a[na - 1] >> (64 - b);
+}
+
+// r = ceil(a / 2^n) over na - (n - 1) / 64 words (n >= 1, n / 64 < na, a
+// normalised): the one for a lost bit is carried in as the floor's words are
+// made, and the spare top word of a whole-word shift takes its carry out.
+// Gives the result's normalised word count: only its top word can be zero,
+// since the word below holds the top bits of a, or the carry went on up.
+inline std::size_t shiftRightCeilLimbs(Word* r, const Word* a, std::size_t na, Word n) noexcept {
+  const std::size_t k = n / 64, m = na - k;
+  const unsigned b = static_cast<unsigned>(n % 64);
+  const Word* const s = a + k;
   Word lost = 0;
   for (std::size_t i = 0; i < k; ++i) lost |= a[i];
+  // The carry as a plain sum and compare: the carry intrinsic's result goes
+  // through memory, a store and a reload a word.
+  Word c;
   if (b == 0) {
-    for (std::size_t i = 0; i < m; ++i) r[i] = a[k + i];
-    return lost != 0;
+    c = lost != 0;
+    for (std::size_t i = 0; i < m; ++i) {
+      const Word t = s[i] + c;
+      c = t < c;
+      r[i] = t;
+    }
+    r[m] = c;
+    return m + (c != 0);
   }
-  return (lost | kernel::rshift(r, a + k, m, b)) != 0;
+  c = (lost | (s[0] << (64 - b))) != 0;
+  for (std::size_t i = 0; i + 1 < m; ++i) {
+    const Word t = ((s[i] >> b) | (s[i + 1] << (64 - b))) + c;
+    c = t < c;
+    r[i] = t;
+  }
+  // Below 2^(64 - b): the carry stops here.
+  r[m - 1] = (s[m - 1] >> b) + c;
+  return m - (r[m - 1] == 0);
 }
 
 // r = x * y, all nx + ny words written; r overlaps neither operand.

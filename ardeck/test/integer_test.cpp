@@ -283,6 +283,14 @@ TEST(Integer, BitExamples) {
       {integerShiftR(in({0, 1}), 64), is(-1)},
       {integerShiftR(in({1, 1}), 64), is(-2)},
       {integerShiftR(in({0, 1}), 200), is(-1)},
+      // A one-word floor, rounded down by a bit lost below its word, in its
+      // word or in none; every bit shifted out of the top word.
+      {integerShiftR(in({1, 4}), 65), is(-3)},
+      {integerShiftR(in({0, 0, 6}), 129), is(-3)},
+      {integerShiftR(in({0, 5}), 65), is(-3)},
+      {integerShiftR(in({0, 4}), 65), is(-2)},
+      {integerShiftR(in({0, 1}), 127), is(-1)},
+      {integerShiftR(in({kOnes, kOnes}), 65), is(kMin)},
       {integerShiftL(is(-1), 64), in({0, 1})},
       {integerShiftL(is(1), 63), ip({kTop})},
       {integerShiftL(is(-1), 63), is(kMin)},
