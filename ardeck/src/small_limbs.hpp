@@ -114,12 +114,6 @@ inline std::size_t sizeOf(const WordArray& a) noexcept { return a.header()->size
   return addSmallMagnitudes(x.data(), x.size(), y.data(), y.size());
 }
 
-// r = 0 - r over n words (the two's complement).
-inline void negateLimbs(Word* r, std::size_t n) noexcept {
-  unsigned char c = 0;
-  for (std::size_t i = 0; i < n; ++i) r[i] = kernel::subb(0, r[i], c);
-}
-
 // r = a << n: n / 64 zero words, then na words, then the bits shifted out of
 // the top when they are not zero (the caller sizes r by them: see
 // shiftLeftTop).
