@@ -231,34 +231,53 @@ __m128i capitals(__m128i v) {
   return _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(0x80 - 'A')), _mm_set1_epi8(static_cast<char>(0x80 + 26)));
 }
 
-// The split of an ASCII description of 8 to 32 bytes, or nothing when a
-// byte is not ASCII, from two loads that lie inside the text: its first and
-// its last 16 bytes (8 bytes each when it is shorter than 16; the upper
-// half of such a load is zero, which matches nothing).  The two loads also
-// make the text's zero-padded copy in `padded`.
-std::optional<Split> splitShort(const char* s, unsigned n, char* padded) {
-  __m128i first, last;
-  unsigned lastAt;
-  if (n >= 16) {
-    first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    lastAt = n - 16;
-  } else {
-    first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
-    lastAt = n - 8;
-  }
-  last = n >= 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + lastAt))
-                 : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + lastAt));
-  if (bitsOf(_mm_or_si128(first, last)) != 0) return std::nullopt;
+// The parts of an ASCII description of 8 to 32 bytes into `parts`, or
+// false when a byte is not ASCII, from two loads that lie inside the text:
+// its first and its last 16 bytes (8 bytes each when it is shorter than 16;
+// the upper half of such a load is zero, which matches nothing).  One bit
+// per byte for ":", "." and a capital; the bits of the components' ends
+// (the ":" and the dots behind it), shifted by one, are their starts, so
+// the first start without a capital is found at once.  The two loads also
+// make the text's zero-padded copy.
+bool describeShort(const char* s, unsigned n, detail::ConNameParts& parts) {
+  const bool wide = n >= 16;
+  const unsigned lastAt = wide ? n - 16 : n - 8;
+  const __m128i first = wide ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(s))
+                             : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+  const __m128i last = wide ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + lastAt))
+                            : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + lastAt));
+  if (bitsOf(_mm_or_si128(first, last)) != 0) return false;
   const __m128i zero = _mm_setzero_si128();
-  _mm_store_si128(reinterpret_cast<__m128i*>(padded + 16), zero);
-  _mm_store_si128(reinterpret_cast<__m128i*>(padded + 32), zero);
-  _mm_store_si128(reinterpret_cast<__m128i*>(padded), first);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(padded + lastAt), last);
-  auto mask = [&](__m128i a, __m128i b) { return bitsOf(a) | bitsOf(b) << lastAt; };
-  const __m128i colon = _mm_set1_epi8(':'), dot = _mm_set1_epi8('.');
-  return splitByMasks<std::uint32_t>(n, mask(_mm_cmpeq_epi8(first, colon), _mm_cmpeq_epi8(last, colon)),
-                                     mask(_mm_cmpeq_epi8(first, dot), _mm_cmpeq_epi8(last, dot)),
-                                     mask(capitals(first), capitals(last)));
+  _mm_store_si128(reinterpret_cast<__m128i*>(parts.padded + 16), zero);
+  _mm_store_si128(reinterpret_cast<__m128i*>(parts.padded + 32), zero);
+  _mm_store_si128(reinterpret_cast<__m128i*>(parts.padded), first);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(parts.padded + lastAt), last);
+  parts.text = s;
+  parts.isPadded = true;
+  auto mask = [lastAt](__m128i a, __m128i b) { return std::uint64_t{bitsOf(a) | bitsOf(b) << lastAt}; };
+  const __m128i colonByte = _mm_set1_epi8(':'), dotByte = _mm_set1_epi8('.');
+  const std::uint64_t colons = mask(_mm_cmpeq_epi8(first, colonByte), _mm_cmpeq_epi8(last, colonByte));
+  // n when there is no ":"; the package and the rest must not be empty.
+  const unsigned colon = static_cast<unsigned>(__builtin_ctzll(colons | std::uint64_t{1} << n));
+  using Part = detail::ConNameParts::Part;
+  if (colon - 1 < n - 2) {
+    const std::uint64_t dots = mask(_mm_cmpeq_epi8(first, dotByte), _mm_cmpeq_epi8(last, dotByte));
+    const std::uint64_t upper = mask(capitals(first), capitals(last));
+    const std::uint64_t ends = (dots & ~std::uint64_t{0} << colon) | std::uint64_t{1} << colon;
+    // The last component, which no "." ends, stops the module too.
+    const unsigned lastStart = 64 - static_cast<unsigned>(__builtin_clzll(ends));
+    const unsigned stop =
+        static_cast<unsigned>(__builtin_ctzll(((ends << 1) & ~upper) | std::uint64_t{1} << lastStart));
+    // At least one component in the module, and a name after it.
+    if (stop - colon - 2 < n - colon - 2) {
+      parts.pkg = Part{0, colon};
+      parts.modl = Part{colon + 1, stop - colon - 2};
+      parts.name = Part{stop, n - stop};
+      return true;
+    }
+  }
+  parts.name = Part{0, n};
+  return true;
 }
 
 // The same for 33 to 64 bytes, in 16-byte blocks, the last one ending at
@@ -284,20 +303,13 @@ std::optional<Split> splitLong(const char* s, unsigned n) {
 #endif
 
 namespace {
-// The split of an ASCII description of `length` bytes, or nothing when a
-// byte is not ASCII: the usual description, of 8 to 64 bytes, by its byte
-// masks (one of up to 32 bytes also padded into `parts`), any other by the
-// byte scan.
-std::optional<Split> splitAsciiOf(const char* p, std::size_t length, detail::ConNameParts& parts) {
+// The split of an ASCII description of `length` bytes other than the short
+// ones, or nothing when a byte is not ASCII: one of up to 64 bytes by its
+// byte masks, any other by the byte scan.
+std::optional<Split> splitAsciiOf(const char* p, std::size_t length) {
 #if defined(__SSE2__)
-  if (length >= 8 && length <= 32) {
-    std::optional<Split> sp = splitShort(p, static_cast<unsigned>(length), parts.padded);
-    parts.isPadded = sp.has_value();
-    return sp;
-  }
   if (length > 32 && length <= 64) return splitLong(p, static_cast<unsigned>(length));
 #endif
-  (void)parts;
   return splitAscii(reinterpret_cast<const unsigned char*>(p));
 }
 }  // namespace
@@ -323,7 +335,10 @@ void describeConstructor(const void* infoTable, std::string& scratch, detail::Co
   std::memcpy(&d, a - 8, 4);
   const char* p = reinterpret_cast<const char*>(a + 16 + d);
   const std::size_t length = std::strlen(p);
-  if (std::optional<Split> sp = splitAsciiOf(p, length, parts)) {
+#if defined(__SSE2__)
+  if (length - 8 <= 24 && describeShort(p, static_cast<unsigned>(length), parts)) return;
+#endif
+  if (std::optional<Split> sp = splitAsciiOf(p, length)) {
     setParts(parts, p, *sp);
     return;
   }
