@@ -239,7 +239,7 @@ __m128i capitals(__m128i v) {
 // (the ":" and the dots behind it), shifted by one, are their starts, so
 // the first start without a capital is found at once.  The two loads also
 // make the text's zero-padded copy.
-bool describeShort(const char* s, unsigned n, detail::ConNameParts& parts) {
+[[gnu::always_inline]] inline bool describeShort(const char* s, unsigned n, detail::ConNameParts& parts) {
   const bool wide = n >= 16;
   const unsigned lastAt = wide ? n - 16 : n - 8;
   const __m128i first = wide ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(s))
@@ -326,10 +326,23 @@ namespace {
   setParts(parts, text.data(), splitUnicode(text));
 }
 
+// A description that the short road does not take: split by the byte
+// masks or the byte scan, or by the Unicode road.  Apart, so that the usual
+// road stays small where it is inlined.
+[[gnu::noinline]] void describeOther(const char* p, std::size_t length, std::string& scratch,
+                                     detail::ConNameParts& parts) {
+  if (std::optional<Split> sp = splitAsciiOf(p, length)) {
+    setParts(parts, p, *sp);
+    return;
+  }
+  describeUnicode(std::string_view(p, length), scratch, parts);
+}
+
 // The package, module and name of the constructor whose table is at
 // `infoTable`, as parts of its description (or of `scratch`), into `parts`
 // (a fresh one, built where the caller keeps it).
-void describeConstructor(const void* infoTable, std::string& scratch, detail::ConNameParts& parts) {
+[[gnu::always_inline]] inline void describeConstructor(const void* infoTable, std::string& scratch,
+                                                       detail::ConNameParts& parts) {
   const auto* a = static_cast<const std::byte*>(infoTable);
   std::int32_t d;
   std::memcpy(&d, a - 8, 4);
@@ -338,11 +351,7 @@ void describeConstructor(const void* infoTable, std::string& scratch, detail::Co
 #if defined(__SSE2__)
   if (length - 8 <= 24 && describeShort(p, static_cast<unsigned>(length), parts)) return;
 #endif
-  if (std::optional<Split> sp = splitAsciiOf(p, length)) {
-    setParts(parts, p, *sp);
-    return;
-  }
-  describeUnicode(std::string_view(p, length), scratch, parts);
+  describeOther(p, length, scratch, parts);
 }
 }  // namespace
 
