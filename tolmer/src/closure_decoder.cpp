@@ -87,18 +87,30 @@ struct Split {
   std::size_t colon = 0, moduleEnd = 0, nameAt = 0, end = 0;
 };
 
-// The three parts of a description split at `sp`, into `parts`.
+// The three parts of a description split at `sp`, into `parts`, each of up
+// to 15 bytes copied into a slot of its own.
 void setParts(detail::ConNameParts& parts, const char* text, const Split& sp) {
+  using Part = detail::ConNameParts::Part;
   parts.text = text;
   auto part = [](std::size_t at, std::size_t size) {
-    return detail::ConNameParts::Part{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(size)};
+    return Part{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(size)};
   };
   if (sp.moduleEnd == 0) {
+    parts.pkg = parts.modl = Part{};
     parts.name = part(0, sp.end);
   } else {
     parts.pkg = part(0, sp.colon);
     parts.modl = part(sp.colon + 1, sp.moduleEnd - sp.colon - 1);
     parts.name = part(sp.nameAt, sp.end - sp.nameAt);
+  }
+  std::memset(parts.padded, 0, sizeof parts.padded);
+  std::uint32_t slot = 0;
+  for (Part* q : {&parts.pkg, &parts.modl, &parts.name}) {
+    if (q->size <= 15) {
+      std::memcpy(parts.padded + slot, text + q->at, q->size);
+      q->at = slot;
+    }
+    slot += 16;
   }
 }
 
@@ -253,7 +265,6 @@ __m128i capitals(__m128i v) {
   _mm_store_si128(reinterpret_cast<__m128i*>(parts.padded), first);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(parts.padded + lastAt), last);
   parts.text = s;
-  parts.isPadded = true;
   auto mask = [lastAt](__m128i a, __m128i b) { return std::uint64_t{bitsOf(a) | bitsOf(b) << lastAt}; };
   const __m128i colonByte = _mm_set1_epi8(':'), dotByte = _mm_set1_epi8('.');
   const std::uint64_t colons = mask(_mm_cmpeq_epi8(first, colonByte), _mm_cmpeq_epi8(last, colonByte));

@@ -70,21 +70,22 @@ TOLMER_API ConNames parseConDescription(std::string_view description);
 namespace detail {
 // The package, module and name of a constructor as parts of its
 // description (or of a repaired copy), made into strings only where the
-// record stores them.  A short description is also held zero-padded in
-// `padded`: a part of up to 15 bytes (every part of the usual description)
-// is then copied as a fixed 15 bytes from it and cut to its length, which
-// needs no call of memcpy.
+// record stores them.  A part of up to 15 bytes (every part of the usual
+// description) is read from `padded`, which holds it with at least 15
+// readable bytes from its start, so that it is copied as a fixed 15 bytes
+// and cut to its size, with no call of memcpy; a longer part is read from
+// `text`.  A short description is its own padded copy; a part of any other
+// is put in a 16-byte slot of its own.
 struct ConNameParts {
   struct Part {
-    std::uint32_t at = 0, size = 0;
+    std::uint32_t at = 0, size = 0;  // in `padded` when size <= 15, else in `text`
   };
   const char* text = nullptr;
   Part pkg, modl, name;
-  bool isPadded = false;
   alignas(16) char padded[48];
 
   [[gnu::always_inline]] std::string make(Part p) const {
-    return isPadded && p.size <= 15 ? fixedCopy(padded + p.at, p.size) : std::string(text + p.at, p.size);
+    return p.size <= 15 ? fixedCopy(padded + p.at, p.size) : std::string(text + p.at, p.size);
   }
   // Built where it is returned: a second return of another string would
   // move it there, which costs the copy again.
