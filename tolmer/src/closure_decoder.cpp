@@ -96,7 +96,7 @@ void setParts(detail::ConNameParts& parts, const char* text, const Split& sp) {
     return Part{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(size)};
   };
   if (sp.moduleEnd == 0) {
-    parts.pkg = parts.modl = Part{};
+    parts.pkg = parts.modl = Part{0, 0};
     parts.name = part(0, sp.end);
   } else {
     parts.pkg = part(0, sp.colon);
@@ -287,6 +287,7 @@ __m128i capitals(__m128i v) {
       return true;
     }
   }
+  parts.pkg = parts.modl = Part{0, 0};
   parts.name = Part{0, n};
   return true;
 }

@@ -76,11 +76,12 @@ namespace detail {
 // and cut to its size, with no call of memcpy; a longer part is read from
 // `text`.  A short description is its own padded copy; a part of any other
 // is put in a 16-byte slot of its own.
+// Every road that fills one sets all its fields (none is cleared first).
 struct ConNameParts {
   struct Part {
-    std::uint32_t at = 0, size = 0;  // in `padded` when size <= 15, else in `text`
+    std::uint32_t at, size;  // in `padded` when size <= 15, else in `text`
   };
-  const char* text = nullptr;
+  const char* text;
   Part pkg, modl, name;
   alignas(16) char padded[48];
 
