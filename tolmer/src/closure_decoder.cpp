@@ -390,10 +390,14 @@ struct BoxReader {
 };
 
 // The runtime's pointer array as the record's list of boxes, made in place.
+// Its start and size are read once: the record's stores could alias the
+// vector, so reading them through it again costs a load and a subtraction
+// at every use.
 struct BoxesOf {
-  const std::vector<rt::HeapRef>& refs;
-  std::size_t size() const noexcept { return refs.size(); }
-  operator SmallList<Box>() const { return SmallList<Box>(BoxReader{refs.data()}, refs.size()); }  // NOLINT
+  const rt::HeapRef* refs;
+  std::size_t n;
+  std::size_t size() const noexcept { return n; }
+  operator SmallList<Box>() const { return SmallList<Box>(BoxReader{refs}, n); }  // NOLINT
 };
 }  // namespace
 
@@ -412,7 +416,7 @@ GenClosure<Box> getBoxedClosureData(const Box& b) {
         describeConstructor(table, scratch, parts);
         return parts;
       },
-                                    detail::ItblOfKind{table, k}, u.heapRep, BoxesOf{u.ptrs});
+                                    detail::ItblOfKind{table, k}, u.heapRep, BoxesOf{u.ptrs.data(), u.ptrs.size()});
 }
 
 }  // namespace tolmer
