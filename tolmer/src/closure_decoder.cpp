@@ -327,21 +327,22 @@ std::optional<Split> splitAsciiOf(const char* p, std::size_t length) {
 }  // namespace
 
 namespace {
+// Where a description that is not UTF-8 is repaired, for one call: made
+// only then, so that the usual call neither builds nor frees a string.
+using Scratch = std::optional<std::string>;
+
 // A description that is not ASCII: repaired into `scratch` first when it is
 // not UTF-8, split by the Unicode letter classes.  Apart, so that the usual
 // road stays small.
-[[gnu::noinline]] void describeUnicode(std::string_view text, std::string& scratch, detail::ConNameParts& parts) {
-  if (!lumo::utf8::isValid(text)) {
-    scratch = sanitizeUtf8(text);
-    text = scratch;
-  }
+[[gnu::noinline]] void describeUnicode(std::string_view text, Scratch& scratch, detail::ConNameParts& parts) {
+  if (!lumo::utf8::isValid(text)) text = scratch.emplace(sanitizeUtf8(text));
   setParts(parts, text.data(), splitUnicode(text));
 }
 
 // A description that the short road does not take: split by the byte
 // masks or the byte scan, or by the Unicode road.  Apart, so that the usual
 // road stays small where it is inlined.
-[[gnu::noinline]] void describeOther(const char* p, std::size_t length, std::string& scratch,
+[[gnu::noinline]] void describeOther(const char* p, std::size_t length, Scratch& scratch,
                                      detail::ConNameParts& parts) {
   if (std::optional<Split> sp = splitAsciiOf(p, length)) {
     setParts(parts, p, *sp);
@@ -353,7 +354,7 @@ namespace {
 // The package, module and name of the constructor whose table is at
 // `infoTable`, as parts of its description (or of `scratch`), into `parts`
 // (a fresh one, built where the caller keeps it).
-[[gnu::always_inline]] inline void describeConstructor(const void* infoTable, std::string& scratch,
+[[gnu::always_inline]] inline void describeConstructor(const void* infoTable, Scratch& scratch,
                                                        detail::ConNameParts& parts) {
   const auto* a = static_cast<const std::byte*>(infoTable);
   std::int32_t d;
@@ -368,7 +369,7 @@ namespace {
 }  // namespace
 
 ConNames dataConNames(const void* infoTable) {
-  std::string scratch;
+  Scratch scratch;
   detail::ConNameParts parts;
   describeConstructor(infoTable, scratch, parts);
   return namesOf(parts);
@@ -409,7 +410,7 @@ GenClosure<Box> getBoxedClosureData(const Box& b) {
   const auto k = static_cast<ClosureType>(type);
   const std::byte* table = u.infoTable;
   if (k == ClosureType::TSO || k == ClosureType::STACK) return UnsupportedClosure<Box>{info_table::peekItblOfKind(table, k)};
-  std::string scratch;  // a repaired description, for this call only
+  Scratch scratch;  // a repaired description, for this call only
   return detail::decodeHeapRep<Box>(
       [table, &scratch] {
         detail::ConNameParts parts;
