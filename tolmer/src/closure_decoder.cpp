@@ -87,10 +87,41 @@ struct Split {
   std::size_t colon = 0, moduleEnd = 0, nameAt = 0, end = 0;
 };
 
-// The three parts of a description split at `sp`, as views of it.
+// The three parts of a description split at `sp`, into `parts`, each of up
+// to 15 bytes copied into a slot of its own.
+void setParts(detail::ConNameParts& parts, const char* text, const Split& sp) {
+  using Part = detail::ConNameParts::Part;
+  parts.text = text;
+  auto part = [](std::size_t at, std::size_t size) {
+    return Part{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(size)};
+  };
+  if (sp.moduleEnd == 0) {
+    parts.pkg = parts.modl = Part{0, 0};
+    parts.name = part(0, sp.end);
+  } else {
+    parts.pkg = part(0, sp.colon);
+    parts.modl = part(sp.colon + 1, sp.moduleEnd - sp.colon - 1);
+    parts.name = part(sp.nameAt, sp.end - sp.nameAt);
+  }
+  std::memset(parts.padded, 0, sizeof parts.padded);
+  std::uint32_t slot = 0;
+  for (Part* q : {&parts.pkg, &parts.modl, &parts.name}) {
+    if (q->size <= 15) {
+      std::memcpy(parts.padded + slot, text + q->at, q->size);
+      q->at = slot;
+    }
+    slot += 16;
+  }
+}
+
 detail::ConNameParts partsOf(const char* text, const Split& sp) {
-  if (sp.moduleEnd == 0) return {{text, 0}, {text, 0}, {text, sp.end}};
-  return {{text, sp.colon}, {text + sp.colon + 1, sp.moduleEnd - sp.colon - 1}, {text + sp.nameAt, sp.end - sp.nameAt}};
+  detail::ConNameParts parts;
+  setParts(parts, text, sp);
+  return parts;
+}
+
+ConNames namesOf(const detail::ConNameParts& parts) {
+  return ConNames{parts.make(parts.pkg), parts.make(parts.modl), parts.make(parts.name)};
 }
 
 // The split of a description of n bytes whose first ":" is at `colon` (n
@@ -129,10 +160,7 @@ Split splitUnicode(std::string_view text) {
 
 }  // namespace
 
-ConNames parseConDescription(std::string_view text) {
-  detail::ConNameParts parts = partsOf(text.data(), splitUnicode(text));
-  return ConNames{parts.pkg, parts.modl, parts.name};
-}
+ConNames parseConDescription(std::string_view text) { return namesOf(partsOf(text.data(), splitUnicode(text))); }
 
 namespace {
 
@@ -185,98 +213,166 @@ std::optional<Split> splitAscii(const unsigned char* s) {
 #if defined(__SSE2__)
 namespace {
 
-// One bit per byte of a description of 8 to 64 bytes: where it holds ":",
-// where ".", and where a byte is not ASCII.  Every load lies inside the
-// text: 16-byte blocks, the last one ending at its end (overlapping the one
-// before), or for a text under 16 bytes its first and its last 8 bytes.
-struct ByteMasks {
-  std::uint64_t colons = 0, dots = 0, high = 0;
-  // The bits of a block whose first byte is byte `at` of the text.
-  void add(__m128i v, unsigned at) {
-    colons |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(':')))) << at;
-    dots |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')))) << at;
-    high |= static_cast<std::uint64_t>(_mm_movemask_epi8(v)) << at;
-  }
-};
-
-ByteMasks byteMasks(const char* s, unsigned n) {
-  ByteMasks m;
-  if (n < 16) {
-    // An 8-byte load leaves the upper half zero, which matches nothing.
-    m.add(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), 0);
-    m.add(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + n - 8)), n - 8);
-    return m;
-  }
-  unsigned at = 0;
-  for (; at + 16 <= n; at += 16) m.add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)), at);
-  if (at < n) m.add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16)), n - 16);
-  return m;
+// The split of an ASCII description of n bytes from one bit per byte (bit i
+// for byte i, none at or above n) for ":", for "." and for an upper-case
+// letter.  The components start after the first ":" and after each "."
+// behind it; the module is every component up to the first that does not
+// start with a capital or that no "." ends (the last one), so all the
+// starts are tested at once.
+template <class Mask>
+Split splitByMasks(unsigned n, Mask colons, Mask dots, Mask upper) {
+  constexpr unsigned kBits = 8 * sizeof(Mask);
+  if (colons == 0 || (colons & 1) != 0) return Split{0, 0, 0, n};
+  const unsigned colon = static_cast<unsigned>(__builtin_ctzll(colons));
+  if (colon + 1 >= n) return Split{0, 0, 0, n};
+  const Mask ending = dots & (~Mask{1} << colon);
+  // The last component starts after the last "." (a "." as the last byte
+  // of a full mask starts it at n, beyond the mask: hence not by a shift).
+  const unsigned last = ending != 0 ? 64 - static_cast<unsigned>(__builtin_clzll(ending)) : colon + 1;
+  const Mask starts = static_cast<Mask>(ending << 1) | static_cast<Mask>(Mask{1} << (colon + 1));
+  const Mask notUpper = starts & static_cast<Mask>(~upper);
+  unsigned stop = notUpper != 0 ? static_cast<unsigned>(__builtin_ctzll(notUpper)) : kBits;
+  if (last < stop) stop = last;
+  if (stop == colon + 1 || stop >= n) return Split{0, 0, 0, n};
+  return Split{colon, stop - 1, stop, n};
 }
 
-// The split of an ASCII description of 8 to 64 bytes from its byte masks,
-// or nothing when a byte is not ASCII.  The "." that ends a component is the
-// first one after the component's start, that is the next of the dots after
-// the one before: the dots are taken off the mask in order.
-std::optional<Split> splitByMasks(const char* s, unsigned n) {
-  ByteMasks m = byteMasks(s, n);
-  if (m.high != 0) return std::nullopt;
-  if ((m.colons & ~std::uint64_t{1}) == 0 || (m.colons & 1) != 0) return Split{0, 0, 0, n};
-  const unsigned colon = static_cast<unsigned>(__builtin_ctzll(m.colons));
-  std::uint64_t dots = m.dots & (~std::uint64_t{1} << colon);
-  unsigned pos = colon + 1, moduleEnd = 0;
-  while (pos < n && s[pos] >= 'A' && s[pos] <= 'Z' && dots != 0) {
-    moduleEnd = static_cast<unsigned>(__builtin_ctzll(dots));
-    dots &= dots - 1;
-    pos = moduleEnd + 1;
+unsigned bitsOf(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
+// Bytes 'A' to 'Z': shifted so that they alone fall below -102 as signed.
+__m128i capitals(__m128i v) {
+  return _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(0x80 - 'A')), _mm_set1_epi8(static_cast<char>(0x80 + 26)));
+}
+
+// The parts of an ASCII description of 8 to 32 bytes into `parts`, or
+// false when a byte is not ASCII, from two loads that lie inside the text:
+// its first and its last 16 bytes (8 bytes each when it is shorter than 16;
+// the upper half of such a load is zero, which matches nothing).  One bit
+// per byte for ":", "." and a capital; the bits of the components' ends
+// (the ":" and the dots behind it), shifted by one, are their starts, so
+// the first start without a capital is found at once.  The two loads also
+// make the text's zero-padded copy.
+[[gnu::always_inline]] inline bool describeShort(const char* s, unsigned n, detail::ConNameParts& parts) {
+  const bool wide = n >= 16;
+  const unsigned lastAt = wide ? n - 16 : n - 8;
+  const __m128i first = wide ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(s))
+                             : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+  const __m128i last = wide ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + lastAt))
+                            : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + lastAt));
+  if (bitsOf(_mm_or_si128(first, last)) != 0) return false;
+  const __m128i zero = _mm_setzero_si128();
+  _mm_store_si128(reinterpret_cast<__m128i*>(parts.padded + 16), zero);
+  _mm_store_si128(reinterpret_cast<__m128i*>(parts.padded + 32), zero);
+  _mm_store_si128(reinterpret_cast<__m128i*>(parts.padded), first);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(parts.padded + lastAt), last);
+  parts.text = s;
+  auto mask = [lastAt](__m128i a, __m128i b) { return std::uint64_t{bitsOf(a) | bitsOf(b) << lastAt}; };
+  const __m128i colonByte = _mm_set1_epi8(':'), dotByte = _mm_set1_epi8('.');
+  const std::uint64_t colons = mask(_mm_cmpeq_epi8(first, colonByte), _mm_cmpeq_epi8(last, colonByte));
+  // n when there is no ":"; the package and the rest must not be empty.
+  const unsigned colon = static_cast<unsigned>(__builtin_ctzll(colons | std::uint64_t{1} << n));
+  using Part = detail::ConNameParts::Part;
+  if (colon - 1 < n - 2) {
+    const std::uint64_t dots = mask(_mm_cmpeq_epi8(first, dotByte), _mm_cmpeq_epi8(last, dotByte));
+    const std::uint64_t upper = mask(capitals(first), capitals(last));
+    const std::uint64_t ends = (dots & ~std::uint64_t{0} << colon) | std::uint64_t{1} << colon;
+    // The last component, which no "." ends, stops the module too.
+    const unsigned lastStart = 64 - static_cast<unsigned>(__builtin_clzll(ends));
+    const unsigned stop =
+        static_cast<unsigned>(__builtin_ctzll(((ends << 1) & ~upper) | std::uint64_t{1} << lastStart));
+    // At least one component in the module, and a name after it.
+    if (stop - colon - 2 < n - colon - 2) {
+      parts.pkg = Part{0, colon};
+      parts.modl = Part{colon + 1, stop - colon - 2};
+      parts.name = Part{stop, n - stop};
+      return true;
+    }
   }
-  if (moduleEnd == 0 || pos >= n) return Split{0, 0, 0, n};
-  return Split{colon, moduleEnd, pos, n};
+  parts.pkg = parts.modl = Part{0, 0};
+  parts.name = Part{0, n};
+  return true;
+}
+
+// The same for 33 to 64 bytes, in 16-byte blocks, the last one ending at
+// the text's end (overlapping the one before).
+std::optional<Split> splitLong(const char* s, unsigned n) {
+  std::uint64_t colons = 0, dots = 0, upper = 0;
+  unsigned high = 0;
+  auto add = [&](unsigned at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+    high |= bitsOf(v);
+    colons |= std::uint64_t{bitsOf(_mm_cmpeq_epi8(v, _mm_set1_epi8(':')))} << at;
+    dots |= std::uint64_t{bitsOf(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')))} << at;
+    upper |= std::uint64_t{bitsOf(capitals(v))} << at;
+  };
+  unsigned at = 0;
+  for (; at + 16 <= n; at += 16) add(at);
+  if (at < n) add(n - 16);
+  if (high != 0) return std::nullopt;
+  return splitByMasks<std::uint64_t>(n, colons, dots, upper);
 }
 
 }  // namespace
 #endif
 
 namespace {
-// The split of an ASCII description of `length` bytes, or nothing when a
-// byte is not ASCII: the usual description, of 8 to 64 bytes, by its byte
-// masks, any other by the byte scan.
+// The split of an ASCII description of `length` bytes other than the short
+// ones, or nothing when a byte is not ASCII: one of up to 64 bytes by its
+// byte masks, any other by the byte scan.
 std::optional<Split> splitAsciiOf(const char* p, std::size_t length) {
 #if defined(__SSE2__)
-  if (length >= 8 && length <= 64) return splitByMasks(p, static_cast<unsigned>(length));
+  if (length > 32 && length <= 64) return splitLong(p, static_cast<unsigned>(length));
 #endif
   return splitAscii(reinterpret_cast<const unsigned char*>(p));
 }
 }  // namespace
 
 namespace {
+// Where a description that is not UTF-8 is repaired, for one call: made
+// only then, so that the usual call neither builds nor frees a string.
+using Scratch = std::optional<std::string>;
+
 // A description that is not ASCII: repaired into `scratch` first when it is
 // not UTF-8, split by the Unicode letter classes.  Apart, so that the usual
 // road stays small.
-[[gnu::noinline]] detail::ConNameParts describeUnicode(std::string_view text, std::string& scratch) {
-  if (!lumo::utf8::isValid(text)) {
-    scratch = sanitizeUtf8(text);
-    text = scratch;
+[[gnu::noinline]] void describeUnicode(std::string_view text, Scratch& scratch, detail::ConNameParts& parts) {
+  if (!lumo::utf8::isValid(text)) text = scratch.emplace(sanitizeUtf8(text));
+  setParts(parts, text.data(), splitUnicode(text));
+}
+
+// A description that the short road does not take: split by the byte
+// masks or the byte scan, or by the Unicode road.  Apart, so that the usual
+// road stays small where it is inlined.
+[[gnu::noinline]] void describeOther(const char* p, std::size_t length, Scratch& scratch,
+                                     detail::ConNameParts& parts) {
+  if (std::optional<Split> sp = splitAsciiOf(p, length)) {
+    setParts(parts, p, *sp);
+    return;
   }
-  return partsOf(text.data(), splitUnicode(text));
+  describeUnicode(std::string_view(p, length), scratch, parts);
 }
 
 // The package, module and name of the constructor whose table is at
-// `infoTable`, as parts of its description (or of `scratch`).
-detail::ConNameParts describeConstructor(const void* infoTable, std::string& scratch) {
+// `infoTable`, as parts of its description (or of `scratch`), into `parts`
+// (a fresh one, built where the caller keeps it).
+[[gnu::always_inline]] inline void describeConstructor(const void* infoTable, Scratch& scratch,
+                                                       detail::ConNameParts& parts) {
   const auto* a = static_cast<const std::byte*>(infoTable);
   std::int32_t d;
   std::memcpy(&d, a - 8, 4);
   const char* p = reinterpret_cast<const char*>(a + 16 + d);
   const std::size_t length = std::strlen(p);
-  if (std::optional<Split> sp = splitAsciiOf(p, length)) return partsOf(p, *sp);
-  return describeUnicode(std::string_view(p, length), scratch);
+#if defined(__SSE2__)
+  if (length - 8 <= 24 && describeShort(p, static_cast<unsigned>(length), parts)) return;
+#endif
+  describeOther(p, length, scratch, parts);
 }
 }  // namespace
 
 ConNames dataConNames(const void* infoTable) {
-  std::string scratch;
-  detail::ConNameParts parts = describeConstructor(infoTable, scratch);
-  return ConNames{parts.pkg, parts.modl, parts.name};
+  Scratch scratch;
+  detail::ConNameParts parts;
+  describeConstructor(infoTable, scratch, parts);
+  return namesOf(parts);
 }
 
 namespace {
@@ -295,10 +391,14 @@ struct BoxReader {
 };
 
 // The runtime's pointer array as the record's list of boxes, made in place.
+// Its start and size are read once: the record's stores could alias the
+// vector, so reading them through it again costs a load and a subtraction
+// at every use.
 struct BoxesOf {
-  const std::vector<rt::HeapRef>& refs;
-  std::size_t size() const noexcept { return refs.size(); }
-  operator SmallList<Box>() const { return SmallList<Box>(BoxReader{refs.data()}, refs.size()); }  // NOLINT
+  const rt::HeapRef* refs;
+  std::size_t n;
+  std::size_t size() const noexcept { return n; }
+  operator SmallList<Box>() const { return SmallList<Box>(BoxReader{refs}, n); }  // NOLINT
 };
 }  // namespace
 
@@ -310,9 +410,14 @@ GenClosure<Box> getBoxedClosureData(const Box& b) {
   const auto k = static_cast<ClosureType>(type);
   const std::byte* table = u.infoTable;
   if (k == ClosureType::TSO || k == ClosureType::STACK) return UnsupportedClosure<Box>{info_table::peekItblOfKind(table, k)};
-  std::string scratch;  // a repaired description, for this call only
-  return detail::decodeHeapRep<Box>([table, &scratch] { return describeConstructor(table, scratch); },
-                                    detail::ItblOfKind{table, k}, u.heapRep, BoxesOf{u.ptrs});
+  Scratch scratch;  // a repaired description, for this call only
+  return detail::decodeHeapRep<Box>(
+      [table, &scratch] {
+        detail::ConNameParts parts;
+        describeConstructor(table, scratch, parts);
+        return parts;
+      },
+                                    detail::ItblOfKind{table, k}, u.heapRep, BoxesOf{u.ptrs.data(), u.ptrs.size()});
 }
 
 }  // namespace tolmer

@@ -327,6 +327,51 @@ TEST(ConstructorDescriptions, SplitAtEveryLengthAndPosition) {
   EXPECT_EQ(fromTable("pk:Abcdefghijkl.M"), (ConNames{"pk", "Abcdefghijkl", "M"}));  // 17
 }
 
+// The record's strings at the edges of the short road (texts of 8 to 32
+// bytes, whose parts of up to 15 bytes are copied in fixed 15 bytes) and of
+// the roads beside it: parts of 15 and 16 bytes in each place, texts of 7, 8,
+// 15, 16, 17, 31, 32 and 33 bytes, and a separator as the first, the last
+// but one and the last byte.
+TEST(ConstructorDescriptions, ShortRoadEdges) {
+  struct Case { std::string text; ConNames names; };
+  const std::string p15 = "abcdefghijklmno", p16 = p15 + "p", m15 = "Abcdefghijklmno", m16 = m15 + "p";
+  const std::vector<Case> cases{
+      {"p:A.Bcd", {"p", "A", "Bcd"}},                                   // 7 bytes
+      {"p:A.Bcde", {"p", "A", "Bcde"}},                                 // 8
+      {"pk:A.B.Cdefghij", {"pk", "A.B", "Cdefghij"}},                   // 15
+      {"pk:A.B.Cdefghijk", {"pk", "A.B", "Cdefghijk"}},                 // 16
+      {"pk:A.B.Cdefghijkl", {"pk", "A.B", "Cdefghijkl"}},               // 17
+      {p15 + ":A.B", {p15, "A", "B"}},                                  // a package of 15 bytes
+      {p16 + ":A.B", {p16, "A", "B"}},                                  // 16
+      {"p:" + m15 + ".C", {"p", m15, "C"}},                             // a module of 15 bytes
+      {"p:" + m16 + ".C", {"p", m16, "C"}},                             // 16
+      {"p:A." + p15, {"p", "A", p15}},                                  // a name of 15 bytes
+      {"p:A." + p16, {"p", "A", p16}},                                  // 16
+      {"pk:A.B.C.D.E.F.G.H.I.J.K.Lmnopq", {"pk", "A.B.C.D.E.F.G.H.I.J.K", "Lmnopq"}},    // 31
+      {"pk:A.B.C.D.E.F.G.H.I.J.K.Lmnopqr", {"pk", "A.B.C.D.E.F.G.H.I.J.K", "Lmnopqr"}},  // 32
+      {"pk:A.B.C.D.E.F.G.H.I.J.K.Lmnopqrs", {"pk", "A.B.C.D.E.F.G.H.I.J.K", "Lmnopqrs"}},  // 33
+      {"pk:A.B.C.D.E.F.G.H.I.J.K.L.M.N.O", {"pk", "A.B.C.D.E.F.G.H.I.J.K.L.M.N", "O"}},  // 32, a name of 1
+      {"pk:A.B.C.D.E.F.G.H.I.J.K.L.M.N.", {"", "", "pk:A.B.C.D.E.F.G.H.I.J.K.L.M.N."}},  // 31, "." last
+      {":A.B.Cdefgh", {"", "", ":A.B.Cdefgh"}},                         // ":" first
+      {"pkg.A.Bcd:", {"", "", "pkg.A.Bcd:"}},                           // ":" last
+      {"pkg.A.Bc:D", {"", "", "pkg.A.Bc:D"}},                           // ":" last but one, no module
+      {"pkg.A.B:C.D", {"pkg.A.B", "C", "D"}},                           // dots before the ":"
+      {"pk:A.Bcdefgh.", {"", "", "pk:A.Bcdefgh."}},                     // "." last
+      {"pk:Abcdefghij", {"", "", "pk:Abcdefghij"}},                     // no "."
+      {"pk:A.b.C.D.Efgh", {"pk", "A", "b.C.D.Efgh"}},                   // a small letter stops the module
+      {"pk:A.B.C:D.Efgh", {"pk", "A.B.C:D", "Efgh"}},                   // a second ":" inside a component
+      {"abcdefghijklmnopqrstuvwxyz", {"", "", "abcdefghijklmnopqrstuvwxyz"}},  // the whole text, 26 bytes
+  };
+  rt::Heap h;
+  for (const Case& c : cases) {
+    EXPECT_EQ(parseConDescription(c.text), c.names) << c.text;
+    rt::InfoPtr table = h.conInfo(0, 0, c.text, 0);
+    EXPECT_EQ(dataConNames(table - 16), c.names) << c.text;
+    Closure d = getBoxedClosureData(asBox(h.constr(table, {}, {})));
+    EXPECT_EQ((ConNames{pkg(d), modl(d), name(d)}), c.names) << c.text;
+  }
+}
+
 // A byte that is not ASCII at every position of texts from 1 to 70 bytes
 // sends the text to the Unicode split, whatever block it is read in: an
 // upper-case letter (two bytes) where a component starts, or inside one.

@@ -11,12 +11,12 @@
 namespace tolmer {
 namespace {
 
-// Around the inline capacity (three words) and past it, and for elements
-// held only in a shared block: the same elements, order and comparisons as
-// the vector they were made from.
+// At every size up to the inline capacity (three words) and past it, and
+// for elements held only in a shared block: the same elements, order and
+// comparisons as the vector they were made from.
 TEST(SmallList, HoldsWhatItWasMadeFrom) {
   static_assert(SmallList<Word>::kInline == 3 && SmallList<Box>::kInline == 3 && SmallList<std::string>::kInline == 0);
-  for (std::size_t n : {0u, 1u, 3u, 4u, 9u}) {
+  for (std::size_t n : {0u, 1u, 2u, 3u, 4u, 9u}) {
     std::vector<Word> v;
     for (std::size_t i = 0; i < n; ++i) v.push_back(100 + i);
     const SmallList<Word> l(v);

@@ -68,17 +68,33 @@ TOLMER_API std::pair<std::vector<std::string>, std::string> parseModOcc(std::vec
 TOLMER_API ConNames parseConDescription(std::string_view description);
 
 namespace detail {
-// A part of a constructor's description, made into a string only where the
-// record stores it.
-struct NamePart {
-  const char* at;
-  std::size_t size;
-  operator std::string() const { return std::string(at, size); }  // NOLINT: converts where a string is built
-};
-// The package, module and name, as parts of the description (or of
-// `scratch`, which holds the description repaired when it is not UTF-8).
+// The package, module and name of a constructor as parts of its
+// description (or of a repaired copy), made into strings only where the
+// record stores them.  A part of up to 15 bytes (every part of the usual
+// description) is read from `padded`, which holds it with at least 15
+// readable bytes from its start, so that it is copied as a fixed 15 bytes
+// and cut to its size, with no call of memcpy; a longer part is read from
+// `text`.  A short description is its own padded copy; a part of any other
+// is put in a 16-byte slot of its own.
+// Every road that fills one sets all its fields (none is cleared first).
 struct ConNameParts {
-  NamePart pkg, modl, name;
+  struct Part {
+    std::uint32_t at, size;  // in `padded` when size <= 15, else in `text`
+  };
+  const char* text;
+  Part pkg, modl, name;
+  alignas(16) char padded[48];
+
+  [[gnu::always_inline]] std::string make(Part p) const {
+    return p.size <= 15 ? fixedCopy(padded + p.at, p.size) : std::string(text + p.at, p.size);
+  }
+  // Built where it is returned: a second return of another string would
+  // move it there, which costs the copy again.
+  [[gnu::always_inline]] static std::string fixedCopy(const char* from, std::size_t size) {
+    std::string s(from, 15);
+    s.erase(size);
+    return s;
+  }
 };
 
 TOLMER_API std::vector<Word> rawHeapWords(const rt::ByteArray& heapRep);
@@ -161,8 +177,15 @@ GenClosure<B> decodeHeapRep(const ConDesc& conDesc, Info info, const rt::ByteArr
     // Either ConNames, whose strings move, or ConNameParts, whose parts
     // become the record's strings in place.
     auto names = conDesc();
-    return GenClosure<B>(std::in_place_type<ConstrClosure<B>>, std::move(info), std::move(ptrs), words,
-                         std::move(names.pkg), std::move(names.modl), std::move(names.name));
+    if constexpr (std::is_same_v<decltype(names), ConNameParts>) {
+      return GenClosure<B>(std::in_place_type<ConstrClosure<B>>, std::move(info), std::move(ptrs), words,
+                           MadeInPlace{[&names] { return names.make(names.pkg); }},
+                           MadeInPlace{[&names] { return names.make(names.modl); }},
+                           MadeInPlace{[&names] { return names.make(names.name); }});
+    } else {
+      return GenClosure<B>(std::in_place_type<ConstrClosure<B>>, std::move(info), std::move(ptrs), words,
+                           std::move(names.pkg), std::move(names.modl), std::move(names.name));
+    }
   }
   if (n <= 14) return GenClosure<B>(std::in_place_type<FunClosure<B>>, std::move(info), std::move(ptrs), words);
   return GenClosure<B>(std::in_place_type<ThunkClosure<B>>, std::move(info), std::move(ptrs), words);

@@ -95,11 +95,14 @@ inline StgInfoTable peekItblOfKind(const void* table, ClosureType kind) {
     return v;
   };
   // Field by field: an aggregate of the whole record would be cleared first.
+  // The words are read before the record is begun: a read of the table
+  // could alias it, which would keep the fields' zeros stored first.
+  const std::uint32_t ptrs = word32(0), nptrs = word32(4), srtlen = word32(12);
   StgInfoTable t;
-  t.ptrs = word32(0);
-  t.nptrs = word32(4);
+  t.ptrs = ptrs;
+  t.nptrs = nptrs;
   t.tipe = kind;
-  t.srtlen = word32(12);
+  t.srtlen = srtlen;
   return t;
 }
 }  // namespace info_table

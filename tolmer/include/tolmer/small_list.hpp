@@ -128,7 +128,17 @@ class SmallList {
   template <class It>
   void copyFrom(It first, std::size_t n) {
     if (n <= kInline) {
-      if constexpr (kInline > 0) {
+      if constexpr (kInline == 3) {
+        // Unrolled: a list of one to three costs no loop counter.
+        T* out = reinterpret_cast<T*>(store_.items);
+        if (n > 0) {
+          ::new (static_cast<void*>(out)) T(*first);
+          if (n > 1) {
+            ::new (static_cast<void*>(out + 1)) T(*++first);
+            if (n > 2) ::new (static_cast<void*>(out + 2)) T(*++first);
+          }
+        }
+      } else if constexpr (kInline > 0) {
         T* out = reinterpret_cast<T*>(store_.items);
         for (std::size_t i = 0; i < n; ++i, ++first) ::new (static_cast<void*>(out + i)) T(*first);
       }
