@@ -125,9 +125,9 @@ Int integerCompareBig(const Integer& x, const Integer& y) noexcept {
   auto rank = [](Form f) { return f == Form::IN ? 0 : f == Form::IS ? 1 : 2; };
   Form fx = x.form(), fy = y.form();
   if (fx != fy) return rank(fx) < rank(fy) ? -1 : 1;
-  // The magnitudes compared here rather than through the engine: the order of
-  // words is the same on every engine, and the calls cost more than the loop
-  // at the sizes that are compared most.
+  // The magnitudes compared here, by the portable kernel's loop, rather than
+  // through the engine: the order of words is the same on every engine, and
+  // the calls cost more than the loop at the sizes that are compared most.
   const WordArray& a = x.magnitude();
   const WordArray& b = y.magnitude();
   std::size_t n = a.size();
@@ -135,10 +135,7 @@ Int integerCompareBig(const Integer& x, const Integer& y) noexcept {
   if (n != b.size()) {
     c = n > b.size() ? 1 : -1;
   } else {
-    const Word* pa = a.data();
-    const Word* pb = b.data();
-    while (n > 0 && pa[n - 1] == pb[n - 1]) --n;
-    if (n > 0) c = pa[n - 1] > pb[n - 1] ? 1 : -1;
+    c = kernel::cmp_n(a.data(), b.data(), n);
   }
   return fx == Form::IN ? -c : c;
 }
