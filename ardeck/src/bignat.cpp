@@ -248,6 +248,14 @@ WordArray bigNatGcd(const WordArray& a, const WordArray& b) {
   }
   Ordering c = bigNatCompare(a, b);
   if (c == Ordering::EQ) return a;
+  if (a.size() == 2 && b.size() == 2) {
+    // The binary steps on word pairs, inline: quicker than either engine's
+    // call with its copies of the operands and its result array, and every
+    // engine gives the same gcd.
+    using detail::kernel::u128;
+    u128 g = detail::kernel::gcd_22((static_cast<u128>(a[1]) << 64) | a[0], (static_cast<u128>(b[1]) << 64) | b[0]);
+    return bigNatFromWord2(static_cast<Word>(g >> 64), static_cast<Word>(g));
+  }
   const WordArray& x = c == Ordering::GT ? a : b;
   const WordArray& y = c == Ordering::GT ? b : a;
   return withNewWordArrayTrimmed(y.size(), [&](MutableWordArray& r) { be::bignat_gcd(r, x, y); });

@@ -124,22 +124,16 @@ Int integerCompareBig(const Integer& x, const Integer& y) noexcept {
   auto rank = [](Form f) { return f == Form::IN ? 0 : f == Form::IS ? 1 : 2; };
   Form fx = x.form(), fy = y.form();
   if (fx != fy) return rank(fx) < rank(fy) ? -1 : 1;
-  // The magnitudes compared here rather than through the engine: the order of
-  // words is the same on every engine, and the calls cost more than the loop
-  // at the sizes that are compared most.
-  const WordArray& a = x.magnitude();
-  const WordArray& b = y.magnitude();
-  std::size_t n = a.size();
-  Int c = 0;
-  if (n != b.size()) {
-    c = n > b.size() ? 1 : -1;
-  } else {
-    const Word* pa = a.data();
-    const Word* pb = b.data();
-    while (n > 0 && pa[n - 1] == pb[n - 1]) --n;
-    if (n > 0) c = pa[n - 1] > pb[n - 1] ? 1 : -1;
-  }
-  return fx == Form::IN ? -c : c;
+  // The magnitudes compared here, by the portable kernel's loop, rather than
+  // through the engine: the order of words is the same on every engine, and
+  // the calls cost more than the loop at the sizes that are compared most.
+  // Two negative values compare as their magnitudes the other way round.
+  const WordArray* a = &x.magnitude();
+  const WordArray* b = &y.magnitude();
+  if (fx == Form::IN) std::swap(a, b);
+  std::size_t n = a->size(), m = b->size();
+  if (n != m) return n > m ? 1 : -1;
+  return kernel::cmp_n(a->data(), b->data(), n);
 }
 
 // ---- Addition, subtraction, multiplication ----

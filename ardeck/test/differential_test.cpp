@@ -37,6 +37,29 @@ Mpz op(F f) {
   return r;
 }
 
+TEST(Differential, TwoWordGcdShapes) {
+  // Two words each, against mpz at the BigNat, Natural and Integer levels:
+  // differences that end in a whole zero word, equal operands, shared powers
+  // of two up to and past a word, gcds of two words and of one, either order.
+  const Word big = 0xF123456789ABCDEFull, odd = 0x8000000000000001ull;
+  const std::vector<std::pair<std::pair<Word, Word>, std::pair<Word, Word>>> pairs = {
+      {{7, odd}, {3, odd}},      {{7, odd}, {7, odd}},         {{6, 0}, {10, 0}},
+      {{1u << 20, 0}, {3u << 17, 0}}, {{big, big << 9}, {5, big << 3}}, {{1, 5}, {1, 3}},
+      {{~Word{0}, ~Word{0}}, {0x10, 1}}, {{1, 12345}, {2, 0}},
+      {{3, 3}, {5, 5}},  // (2^64 + 1) times 3 and times 5
+  };
+  for (const auto& [x, y] : pairs) {
+    WordArray a = bigNatFromWord2(x.first, x.second), b = bigNatFromWord2(y.first, y.second);
+    Mpz ma = toMpz(a), mb = toMpz(b);
+    Mpz want = op([&](mpz_ptr r) { mpz_gcd(r, ma.get(), mb.get()); });
+    SCOPED_TRACE(testing::Message() << ma.str() << " " << mb.str());
+    EXPECT_VALUE(bigNatGcd(a, b), want);
+    EXPECT_VALUE(bigNatGcd(b, a), want);
+    EXPECT_VALUE(naturalGcd(naturalFromBigNat(a), naturalFromBigNat(b)), want);
+    EXPECT_VALUE(integerGcd(integerFromBigNatNeg(a), integerFromBigNat(b)), want);
+  }
+}
+
 TEST(Differential, BigNatArithmetic) {
   Gen g(1);
   for (int round = 0; round < kRounds; ++round) {

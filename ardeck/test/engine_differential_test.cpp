@@ -539,6 +539,33 @@ TEST(NativeEngine, Name) {
   EXPECT_STREQ(backend::backendName(), ardeck::test::kNativeEngine ? "native" : "gmp");
 }
 
+TEST(EngineDifferential, CompareFindsTheHighestDifferingWord) {
+  // Operands equal but for the word at p (raised or lowered) and, below it,
+  // one word changed the other way: at sizes that end a run of four-word
+  // steps at every offset, every position, both directions.  The lower
+  // difference must not decide, and the word found must be the highest.
+  Gen g(72);
+  for (std::size_t n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 17, 64}) {
+    std::vector<Word> base(n);
+    for (Word& w : base) w = g.raw() | 2;
+    for (std::size_t p = 0; p < n; ++p) {
+      for (Int dir : {1, -1}) {
+        std::vector<Word> x = base, y = base;
+        y[p] = x[p] - static_cast<Word>(dir);  // x > y when dir is 1
+        if (p > 0) y[p / 2] = x[p / 2] + static_cast<Word>(dir);
+        WordArray a = withNewWordArray(n, [&](MutableWordArray& m) { for (std::size_t i = 0; i < n; ++i) m[i] = x[i]; });
+        WordArray b = withNewWordArray(n, [&](MutableWordArray& m) { for (std::size_t i = 0; i < n; ++i) m[i] = y[i]; });
+        SCOPED_TRACE(testing::Message() << n << " words, differing at " << p << ", direction " << dir);
+        EXPECT_EQ(native::bignat_compare(a.data(), b.data(), n), dir);
+        EXPECT_EQ(gmp::bignat_compare(a.data(), b.data(), n) > 0 ? 1 : -1, dir);
+        EXPECT_EQ(static_cast<Int>(integerCompare(integerFromBigNat(a), integerFromBigNat(b))), dir);
+        EXPECT_EQ(static_cast<Int>(integerCompare(integerFromBigNatNeg(a), integerFromBigNatNeg(b))), -dir);
+        EXPECT_EQ(native::bignat_compare(a.data(), a.data(), n), 0);
+      }
+    }
+  }
+}
+
 struct WordsCase {
   const char* what;
   std::vector<Word> got;

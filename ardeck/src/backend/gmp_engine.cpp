@@ -20,6 +20,20 @@ inline mp_limb_t* limbs(MutableWordArray& r) noexcept { return reinterpret_cast<
 inline const mp_limb_t* limbs(const WordArray& a) noexcept { return reinterpret_cast<const mp_limb_t*>(a.data()); }
 inline mp_size_t sz(const WordArray& a) noexcept { return static_cast<mp_size_t>(a.size()); }
 
+// The words of a number's magnitude: a large value's own array, read in place
+// (a copy would take and drop a reference, two atomic updates, per operand),
+// or a small value's word made into `scratch`.
+inline const WordArray& magnitudeOf(const Integer& x, WordArray& scratch) {
+  if (!x.isSmall()) return x.magnitude();
+  scratch = bigNatFromWord(wordFromAbsInt(x.smallValue()));
+  return scratch;
+}
+inline const WordArray& magnitudeOf(const Natural& x, WordArray& scratch) {
+  if (!x.isSmall()) return x.bigNat();
+  scratch = bigNatFromWord(x.word());
+  return scratch;
+}
+
 // The carry goes into the spare top word, or the spare word is dropped.
 inline void topWord(MutableWordArray& r, std::size_t n, mp_limb_t carry) noexcept {
   if (carry != 0) r[n] = carry;
@@ -239,17 +253,19 @@ Word bignat_powmod_words(Word b, Word e, Word m) noexcept { return pellow_powm_w
 // ---- The integer-level operations ----
 
 void integer_gcde(const Integer& a, const Integer& b, Integer& g, Integer& x, Integer& y) {
-  SignMagnitude sa = integerToBigNatSign(a), sb = integerToBigNatSign(b);
-  std::size_t na = sa.magnitude.size(), nb = sb.magnitude.size();
+  WordArray scratchA, scratchB;
+  const WordArray& ma = magnitudeOf(a, scratchA);
+  const WordArray& mb = magnitudeOf(b, scratchB);
+  const bool negA = integerIsNegative(a), negB = integerIsNegative(b);
+  std::size_t na = ma.size(), nb = mb.size();
   MutableWordArray gw = newWordArray(std::min(na, nb));
   MutableWordArray sw = newWordArray(nb);  // the cofactor of a
   MutableWordArray tw = newWordArray(na);  // the cofactor of b
   rt::MutableByteArray sizes = rt::allocatePinnedByteArray(12);
   auto* sz32 = reinterpret_cast<std::int32_t*>(sizes.data());  // ssn, stn, gn
-  int64_t sna = sa.sign ? -static_cast<int64_t>(na) : static_cast<int64_t>(na);
-  int64_t snb = sb.sign ? -static_cast<int64_t>(nb) : static_cast<int64_t>(nb);
-  pellow_gcdext(sw.data(), &sz32[0], tw.data(), &sz32[1], gw.data(), &sz32[2], sa.magnitude.data(), sna,
-                sb.magnitude.data(), snb);
+  int64_t sna = negA ? -static_cast<int64_t>(na) : static_cast<int64_t>(na);
+  int64_t snb = negB ? -static_cast<int64_t>(nb) : static_cast<int64_t>(nb);
+  pellow_gcdext(sw.data(), &sz32[0], tw.data(), &sz32[1], gw.data(), &sz32[2], ma.data(), sna, mb.data(), snb);
   std::int32_t ssn = sz32[0], stn = sz32[1], gn = sz32[2];
   sw.setSize(static_cast<std::size_t>(ssn < 0 ? -ssn : ssn));
   tw.setSize(static_cast<std::size_t>(stn < 0 ? -stn : stn));
@@ -267,11 +283,12 @@ std::optional<Natural> integer_recip_mod(const Integer& x, const Natural& m) {
 }
 
 Natural integer_powmod(const Integer& b, const Natural& e, const Natural& m) {
-  WordArray mw = naturalToBigNat(m);
-  SignMagnitude sb = integerToBigNatSign(b);
-  Int nb = static_cast<Int>(sb.magnitude.size());
+  WordArray scratchB, scratchE, scratchM;
+  const WordArray& mw = magnitudeOf(m, scratchM);
+  const WordArray& bw = magnitudeOf(b, scratchB);
+  Int nb = static_cast<Int>(bw.size());
   MutableWordArray r = newWordArray(mw.size());
-  gmp::sbignat_powmod(r, sb.magnitude, sb.sign ? -nb : nb, naturalToBigNat(e), mw);
+  gmp::sbignat_powmod(r, bw, integerIsNegative(b) ? -nb : nb, magnitudeOf(e, scratchE), mw);
   return naturalFromBigNat(std::move(r).freeze());
 }
 

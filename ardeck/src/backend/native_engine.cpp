@@ -507,6 +507,15 @@ void EuclidWords::addProduct(std::size_t nq) noexcept {
 }
 
 void bignat_gcd(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
+  if (a.size() == 2 && b.size() == 2) {
+    // The binary steps on word pairs that Euclid's run would reach at once,
+    // without its scratch copies of the operands.
+    u128 g = gcd_22((static_cast<u128>(a[1]) << 64) | a[0], (static_cast<u128>(b[1]) << 64) | b[0]);
+    r[0] = static_cast<Word>(g);
+    r[1] = static_cast<Word>(g >> 64);
+    r.setSize(r[1] != 0 ? 2 : 1);
+    return;
+  }
   EuclidWords e(a.data(), a.size(), b.data(), b.size(), false);
   e.run();
   std::memcpy(r.data(), e.u(), e.nu() * 8);

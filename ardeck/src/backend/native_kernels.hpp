@@ -194,9 +194,20 @@ inline Word rshift(Word* r, const Word* a, std::size_t n, unsigned s) noexcept {
   return out;
 }
 
-// Sign of a - b over n words, from the top down.
+// Sign of a - b over n words, from the top down.  From eight words on, four
+// words a step with one test of their differences together: long equal runs
+// (the equal high parts of close numbers) cost one branch per step, not one
+// per word.  The word loop then finds the differing word among the four just
+// read (still in the cache), and alone handles the last words and short
+// operands, where a step's set-up costs more than it saves.
 inline int cmp_n(const Word* a, const Word* b, std::size_t n) noexcept {
-  for (std::size_t i = n; i-- > 0;) {
+  std::size_t i = n;
+  while (i >= 8) {
+    Word d = (a[i - 1] ^ b[i - 1]) | (a[i - 2] ^ b[i - 2]) | (a[i - 3] ^ b[i - 3]) | (a[i - 4] ^ b[i - 4]);
+    if (d != 0) break;
+    i -= 4;
+  }
+  while (i-- > 0) {
     if (a[i] != b[i]) return a[i] > b[i] ? 1 : -1;
   }
   return 0;
