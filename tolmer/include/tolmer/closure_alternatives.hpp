@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <memory>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -336,23 +337,49 @@ class Sum {
 
   template <class A>
     requires(std::is_constructible_v<Variant, A &&>)
-  Sum(A&& a) : v_(std::forward<A>(a)) {}  // NOLINT: an alternative converts implicitly
+  Sum(A&& a) : s_(std::forward<A>(a)) {}  // NOLINT: an alternative converts implicitly
   // The alternative A built in place from its fields.
   template <class A, class... Args>
-  explicit Sum(std::in_place_type_t<A> t, Args&&... fields) : v_(t, std::forward<Args>(fields)...) {}
+  explicit Sum(std::in_place_type_t<A> t, Args&&... fields) : s_(t, std::forward<Args>(fields)...) {}
+  Sum(const Sum& o) : s_(o.s_.v) {}
+  Sum(Sum&& o) noexcept(std::is_nothrow_move_constructible_v<Variant>) : s_(std::move(o.s_.v)) {}
+  Sum& operator=(const Sum& o) {
+    s_.v = o.s_.v;
+    return *this;
+  }
+  Sum& operator=(Sum&& o) noexcept(std::is_nothrow_move_assignable_v<Variant>) {
+    s_.v = std::move(o.s_.v);
+    return *this;
+  }
+  // The first alternative (the usual one: a constructor, a word) is
+  // destroyed in line; the variant's own destructor reaches every
+  // alternative through a table of calls.
+  ~Sum() {
+    if (auto* first = std::get_if<0>(&s_.v))
+      std::destroy_at(first);
+    else
+      s_.v.~Variant();
+  }
 
-  const Variant& variant() const noexcept { return v_; }
-  std::size_t index() const noexcept { return v_.index(); }
+  const Variant& variant() const noexcept { return s_.v; }
+  std::size_t index() const noexcept { return s_.v.index(); }
   template <class A>
-  const A* get_if() const noexcept { return std::get_if<A>(&v_); }
+  const A* get_if() const noexcept { return std::get_if<A>(&s_.v); }
   template <class F>
-  decltype(auto) visit(F&& f) const { return std::visit(std::forward<F>(f), v_); }
+  decltype(auto) visit(F&& f) const { return std::visit(std::forward<F>(f), s_.v); }
   std::string_view alternativeName() const {
     return visit([](const auto& a) { return lumo::recordName<std::decay_t<decltype(a)>>; });
   }
 
  private:
-  Variant v_;
+  // Holds the variant without destroying it, so that ~Sum chooses how.
+  union Store {
+    Variant v;
+    template <class... Args>
+    explicit Store(Args&&... args) : v(std::forward<Args>(args)...) {}
+    ~Store() {}
+  };
+  Store s_;
 };
 
 template <class B>
