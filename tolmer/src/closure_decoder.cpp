@@ -1,6 +1,7 @@
 #include "tolmer/closure_decoder.hpp"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -243,36 +244,33 @@ __m128i capitals(__m128i v) {
   return _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(0x80 - 'A')), _mm_set1_epi8(static_cast<char>(0x80 + 26)));
 }
 
-// The parts of an ASCII description of 8 to 32 bytes into `parts`, or
-// false when a byte is not ASCII, from two loads that lie inside the text:
-// its first and its last 16 bytes (8 bytes each when it is shorter than 16;
-// the upper half of such a load is zero, which matches nothing).  One bit
-// per byte for ":", "." and a capital; the bits of the components' ends
+// The parts of an ASCII description of n bytes (8 to 32) into `parts`, or
+// false when a byte is not ASCII, from two 16-byte loads: `first` from its
+// start and `last` from byte `lastAt`, which together cover the text.  One
+// bit per byte for ":", "." and a capital; the bits of the components' ends
 // (the ":" and the dots behind it), shifted by one, are their starts, so
-// the first start without a capital is found at once.  The two loads also
-// make the text's zero-padded copy.
-[[gnu::always_inline]] inline bool describeShort(const char* s, unsigned n, detail::ConNameParts& parts) {
-  const bool wide = n >= 16;
-  const unsigned lastAt = wide ? n - 16 : n - 8;
-  const __m128i first = wide ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(s))
-                             : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
-  const __m128i last = wide ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + lastAt))
-                            : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + lastAt));
-  if (bitsOf(_mm_or_si128(first, last)) != 0) return false;
+// the first start without a capital is found at once.  Bits at or above n
+// (bytes past the text, or a load's zero upper half) are cut where they
+// could count.  The two loads also make the text's padded copy, whose bytes
+// past the text no part keeps.
+[[gnu::always_inline]] inline bool describeBlocks(const char* s, unsigned n, __m128i first, __m128i last,
+                                                  unsigned lastAt, detail::ConNameParts& parts) {
+  auto mask = [lastAt](__m128i a, __m128i b) { return std::uint64_t{bitsOf(a) | bitsOf(b) << lastAt}; };
+  const std::uint64_t inText = (std::uint64_t{1} << n) - 1;
+  if ((mask(first, last) & inText) != 0) return false;
   const __m128i zero = _mm_setzero_si128();
   _mm_store_si128(reinterpret_cast<__m128i*>(parts.padded + 16), zero);
   _mm_store_si128(reinterpret_cast<__m128i*>(parts.padded + 32), zero);
   _mm_store_si128(reinterpret_cast<__m128i*>(parts.padded), first);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(parts.padded + lastAt), last);
   parts.text = s;
-  auto mask = [lastAt](__m128i a, __m128i b) { return std::uint64_t{bitsOf(a) | bitsOf(b) << lastAt}; };
   const __m128i colonByte = _mm_set1_epi8(':'), dotByte = _mm_set1_epi8('.');
   const std::uint64_t colons = mask(_mm_cmpeq_epi8(first, colonByte), _mm_cmpeq_epi8(last, colonByte));
   // n when there is no ":"; the package and the rest must not be empty.
   const unsigned colon = static_cast<unsigned>(__builtin_ctzll(colons | std::uint64_t{1} << n));
   using Part = detail::ConNameParts::Part;
   if (colon - 1 < n - 2) {
-    const std::uint64_t dots = mask(_mm_cmpeq_epi8(first, dotByte), _mm_cmpeq_epi8(last, dotByte));
+    const std::uint64_t dots = mask(_mm_cmpeq_epi8(first, dotByte), _mm_cmpeq_epi8(last, dotByte)) & inText;
     const std::uint64_t upper = mask(capitals(first), capitals(last));
     const std::uint64_t ends = (dots & ~std::uint64_t{0} << colon) | std::uint64_t{1} << colon;
     // The last component, which no "." ends, stops the module too.
@@ -290,6 +288,19 @@ __m128i capitals(__m128i v) {
   parts.pkg = parts.modl = Part{0, 0};
   parts.name = Part{0, n};
   return true;
+}
+
+// describeBlocks of a description of 8 to 32 bytes from two loads that lie
+// inside the text: its first and its last 16 bytes (8 bytes each when it is
+// shorter than 16; the upper half of such a load is zero).
+[[gnu::always_inline]] inline bool describeShort(const char* s, unsigned n, detail::ConNameParts& parts) {
+  const bool wide = n >= 16;
+  const unsigned lastAt = wide ? n - 16 : n - 8;
+  const __m128i first = wide ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(s))
+                             : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+  const __m128i last = wide ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + lastAt))
+                            : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + lastAt));
+  return describeBlocks(s, n, first, last, lastAt, parts);
 }
 
 // The same for 33 to 64 bytes, in 16-byte blocks, the last one ending at
@@ -326,7 +337,23 @@ std::optional<Split> splitAsciiOf(const char* p, std::size_t length) {
 }
 }  // namespace
 
+// A load that stays inside one page of the text can read past its end
+// without fault; AddressSanitizer reports such a read all the same, so
+// there the text is measured first.
+#if defined(__SANITIZE_ADDRESS__)
+#define TOLMER_READS_PAST_TEXT 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOLMER_READS_PAST_TEXT 0
+#endif
+#endif
+#ifndef TOLMER_READS_PAST_TEXT
+#define TOLMER_READS_PAST_TEXT 1
+#endif
+
 namespace {
+constexpr std::uintptr_t kPageBytes = 4096;
+
 // Where a description that is not UTF-8 is repaired, for one call: made
 // only then, so that the usual call neither builds nor frees a string.
 using Scratch = std::optional<std::string>;
@@ -360,6 +387,20 @@ using Scratch = std::optional<std::string>;
   std::int32_t d;
   std::memcpy(&d, a - 8, 4);
   const char* p = reinterpret_cast<const char*>(a + 16 + d);
+#if defined(__SSE2__) && TOLMER_READS_PAST_TEXT
+  // The text's first 32 bytes give its length and its split at once when
+  // its NUL is among them: read only when they lie in the text's page, so
+  // that no load reaches a page the text does not touch.
+  if ((reinterpret_cast<std::uintptr_t>(p) & (kPageBytes - 1)) <= kPageBytes - 32) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i zero = _mm_setzero_si128();
+    const std::uint64_t nuls = bitsOf(_mm_cmpeq_epi8(first, zero)) | bitsOf(_mm_cmpeq_epi8(second, zero)) << 16;
+    // 32 when the NUL lies further on.
+    const unsigned n = static_cast<unsigned>(__builtin_ctzll(nuls | std::uint64_t{1} << 32));
+    if (n - 8 < 24 && describeBlocks(p, n, first, second, 16, parts)) return;
+  }
+#endif
   const std::size_t length = std::strlen(p);
 #if defined(__SSE2__)
   if (length - 8 <= 24 && describeShort(p, static_cast<unsigned>(length), parts)) return;

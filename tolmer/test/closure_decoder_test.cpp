@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 #include "lumo/utf8.hpp"
 #include "runtime/heap.hpp"
@@ -370,6 +374,71 @@ TEST(ConstructorDescriptions, ShortRoadEdges) {
     Closure d = getBoxedClosureData(asBox(h.constr(table, {}, {})));
     EXPECT_EQ((ConNames{pkg(d), modl(d), name(d)}), c.names) << c.text;
   }
+}
+
+// Two pages, the second unreadable, holding a table whose description is
+// placed where a case needs it: its words are read as a table's are, the
+// description found by its offset from the table.
+class GuardedText {
+ public:
+  GuardedText() : page_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
+    void* m = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) throw std::runtime_error("mmap");
+    base_ = static_cast<char*>(m);
+    if (mprotect(base_ + page_, page_, PROT_NONE) != 0) throw std::runtime_error("mprotect");
+  }
+  ~GuardedText() { munmap(base_, 2 * page_); }
+  GuardedText(const GuardedText&) = delete;
+  GuardedText& operator=(const GuardedText&) = delete;
+
+  // The table, its description `text` with its NUL at byte `at` of the
+  // first page and `after` written behind the NUL.
+  const void* table(const std::string& text, std::size_t at, const std::string& after = "") {
+    std::memset(base_, 0, page_);
+    char* p = base_ + at - text.size();
+    std::memcpy(p, text.c_str(), text.size() + 1);
+    std::memcpy(p + text.size() + 1, after.data(), after.size());
+    char* t = base_ + 64;
+    const std::int32_t d = static_cast<std::int32_t>(p - (t + 16));
+    std::memcpy(t - 8, &d, 4);
+    return t;
+  }
+  std::size_t lastByte() const { return page_ - 1; }
+
+ private:
+  std::size_t page_;
+  char* base_;
+};
+
+// A description that ends at the last byte of a readable page, before an
+// unreadable one, at every length that the short road takes and around
+// them: none of its reads may reach the next page.
+TEST(ConstructorDescriptions, TextAtTheEndOfAPage) {
+  GuardedText g;
+  for (std::size_t n = 1; n <= 40; ++n) {
+    std::string text = "pk:A.";
+    while (text.size() < n) text += "Bc.";
+    text.resize(n, 'x');
+    EXPECT_EQ(dataConNames(g.table(text, g.lastByte())), parseConDescription(text)) << text;
+  }
+}
+
+// Bytes past a short description's NUL (separators, capitals, bytes that
+// are not ASCII) change nothing of its split.
+TEST(ConstructorDescriptions, BytesPastTheEndAreNotText) {
+  struct Case { std::string text; ConNames names; };
+  const std::vector<Case> cases{
+      {"pk:A.B.Cde", {"pk", "A.B", "Cde"}},
+      {"pk:Abc.Def", {"pk", "Abc", "Def"}},
+      {"pk:A.B.Cdefghijklmnop", {"pk", "A.B", "Cdefghijklmnop"}},
+      {"nocolon.A.B", {"", "", "nocolon.A.B"}},
+      {"pk:A.B.C.D.E.F.G.H.I.J.K.Lmnopq", {"pk", "A.B.C.D.E.F.G.H.I.J.K", "Lmnopq"}},  // 31 bytes
+  };
+  const std::vector<std::string> tails{".", "..A.B.C.D.E.F.G.H.I.J.K.L.M.N.O", ":A.B", "\xC3\x89.A.", "Z.Z.Z.Z.Z"};
+  GuardedText g;
+  for (const Case& c : cases)
+    for (const std::string& tail : tails)
+      EXPECT_EQ(dataConNames(g.table(c.text, 256, tail)), c.names) << c.text << " + " << tail;
 }
 
 // A byte that is not ASCII at every position of texts from 1 to 70 bytes

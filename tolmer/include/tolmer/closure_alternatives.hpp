@@ -13,11 +13,11 @@
 // Records print "Name {f = v, ...}", in parentheses at precedence 11 and
 // above; the slots of a stack print "StackWord 7" and "StackBox 0x4a10".
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <memory>
 #include <utility>
 #include <variant>
 #include <vector>
