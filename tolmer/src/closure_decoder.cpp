@@ -356,7 +356,29 @@ constexpr std::uintptr_t kPageBytes = 4096;
 
 // Where a description that is not UTF-8 is repaired, for one call: made
 // only then, so that the usual call neither builds nor frees a string.
-using Scratch = std::optional<std::string>;
+// A flag alone is set up and tested for the usual call (an optional string
+// would be cleared whole).
+class Scratch {
+ public:
+  Scratch() noexcept {}
+  ~Scratch() {
+    if (made_) text_.~basic_string();
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  // Made once per call: only a description that is not UTF-8 is repaired.
+  const std::string& emplace(std::string text) {
+    ::new (static_cast<void*>(&text_)) std::string(std::move(text));
+    made_ = true;
+    return text_;
+  }
+
+ private:
+  union {
+    std::string text_;
+  };
+  bool made_ = false;
+};
 
 // A description that is not ASCII: repaired into `scratch` first when it is
 // not UTF-8, split by the Unicode letter classes.  Apart, so that the usual
