@@ -47,15 +47,16 @@ class SmallList {
   using const_iterator = const T*;
 
   SmallList() noexcept = default;
-  SmallList(std::initializer_list<T> items) { copyFrom(items.begin(), items.size()); }
+  SmallList(std::initializer_list<T> items) : size_(items.size()) { copyFrom(items.begin(), size_); }
   // The n elements from `first`, copied (or converted, as HeapRef to Box).
   template <class It>
     requires std::constructible_from<T, std::iter_reference_t<It>>
-  SmallList(It first, std::size_t n) {
+  SmallList(It first, std::size_t n) : size_(n) {
     copyFrom(first, n);
   }
-  SmallList(const std::vector<T>& v) { copyFrom(v.data(), v.size()); }  // NOLINT: a vector converts implicitly
-  SmallList(std::vector<T>&& v) { copyFrom(std::make_move_iterator(v.begin()), v.size()); }  // NOLINT
+  // NOLINTNEXTLINE: a vector converts implicitly
+  SmallList(const std::vector<T>& v) : size_(v.size()) { copyFrom(v.data(), size_); }
+  SmallList(std::vector<T>&& v) : size_(v.size()) { copyFrom(std::make_move_iterator(v.begin()), size_); }  // NOLINT
 
   SmallList(const SmallList& o) noexcept : size_(o.size_) {
     std::memcpy(static_cast<void*>(&store_), static_cast<const void*>(&o.store_), sizeof store_);
@@ -125,6 +126,9 @@ class SmallList {
   bool onHeap() const noexcept { return size_ > kInline; }
   const T* inlineItems() const noexcept { return std::launder(reinterpret_cast<const T*>(store_.items)); }
 
+  // The n elements into the store; the constructor has set the size
+  // already (stored once: a store through `out` could alias it).  A throw
+  // leaves no object, so nothing reads that size.
   template <class It>
   void copyFrom(It first, std::size_t n) {
     if (n <= kInline) {
@@ -142,7 +146,6 @@ class SmallList {
         T* out = reinterpret_cast<T*>(store_.items);
         for (std::size_t i = 0; i < n; ++i, ++first) ::new (static_cast<void*>(out + i)) T(*first);
       }
-      size_ = n;
       return;
     }
     void* raw = ::operator new(Block::kItemsAt + n * sizeof(T), std::align_val_t{Block::kAlign});
@@ -155,7 +158,6 @@ class SmallList {
       throw;
     }
     store_.block = b;
-    size_ = n;
   }
 
   static void destroy(Block* b) noexcept {
