@@ -169,11 +169,14 @@ template <class B, class ConDesc, class Info, class Ptrs>
 GenClosure<B> decodeHeapRep(const ConDesc& conDesc, Info info, const rt::ByteArray& heapRep, Ptrs ptrs) {
   const ClosureType k = kindOf(info);
   const std::uint32_t n = fromClosureType(k);
-  if (n < 1 || n > 21) return decodeOtherKinds<B>(k, StgInfoTable(std::move(info)), heapRep, SmallList<B>(std::move(ptrs)));
   // The non-pointer words: those after the header and the pointers.
-  const std::size_t skip = static_cast<std::size_t>(closureTypeHeaderSize(k)) + ptrs.size();
-  MadeInPlace words{[&heapRep, skip] { return wordsFrom(heapRep, skip); }};
-  if (n <= 7) {
+  auto wordsAfter = [&heapRep, &ptrs](ClosureType kind) {
+    const std::size_t skip = static_cast<std::size_t>(closureTypeHeaderSize(kind)) + ptrs.size();
+    return MadeInPlace{[&heapRep, skip] { return wordsFrom(heapRep, skip); }};
+  };
+  // Constructors first, the usual kind: their header size is known here.
+  if (n - 1 < 7) {
+    const auto words = wordsAfter(ClosureType::CONSTR);
     // Either ConNames, whose strings move, or ConNameParts, whose parts
     // become the record's strings in place.
     auto names = conDesc();
@@ -187,8 +190,10 @@ GenClosure<B> decodeHeapRep(const ConDesc& conDesc, Info info, const rt::ByteArr
                            std::move(names.pkg), std::move(names.modl), std::move(names.name));
     }
   }
-  if (n <= 14) return GenClosure<B>(std::in_place_type<FunClosure<B>>, std::move(info), std::move(ptrs), words);
-  return GenClosure<B>(std::in_place_type<ThunkClosure<B>>, std::move(info), std::move(ptrs), words);
+  if (n < 1 || n > 21) return decodeOtherKinds<B>(k, StgInfoTable(std::move(info)), heapRep, SmallList<B>(std::move(ptrs)));
+  if (n <= 14)
+    return GenClosure<B>(std::in_place_type<FunClosure<B>>, std::move(info), std::move(ptrs), wordsAfter(k));
+  return GenClosure<B>(std::in_place_type<ThunkClosure<B>>, std::move(info), std::move(ptrs), wordsAfter(k));
 }
 
 template <class B>
