@@ -472,7 +472,11 @@ GenClosure<Box> getBoxedClosureData(const Box& b) {
   if (type >= kClosureTypeCount) toClosureType(type);  // fails at once above 65
   const auto k = static_cast<ClosureType>(type);
   const std::byte* table = u.infoTable;
-  if (k == ClosureType::TSO || k == ClosureType::STACK) return UnsupportedClosure<Box>{info_table::peekItblOfKind(table, k)};
+  // Threads and stacks decode only from a copy (a constructor is tested
+  // first: it is the usual kind).
+  const bool constructor = type - 1 < 7;
+  if (!constructor && (k == ClosureType::TSO || k == ClosureType::STACK))
+    return UnsupportedClosure<Box>{info_table::peekItblOfKind(table, k)};
   Scratch scratch;  // a repaired description, for this call only
   return detail::decodeHeapRep<Box>(
       [table, &scratch] {
