@@ -91,6 +91,32 @@ TEST(ClosureModel, PositionsOfEveryAlternativeBesideAllClosures) {
   EXPECT_EQ(allClosures(GenClosure<Box>(WeakClosure<Box>{{}, bx(1), bx(2), bx(3), bx(4), std::nullopt})).size(), 4u);
 }
 
+// Copies, moves and assignments between any two alternatives (the first
+// one, whose destruction is in line, holding storage of its own) leave the
+// target equal to the source and free what the target held.
+TEST(ClosureModel, CopiesAndAssignmentsBetweenAlternatives) {
+  std::vector<GenClosure<Box>> values;
+  for (Sample& s : samples()) values.push_back(std::move(s.c));
+  values.push_back(ConstrClosure<Box>{StgInfoTable{}, {bx(0x10), bx(0x18), bx(0x20), bx(0x28)}, {1, 2, 3, 4, 5},
+                                      std::string(40, 'p'), std::string(40, 'M'), std::string(40, 'C')});
+  for (const GenClosure<Box>& from : values) {
+    const std::string expected = show(from);
+    GenClosure<Box> copy(from);
+    EXPECT_EQ(show(copy), expected);
+    GenClosure<Box> moved(std::move(copy));
+    EXPECT_EQ(show(moved), expected);
+    for (const GenClosure<Box>& to : values) {
+      GenClosure<Box> target(to);
+      target = from;
+      EXPECT_EQ(show(target), expected) << show(to);
+      GenClosure<Box> other(to), source(from);
+      other = std::move(source);
+      EXPECT_EQ(show(other), expected) << show(to);
+      EXPECT_EQ(other.index(), from.index());
+    }
+  }
+}
+
 TEST(ClosureModel, AccessorsOnPresentAndMissingFields) {
   auto all = samples();
   auto failsNaming = [](auto&& get, const char* field) {
