@@ -269,15 +269,19 @@ Integer integerAddBig(const Integer& x, const Integer& y) {
   if (!x.isSmall() && !y.isSmall() && x.smallValue() == y.smallValue()) [[likely]] {
     // Small magnitudes into the spare block: a path that calls nothing, so
     // that it saves no registers; any other case goes to sumOfLarge.
+    // Longer operands too go to sumOfLarge, called last with nothing live
+    // after it: the engine's call kept here would make this path save the
+    // registers that it keeps across that call.
     ARDECK_LONGER_FIRST(x, y)
-    if (na > kInlineLimbs) return large(x.smallValue() == 0, detail::addMagnitudes(*a, na, *b, nb));
-    if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na + 1) * 8, 0)) [[likely]] {
-      Word* p = reinterpret_cast<Word*>(h->data());
-      Word c = detail::addLimbs(p, wordsOf(*a), na, wordsOf(*b), nb);
-      p[na] = c;
-      h->size = (na + c) * 8;
-      return large(x.smallValue() == 0, WordArray::adopt(h));
-    }
+    if (na <= kInlineLimbs) [[likely]]
+      if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na + 1) * 8, 0)) [[likely]] {
+        Word* p = reinterpret_cast<Word*>(h->data());
+        // Large values have a word at least.
+        Word c = detail::addLimbsNonEmpty(p, wordsOf(*a), na, wordsOf(*b), nb);
+        p[na] = c;
+        h->size = (na + c) * 8;
+        return x.smallValue() == 0 ? Integer::IP(WordArray::adopt(h)) : Integer::IN(WordArray::adopt(h));
+      }
     return sumOfLarge(x, y, x.smallValue() == 0);
   }
   return addMixed(x, y);
@@ -804,8 +808,12 @@ Integer integerComplement(const Integer& x) {
   return Integer::IP(minus1(x.magnitude()));
 }
 
-Integer integerShiftL(const Integer& x, Word n) {
-  if (n == 0) return x;
+namespace {
+
+// The shifts' cases other than a large value of a few words: called last,
+// with nothing live after them, so that the few words' path, which calls
+// nothing, saves no registers.
+[[gnu::noinline]] Integer shiftLeftOther(const Integer& x, Word n) {
   switch (x.form()) {
     case Form::IN: return Integer::IN(detail::shiftLeftMagnitude(x.magnitude(), n));
     case Form::IP: return Integer::IP(detail::shiftLeftMagnitude(x.magnitude(), n));
@@ -840,6 +848,51 @@ Integer integerShiftL(const Integer& x, Word n) {
   return v > 0 ? pos(std::move(m)) : neg(std::move(m));
 }
 
+// -m for the one-word magnitude m in the block h, whose reference it takes:
+// out of line and handed the block alone, so that nothing stays live on
+// the caller's side of the call.
+[[gnu::noinline]] Integer negOfAdopted(rt::ByteArrayHeader* h) { return neg(WordArray::adopt(h)); }
+
+// ceil(m / 2^n) as an IN, for n / 64 < size(m) (not a single word's shift).
+[[gnu::noinline]] Integer shiftRightNegOther(const WordArray& m, Word n) {
+  WordArray r = detail::shiftRightNegMagnitude(m, n);
+  return r.size() >= 2 ? Integer::IN(std::move(r)) : neg(std::move(r));
+}
+
+}  // namespace
+
+Integer integerShiftL(const Integer& x, Word n) {
+  if (n == 0) return x;
+  if (!x.isSmall()) [[likely]] {
+    // A few words into the spare block (the result's size known from the top
+    // word), every other case out of line.
+    // The bits that leave a word are taken as (w >> 1) >> (63 - b), which is
+    // 0 for b = 0 with no branch on it, and the top word is made once.
+    const WordArray& m = x.magnitude();
+    const Word* const a = detail::wordsOf(m);
+    const std::size_t na = detail::sizeOf(m);
+    if (na <= kInlineLimbs && n < 64 * kInlineLimbs) [[likely]] {
+      const std::size_t k = n / 64;
+      const unsigned b = static_cast<unsigned>(n % 64);
+      const Word top = (a[na - 1] >> 1) >> (63 - b);
+      if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na + k + (top != 0)) * 8, 0)) [[likely]] {
+        Word* const p = reinterpret_cast<Word*>(h->data());
+        // The index hidden from the optimiser, so that the few stores stay
+        // stores rather than a call to memset.
+        for (std::size_t i = 0; i < k; ++i) {
+          asm("" : "+r"(i));
+          p[i] = 0;
+        }
+        for (std::size_t i = na - 1; i > 0; --i) p[k + i] = (a[i] << b) | ((a[i - 1] >> 1) >> (63 - b));
+        p[k] = a[0] << b;
+        if (top != 0) p[k + na] = top;
+        return x.smallValue() == 0 ? Integer::IP(WordArray::adopt(h)) : Integer::IN(WordArray::adopt(h));
+      }
+    }
+  }
+  return shiftLeftOther(x, n);
+}
+
 Integer integerShiftR(const Integer& x, Word n) {
   if (n == 0) return x;
   switch (x.form()) {
@@ -856,8 +909,16 @@ Integer integerShiftR(const Integer& x, Word n) {
         for (std::size_t i = 0; i < k; ++i) lost |= m[i];
         return Integer::IS(static_cast<Int>(Word{0} - (m[k] >> b) - (lost != 0)));
       }
-      WordArray r = detail::shiftRightNegMagnitude(m, n);
-      return r.size() >= 2 ? Integer::IN(std::move(r)) : neg(std::move(r));
+      // A few words into the spare block; the rest out of line.
+      const std::size_t na = detail::sizeOf(m);
+      if (na <= kInlineLimbs)
+        if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na - (n - 1) / 64) * 8, 0)) [[likely]] {
+          const std::size_t words = detail::shiftRightCeilLimbs(reinterpret_cast<Word*>(h->data()), detail::wordsOf(m), na, n);
+          h->size = words * 8;
+          if (words >= 2) [[likely]] return Integer::IN(WordArray::adopt(h));
+          return negOfAdopted(h);
+        }
+      return shiftRightNegOther(m, n);
     }
     case Form::IS: break;
   }

@@ -58,6 +58,20 @@ ARDECK_CARRY_CHAIN(subChainAsm, "sbb")
 #undef ARDECK_CARRY_CHAIN
 #endif
 
+// r = x + y over nx words (nx >= ny >= 1); gives the carry out.
+inline Word addLimbsNonEmpty(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny) noexcept {
+#if defined(__x86_64__)
+  Word c = addChainAsm(r, x, y, ny);
+  for (std::size_t i = ny; i < nx; ++i) {
+    r[i] = x[i] + c;
+    c = r[i] < c;
+  }
+  return c;
+#else
+  return carryChain<kernel::addc>(r, x, nx, y, ny);
+#endif
+}
+
 // r = x + y over nx words (nx >= ny); gives the carry out.
 inline Word addLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny) noexcept {
 #if defined(__x86_64__)
