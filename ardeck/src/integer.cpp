@@ -385,16 +385,23 @@ IntegerQuotRem integerQuotRemHash(const Integer& n, const Integer& d) {
     // the magnitudes' division cannot apply: the engine's division at once.
     // Only the top words can be zero, and results of two words or more need
     // no normalising.
-    MutableWordArray q = newWordArray(mn.size() - md.size() + 1), r = newWordArray(md.size());
+    // The quotient has nn - nd words at least (n >= 2^(64(nn - 1)) and
+    // d < 2^(64 nd)), so only its top word can be zero.
+    const std::size_t nn = detail::sizeOf(mn), nd = detail::sizeOf(md), nq = nn - nd + 1;
+    MutableWordArray q = newWordArray(nq), r = newWordArray(nd);
     backend::bignat_quotrem(q, r, mn, md);
-    mwaTrimZeroes(q);
-    mwaTrimZeroes(r);
+    const Word* const pr = r.data();
+    std::size_t sr = nd;
+    while (sr > 0 && pr[sr - 1] == 0) --sr;
+    const std::size_t sq = nq - (q.data()[nq - 1] == 0);
+    q.byteArray().shrink(sq * 8);
+    r.byteArray().shrink(sr * 8);
     WordArray quot = std::move(q).freeze(), rem = std::move(r).freeze();
-    const auto sign = [](WordArray&& m, bool positive) {
-      if (m.size() >= 2) return positive ? Integer::IP(std::move(m)) : Integer::IN(std::move(m));
+    const auto sign = [](WordArray&& m, std::size_t words, bool positive) {
+      if (words >= 2) [[likely]] return detail::large(positive, std::move(m));
       return positive ? pos(std::move(m)) : neg(std::move(m));
     };
-    return {sign(std::move(quot), qPositive), sign(std::move(rem), nPositive)};
+    return {sign(std::move(quot), sq, qPositive), sign(std::move(rem), sr, nPositive)};
   }
   BigNatQuotRem qr = bigNatQuotRem(mn, md);
   return {qPositive ? pos(std::move(qr.quot)) : neg(std::move(qr.quot)), nPositive ? pos(std::move(qr.rem)) : neg(std::move(qr.rem))};

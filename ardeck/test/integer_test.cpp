@@ -179,6 +179,11 @@ TEST(Integer, DivisionSignTable) {
       {ip({0, 2}), in({0, 1}), is(-2), is(0), is(-2), is(0)},
       {ip({1, 2}), in({0, 1}), is(-2), is(1), is(-3), in({kOnes})},
       {in({1, 2}), ip({0, 1}), is(-2), is(-1), is(-3), ip({kOnes})},
+      // A dividend of more words than a divisor of two: results that lose
+      // their top word, or words above a one-word remainder.
+      {ip({5, 0, 1}), ip({0, 1}), ip({0, 1}), is(5), ip({0, 1}), is(5)},
+      {ip({0, 0, 1}), ip({1, 1}), ip({kOnes}), is(1), ip({kOnes}), is(1)},
+      {in({7, 3, 1}), ip({0, 2}), in({kTop + 1}), in({7, 1}), in({kTop + 2}), ip({kOnes - 6})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(show(c.n) + " / " + show(c.d));
