@@ -23,6 +23,12 @@ inline WordArray sharedTwoPow64() noexcept { return WordArray::share(&detail::tw
 
 inline Integer pos(WordArray v) { return integerFromBigNat(std::move(v)); }
 inline Integer neg(WordArray v) { return integerFromBigNatNeg(std::move(v)); }
+
+// m and -m for the magnitude m of at most one word in the block h, whose
+// reference they take: out of line and handed the block alone, so that
+// nothing stays live on the caller's side of the call.
+[[gnu::noinline]] Integer posOfAdopted(rt::ByteArrayHeader* h) { return pos(WordArray::adopt(h)); }
+[[gnu::noinline]] Integer negOfAdopted(rt::ByteArrayHeader* h) { return neg(WordArray::adopt(h)); }
 // The magnitude of an IS value, as a word (|-2^63| = 2^63).
 inline Word absWord(const Integer& x) noexcept { return wordFromAbsInt(x.smallValue()); }
 inline bool isSmallValue(const Integer& x, Int v) noexcept { return x.isSmall() && x.smallValue() == v; }
@@ -655,18 +661,18 @@ void combineViews(Word* out, std::size_t n, const TwosView& a, const TwosView& b
 // word of each, usually the lowest: from there on the words are plain
 // complements.  Above its array an operand stands for its sign word: m - 1
 // borrows nothing past m's top word.
+//
+// Writes max(la, lb) + (flip & 1) words: above both arrays op(sa, sb) ^ flip
+// is zero, and a negative result's top word is the carry alone.
 template <class Op>
-[[gnu::always_inline]] inline WordArray combineFew(const Word* pa, std::size_t la, Word sa, const Word* pb,
-                                                  std::size_t lb, Word sb, Word flip, Op op) {
+[[gnu::always_inline]] inline void combineFewInto(Word* const out, const Word* pa, std::size_t la, Word sa,
+                                                  const Word* pb, std::size_t lb, Word sb, Word flip,
+                                                  Op op) noexcept {
   if (la < lb) {
     std::swap(pa, pb);
     std::swap(la, lb);
     std::swap(sa, sb);
   }
-  // Above both arrays op(sa, sb) ^ flip is zero: a negative result's top word
-  // is the carry alone.
-  MutableWordArray r = newWordArray(la + (flip & 1));
-  Word* const out = r.data();
   Word ba = sa & 1, bb = sb & 1, cr = flip & 1;
   const auto step = [&](Word x, Word y) {
     const Word t = (op(x, y) ^ flip) + cr;
@@ -688,7 +694,41 @@ template <class Op>
   }
   for (; i < la; ++i) out[i] = op(pa[i] ^ sa, sb) ^ flip;
   if (flip != 0) out[la] = cr;
+}
+
+template <class Op>
+[[gnu::always_inline]] inline WordArray combineFew(const Word* pa, std::size_t la, Word sa, const Word* pb,
+                                                  std::size_t lb, Word sb, Word flip, Op op) {
+  MutableWordArray r = newWordArray(std::max(la, lb) + (flip & 1));
+  combineFewInto(r.data(), pa, la, sa, pb, lb, sb, flip, op);
   return detail::freezeTrimmed(std::move(r));
+}
+
+// A or b negative and both large of a few words: the result into the spare
+// block, a path that calls nothing unless the result is of one word or
+// none; every other case goes to `other`, called last.  Two positive
+// operands keep their own route.
+template <class Op>
+[[gnu::always_inline]] inline Integer bitwiseFew(const Integer& a, const Integer& b, Op op,
+                                                 Integer (*other)(const Integer&, const Integer&)) {
+  if (!a.isSmall() && !b.isSmall() && (a.smallValue() | b.smallValue()) != 0) [[likely]] {
+    const WordArray &ma = a.magnitude(), &mb = b.magnitude();
+    const std::size_t la = detail::sizeOf(ma), lb = detail::sizeOf(mb);
+    if (la <= kInlineLimbs && lb <= kInlineLimbs) [[likely]] {
+      const Word sa = Word{0} - static_cast<Word>(a.smallValue()), sb = Word{0} - static_cast<Word>(b.smallValue());
+      const Word flip = op(sa, sb);
+      std::size_t n = std::max(la, lb) + (flip & 1);
+      if (rt::ByteArrayHeader* h = rt::detail::takeSpare(n * 8, 0)) [[likely]] {
+        Word* const out = reinterpret_cast<Word*>(h->data());
+        combineFewInto(out, detail::wordsOf(ma), la, sa, detail::wordsOf(mb), lb, sb, flip, op);
+        while (n > 0 && out[n - 1] == 0) --n;
+        h->size = n * 8;
+        if (n >= 2) [[likely]] return flip != 0 ? Integer::IN(WordArray::adopt(h)) : Integer::IP(WordArray::adopt(h));
+        return flip != 0 ? negOfAdopted(h) : posOfAdopted(h);
+      }
+    }
+  }
+  return other(a, b);
 }
 
 // A negative result r is built as its magnitude -r = not(r) + 1: the pass
@@ -764,7 +804,10 @@ Integer xorSmall(const Integer& a, const Integer& b) {
 
 }  // namespace
 
-Integer integerAnd(const Integer& a, const Integer& b) {
+namespace {
+
+// The bit operations' cases other than bitwiseFew's, out of line.
+[[gnu::noinline]] Integer integerAndOther(const Integer& a, const Integer& b) {
   if (integerIsZero(a)) return integerZero();
   if (isSmallValue(a, -1)) return b;
   if (a.isSmall()) {
@@ -778,7 +821,7 @@ Integer integerAnd(const Integer& a, const Integer& b) {
   return bitwiseLarge(a, b, [](auto x, auto y) { return x & y; });
 }
 
-Integer integerOr(const Integer& a, const Integer& b) {
+[[gnu::noinline]] Integer integerOrOther(const Integer& a, const Integer& b) {
   if (integerIsZero(a)) return b;
   if (isSmallValue(a, -1)) return Integer::IS(-1);
   if (a.isSmall()) {
@@ -792,7 +835,7 @@ Integer integerOr(const Integer& a, const Integer& b) {
   return bitwiseLarge(a, b, [](auto x, auto y) { return x | y; });
 }
 
-Integer integerXor(const Integer& a, const Integer& b) {
+[[gnu::noinline]] Integer integerXorOther(const Integer& a, const Integer& b) {
   if (integerIsZero(a)) return b;
   if (isSmallValue(a, -1)) return integerComplement(b);
   if (a.isSmall()) {
@@ -804,6 +847,20 @@ Integer integerXor(const Integer& a, const Integer& b) {
   if (b.isSmall()) return integerXor(b, a);
   if (a.form() == Form::IP && b.form() == Form::IP) return pos(bigNatXor(a.magnitude(), b.magnitude()));
   return bitwiseLarge(a, b, [](auto x, auto y) { return x ^ y; });
+}
+
+}  // namespace
+
+Integer integerAnd(const Integer& a, const Integer& b) {
+  return bitwiseFew(a, b, [](auto x, auto y) { return x & y; }, integerAndOther);
+}
+
+Integer integerOr(const Integer& a, const Integer& b) {
+  return bitwiseFew(a, b, [](auto x, auto y) { return x | y; }, integerOrOther);
+}
+
+Integer integerXor(const Integer& a, const Integer& b) {
+  return bitwiseFew(a, b, [](auto x, auto y) { return x ^ y; }, integerXorOther);
 }
 
 Integer integerComplement(const Integer& x) {
@@ -854,11 +911,6 @@ namespace {
   WordArray m = bigNatShiftL(bigNatFromWord(a), n);
   return v > 0 ? pos(std::move(m)) : neg(std::move(m));
 }
-
-// -m for the one-word magnitude m in the block h, whose reference it takes:
-// out of line and handed the block alone, so that nothing stays live on
-// the caller's side of the call.
-[[gnu::noinline]] Integer negOfAdopted(rt::ByteArrayHeader* h) { return neg(WordArray::adopt(h)); }
 
 // ceil(m / 2^n) as an IN, for n / 64 < size(m) (not a single word's shift).
 [[gnu::noinline]] Integer shiftRightNegOther(const WordArray& m, Word n) {
