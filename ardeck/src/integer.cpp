@@ -186,17 +186,9 @@ inline Integer large(bool positive, WordArray m) noexcept {
   return positive ? Integer::IP(std::move(m)) : Integer::IN(std::move(m));
 }
 
-// (a - b) for positive, (b - a) otherwise, for magnitudes of one size n.
-// The top words tell the larger one unless they are equal; equal words at
-// the top are left out of the subtraction, as they give zero words there.
-[[gnu::always_inline]] inline Integer differenceOneSize(const Word* a, const Word* b, std::size_t n, bool positive) {
-  while (a[n - 1] == b[n - 1]) {
-    if (--n == 0) return integerZero();
-  }
-  if (a[n - 1] < b[n - 1]) {
-    std::swap(a, b);
-    positive = !positive;
-  }
+// (a - b) for positive, (b - a) otherwise, for magnitudes of n words, a's
+// top word above b's.
+[[gnu::noinline]] Integer differenceOfLarger(const Word* a, const Word* b, std::size_t n, bool positive) {
   MutableWordArray r = newWordArray(n);
   Word* p = r.data();
   detail::subOneLength(p, a, b, n);
@@ -208,8 +200,33 @@ inline Integer large(bool positive, WordArray m) noexcept {
   return large(positive, std::move(r).freeze());
 }
 
+// (a - b) for positive, (b - a) otherwise, for magnitudes of one size n.
+// The top words tell the larger one unless they are equal; equal words at
+// the top are left out of the subtraction, as they give zero words there.
+// A few words go into the spare block, a path that calls nothing unless the
+// difference is of one word; the rest to differenceOfLarger, called last.
+[[gnu::always_inline]] inline Integer differenceOneSize(const Word* a, const Word* b, std::size_t n, bool positive) {
+  while (a[n - 1] == b[n - 1]) {
+    if (--n == 0) return integerZero();
+  }
+  if (a[n - 1] < b[n - 1]) {
+    std::swap(a, b);
+    positive = !positive;
+  }
+  if (n <= kInlineLimbs) [[likely]]
+    if (rt::ByteArrayHeader* h = rt::detail::takeSpare(n * 8, 0)) [[likely]] {
+      Word* const p = reinterpret_cast<Word*>(h->data());
+      (void)detail::subLimbs(p, a, n, b, n);
+      while (p[n - 1] == 0) --n;  // a > b: some word is not zero
+      h->size = n * 8;
+      if (n >= 2) [[likely]] return large(positive, WordArray::adopt(h));
+      return positive ? posOfAdopted(h) : negOfAdopted(h);
+    }
+  return differenceOfLarger(a, b, n, positive);
+}
+
 // (mx - my) for positive, (my - mx) otherwise, normalised.
-Integer difference(const WordArray& mx, const WordArray& my, bool positive) {
+[[gnu::noinline]] Integer difference(const WordArray& mx, const WordArray& my, bool positive) {
   std::size_t n = mx.size();
   if (n == my.size()) return differenceOneSize(mx.data(), my.data(), n, positive);
   // Of different sizes, more words is larger.
