@@ -169,6 +169,12 @@ namespace {
 using detail::sizeOf;
 using detail::wordsOf;
 
+// Operands up to this size are worked on by the paths that build their
+// result in the spare block: up to 16 words their loops cost less than the
+// second call, and the second function's saved registers, of reaching the
+// engine from an out-of-line case.
+inline constexpr std::size_t kSpareLimbs = 2 * kInlineLimbs;
+
 // The magnitudes of x and y as a and b, the longer first, with their sizes
 // read once: before an allocation, whose stores might (for all the compiler
 // knows) change them.
@@ -296,7 +302,7 @@ Integer integerAddBig(const Integer& x, const Integer& y) {
     // after it: the engine's call kept here would make this path save the
     // registers that it keeps across that call.
     ARDECK_LONGER_FIRST(x, y)
-    if (na <= kInlineLimbs) [[likely]]
+    if (na <= kSpareLimbs) [[likely]]
       if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na + 1) * 8, 0)) [[likely]] {
         Word* p = reinterpret_cast<Word*>(h->data());
         // Large values have a word at least.
@@ -731,7 +737,7 @@ template <class Op>
   if (!a.isSmall() && !b.isSmall() && (a.smallValue() | b.smallValue()) != 0) [[likely]] {
     const WordArray &ma = a.magnitude(), &mb = b.magnitude();
     const std::size_t la = detail::sizeOf(ma), lb = detail::sizeOf(mb);
-    if (la <= kInlineLimbs && lb <= kInlineLimbs) [[likely]] {
+    if (la <= detail::kSpareLimbs && lb <= detail::kSpareLimbs) [[likely]] {
       const Word sa = Word{0} - static_cast<Word>(a.smallValue()), sb = Word{0} - static_cast<Word>(b.smallValue());
       const Word flip = op(sa, sb);
       std::size_t n = std::max(la, lb) + (flip & 1);
@@ -947,7 +953,7 @@ Integer integerShiftL(const Integer& x, Word n) {
     const WordArray& m = x.magnitude();
     const Word* const a = detail::wordsOf(m);
     const std::size_t na = detail::sizeOf(m);
-    if (na <= kInlineLimbs && n < 64 * kInlineLimbs) [[likely]] {
+    if (na <= detail::kSpareLimbs && n < 64 * kInlineLimbs) [[likely]] {
       const std::size_t k = n / 64;
       const unsigned b = static_cast<unsigned>(n % 64);
       const Word top = (a[na - 1] >> 1) >> (63 - b);
