@@ -219,7 +219,7 @@ inline Integer large(bool positive, WordArray m) noexcept {
     std::swap(a, b);
     positive = !positive;
   }
-  if (n <= kInlineLimbs) [[likely]]
+  if (n <= kSpareLimbs) [[likely]]
     if (rt::ByteArrayHeader* h = rt::detail::takeSpare(n * 8, 0)) [[likely]] {
       Word* const p = reinterpret_cast<Word*>(h->data());
       (void)detail::subLimbs(p, a, n, b, n);
