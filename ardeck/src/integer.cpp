@@ -23,6 +23,12 @@ inline WordArray sharedTwoPow64() noexcept { return WordArray::share(&detail::tw
 
 inline Integer pos(WordArray v) { return integerFromBigNat(std::move(v)); }
 inline Integer neg(WordArray v) { return integerFromBigNatNeg(std::move(v)); }
+
+// m and -m for the magnitude m of at most one word in the block h, whose
+// reference they take: out of line and handed the block alone, so that
+// nothing stays live on the caller's side of the call.
+[[gnu::noinline]] Integer posOfAdopted(rt::ByteArrayHeader* h) { return pos(WordArray::adopt(h)); }
+[[gnu::noinline]] Integer negOfAdopted(rt::ByteArrayHeader* h) { return neg(WordArray::adopt(h)); }
 // The magnitude of an IS value, as a word (|-2^63| = 2^63).
 inline Word absWord(const Integer& x) noexcept { return wordFromAbsInt(x.smallValue()); }
 inline bool isSmallValue(const Integer& x, Int v) noexcept { return x.isSmall() && x.smallValue() == v; }
@@ -163,6 +169,12 @@ namespace {
 using detail::sizeOf;
 using detail::wordsOf;
 
+// Operands up to this size are worked on by the paths that build their
+// result in the spare block: up to 16 words their loops cost less than the
+// second call, and the second function's saved registers, of reaching the
+// engine from an out-of-line case.
+inline constexpr std::size_t kSpareLimbs = 2 * kInlineLimbs;
+
 // The magnitudes of x and y as a and b, the longer first, with their sizes
 // read once: before an allocation, whose stores might (for all the compiler
 // knows) change them.
@@ -180,17 +192,9 @@ inline Integer large(bool positive, WordArray m) noexcept {
   return positive ? Integer::IP(std::move(m)) : Integer::IN(std::move(m));
 }
 
-// (a - b) for positive, (b - a) otherwise, for magnitudes of one size n.
-// The top words tell the larger one unless they are equal; equal words at
-// the top are left out of the subtraction, as they give zero words there.
-[[gnu::always_inline]] inline Integer differenceOneSize(const Word* a, const Word* b, std::size_t n, bool positive) {
-  while (a[n - 1] == b[n - 1]) {
-    if (--n == 0) return integerZero();
-  }
-  if (a[n - 1] < b[n - 1]) {
-    std::swap(a, b);
-    positive = !positive;
-  }
+// (a - b) for positive, (b - a) otherwise, for magnitudes of n words, a's
+// top word above b's.
+[[gnu::noinline]] Integer differenceOfLarger(const Word* a, const Word* b, std::size_t n, bool positive) {
   MutableWordArray r = newWordArray(n);
   Word* p = r.data();
   detail::subOneLength(p, a, b, n);
@@ -202,8 +206,33 @@ inline Integer large(bool positive, WordArray m) noexcept {
   return large(positive, std::move(r).freeze());
 }
 
+// (a - b) for positive, (b - a) otherwise, for magnitudes of one size n.
+// The top words tell the larger one unless they are equal; equal words at
+// the top are left out of the subtraction, as they give zero words there.
+// A few words go into the spare block, a path that calls nothing unless the
+// difference is of one word; the rest to differenceOfLarger, called last.
+[[gnu::always_inline]] inline Integer differenceOneSize(const Word* a, const Word* b, std::size_t n, bool positive) {
+  while (a[n - 1] == b[n - 1]) {
+    if (--n == 0) return integerZero();
+  }
+  if (a[n - 1] < b[n - 1]) {
+    std::swap(a, b);
+    positive = !positive;
+  }
+  if (n <= kSpareLimbs) [[likely]]
+    if (rt::ByteArrayHeader* h = rt::detail::takeSpare(n * 8, 0)) [[likely]] {
+      Word* const p = reinterpret_cast<Word*>(h->data());
+      (void)detail::subLimbs(p, a, n, b, n);
+      while (p[n - 1] == 0) --n;  // a > b: some word is not zero
+      h->size = n * 8;
+      if (n >= 2) [[likely]] return large(positive, WordArray::adopt(h));
+      return positive ? posOfAdopted(h) : negOfAdopted(h);
+    }
+  return differenceOfLarger(a, b, n, positive);
+}
+
 // (mx - my) for positive, (my - mx) otherwise, normalised.
-Integer difference(const WordArray& mx, const WordArray& my, bool positive) {
+[[gnu::noinline]] Integer difference(const WordArray& mx, const WordArray& my, bool positive) {
   std::size_t n = mx.size();
   if (n == my.size()) return differenceOneSize(mx.data(), my.data(), n, positive);
   // Of different sizes, more words is larger.
@@ -269,15 +298,19 @@ Integer integerAddBig(const Integer& x, const Integer& y) {
   if (!x.isSmall() && !y.isSmall() && x.smallValue() == y.smallValue()) [[likely]] {
     // Small magnitudes into the spare block: a path that calls nothing, so
     // that it saves no registers; any other case goes to sumOfLarge.
+    // Longer operands too go to sumOfLarge, called last with nothing live
+    // after it: the engine's call kept here would make this path save the
+    // registers that it keeps across that call.
     ARDECK_LONGER_FIRST(x, y)
-    if (na > kInlineLimbs) return large(x.smallValue() == 0, detail::addMagnitudes(*a, na, *b, nb));
-    if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na + 1) * 8, 0)) [[likely]] {
-      Word* p = reinterpret_cast<Word*>(h->data());
-      Word c = detail::addLimbs(p, wordsOf(*a), na, wordsOf(*b), nb);
-      p[na] = c;
-      h->size = (na + c) * 8;
-      return large(x.smallValue() == 0, WordArray::adopt(h));
-    }
+    if (na <= kSpareLimbs) [[likely]]
+      if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na + 1) * 8, 0)) [[likely]] {
+        Word* p = reinterpret_cast<Word*>(h->data());
+        // Large values have a word at least.
+        Word c = detail::addLimbsNonEmpty(p, wordsOf(*a), na, wordsOf(*b), nb);
+        p[na] = c;
+        h->size = (na + c) * 8;
+        return x.smallValue() == 0 ? Integer::IP(WordArray::adopt(h)) : Integer::IN(WordArray::adopt(h));
+      }
     return sumOfLarge(x, y, x.smallValue() == 0);
   }
   return addMixed(x, y);
@@ -381,16 +414,23 @@ IntegerQuotRem integerQuotRemHash(const Integer& n, const Integer& d) {
     // the magnitudes' division cannot apply: the engine's division at once.
     // Only the top words can be zero, and results of two words or more need
     // no normalising.
-    MutableWordArray q = newWordArray(mn.size() - md.size() + 1), r = newWordArray(md.size());
+    // The quotient has nn - nd words at least (n >= 2^(64(nn - 1)) and
+    // d < 2^(64 nd)), so only its top word can be zero.
+    const std::size_t nn = detail::sizeOf(mn), nd = detail::sizeOf(md), nq = nn - nd + 1;
+    MutableWordArray q = newWordArray(nq), r = newWordArray(nd);
     backend::bignat_quotrem(q, r, mn, md);
-    mwaTrimZeroes(q);
-    mwaTrimZeroes(r);
+    const Word* const pr = r.data();
+    std::size_t sr = nd;
+    while (sr > 0 && pr[sr - 1] == 0) --sr;
+    const std::size_t sq = nq - (q.data()[nq - 1] == 0);
+    q.byteArray().shrink(sq * 8);
+    r.byteArray().shrink(sr * 8);
     WordArray quot = std::move(q).freeze(), rem = std::move(r).freeze();
-    const auto sign = [](WordArray&& m, bool positive) {
-      if (m.size() >= 2) return positive ? Integer::IP(std::move(m)) : Integer::IN(std::move(m));
+    const auto sign = [](WordArray&& m, std::size_t words, bool positive) {
+      if (words >= 2) [[likely]] return detail::large(positive, std::move(m));
       return positive ? pos(std::move(m)) : neg(std::move(m));
     };
-    return {sign(std::move(quot), qPositive), sign(std::move(rem), nPositive)};
+    return {sign(std::move(quot), sq, qPositive), sign(std::move(rem), sr, nPositive)};
   }
   BigNatQuotRem qr = bigNatQuotRem(mn, md);
   return {qPositive ? pos(std::move(qr.quot)) : neg(std::move(qr.quot)), nPositive ? pos(std::move(qr.rem)) : neg(std::move(qr.rem))};
@@ -644,18 +684,18 @@ void combineViews(Word* out, std::size_t n, const TwosView& a, const TwosView& b
 // word of each, usually the lowest: from there on the words are plain
 // complements.  Above its array an operand stands for its sign word: m - 1
 // borrows nothing past m's top word.
+//
+// Writes max(la, lb) + (flip & 1) words: above both arrays op(sa, sb) ^ flip
+// is zero, and a negative result's top word is the carry alone.
 template <class Op>
-[[gnu::always_inline]] inline WordArray combineFew(const Word* pa, std::size_t la, Word sa, const Word* pb,
-                                                  std::size_t lb, Word sb, Word flip, Op op) {
+[[gnu::always_inline]] inline void combineFewInto(Word* const out, const Word* pa, std::size_t la, Word sa,
+                                                  const Word* pb, std::size_t lb, Word sb, Word flip,
+                                                  Op op) noexcept {
   if (la < lb) {
     std::swap(pa, pb);
     std::swap(la, lb);
     std::swap(sa, sb);
   }
-  // Above both arrays op(sa, sb) ^ flip is zero: a negative result's top word
-  // is the carry alone.
-  MutableWordArray r = newWordArray(la + (flip & 1));
-  Word* const out = r.data();
   Word ba = sa & 1, bb = sb & 1, cr = flip & 1;
   const auto step = [&](Word x, Word y) {
     const Word t = (op(x, y) ^ flip) + cr;
@@ -677,7 +717,41 @@ template <class Op>
   }
   for (; i < la; ++i) out[i] = op(pa[i] ^ sa, sb) ^ flip;
   if (flip != 0) out[la] = cr;
+}
+
+template <class Op>
+[[gnu::always_inline]] inline WordArray combineFew(const Word* pa, std::size_t la, Word sa, const Word* pb,
+                                                  std::size_t lb, Word sb, Word flip, Op op) {
+  MutableWordArray r = newWordArray(std::max(la, lb) + (flip & 1));
+  combineFewInto(r.data(), pa, la, sa, pb, lb, sb, flip, op);
   return detail::freezeTrimmed(std::move(r));
+}
+
+// A or b negative and both large of a few words: the result into the spare
+// block, a path that calls nothing unless the result is of one word or
+// none; every other case goes to `other`, called last.  Two positive
+// operands keep their own route.
+template <class Op>
+[[gnu::always_inline]] inline Integer bitwiseFew(const Integer& a, const Integer& b, Op op,
+                                                 Integer (*other)(const Integer&, const Integer&)) {
+  if (!a.isSmall() && !b.isSmall() && (a.smallValue() | b.smallValue()) != 0) [[likely]] {
+    const WordArray &ma = a.magnitude(), &mb = b.magnitude();
+    const std::size_t la = detail::sizeOf(ma), lb = detail::sizeOf(mb);
+    if (la <= detail::kSpareLimbs && lb <= detail::kSpareLimbs) [[likely]] {
+      const Word sa = Word{0} - static_cast<Word>(a.smallValue()), sb = Word{0} - static_cast<Word>(b.smallValue());
+      const Word flip = op(sa, sb);
+      std::size_t n = std::max(la, lb) + (flip & 1);
+      if (rt::ByteArrayHeader* h = rt::detail::takeSpare(n * 8, 0)) [[likely]] {
+        Word* const out = reinterpret_cast<Word*>(h->data());
+        combineFewInto(out, detail::wordsOf(ma), la, sa, detail::wordsOf(mb), lb, sb, flip, op);
+        while (n > 0 && out[n - 1] == 0) --n;
+        h->size = n * 8;
+        if (n >= 2) [[likely]] return flip != 0 ? Integer::IN(WordArray::adopt(h)) : Integer::IP(WordArray::adopt(h));
+        return flip != 0 ? negOfAdopted(h) : posOfAdopted(h);
+      }
+    }
+  }
+  return other(a, b);
 }
 
 // A negative result r is built as its magnitude -r = not(r) + 1: the pass
@@ -753,7 +827,10 @@ Integer xorSmall(const Integer& a, const Integer& b) {
 
 }  // namespace
 
-Integer integerAnd(const Integer& a, const Integer& b) {
+namespace {
+
+// The bit operations' cases other than bitwiseFew's, out of line.
+[[gnu::noinline]] Integer integerAndOther(const Integer& a, const Integer& b) {
   if (integerIsZero(a)) return integerZero();
   if (isSmallValue(a, -1)) return b;
   if (a.isSmall()) {
@@ -767,7 +844,7 @@ Integer integerAnd(const Integer& a, const Integer& b) {
   return bitwiseLarge(a, b, [](auto x, auto y) { return x & y; });
 }
 
-Integer integerOr(const Integer& a, const Integer& b) {
+[[gnu::noinline]] Integer integerOrOther(const Integer& a, const Integer& b) {
   if (integerIsZero(a)) return b;
   if (isSmallValue(a, -1)) return Integer::IS(-1);
   if (a.isSmall()) {
@@ -781,7 +858,7 @@ Integer integerOr(const Integer& a, const Integer& b) {
   return bitwiseLarge(a, b, [](auto x, auto y) { return x | y; });
 }
 
-Integer integerXor(const Integer& a, const Integer& b) {
+[[gnu::noinline]] Integer integerXorOther(const Integer& a, const Integer& b) {
   if (integerIsZero(a)) return b;
   if (isSmallValue(a, -1)) return integerComplement(b);
   if (a.isSmall()) {
@@ -795,6 +872,20 @@ Integer integerXor(const Integer& a, const Integer& b) {
   return bitwiseLarge(a, b, [](auto x, auto y) { return x ^ y; });
 }
 
+}  // namespace
+
+Integer integerAnd(const Integer& a, const Integer& b) {
+  return bitwiseFew(a, b, [](auto x, auto y) { return x & y; }, integerAndOther);
+}
+
+Integer integerOr(const Integer& a, const Integer& b) {
+  return bitwiseFew(a, b, [](auto x, auto y) { return x | y; }, integerOrOther);
+}
+
+Integer integerXor(const Integer& a, const Integer& b) {
+  return bitwiseFew(a, b, [](auto x, auto y) { return x ^ y; }, integerXorOther);
+}
+
 Integer integerComplement(const Integer& x) {
   switch (x.form()) {
     case Form::IS: return Integer::IS(~x.smallValue());
@@ -804,8 +895,12 @@ Integer integerComplement(const Integer& x) {
   return Integer::IP(minus1(x.magnitude()));
 }
 
-Integer integerShiftL(const Integer& x, Word n) {
-  if (n == 0) return x;
+namespace {
+
+// The shifts' cases other than a large value of a few words: called last,
+// with nothing live after them, so that the few words' path, which calls
+// nothing, saves no registers.
+[[gnu::noinline]] Integer shiftLeftOther(const Integer& x, Word n) {
   switch (x.form()) {
     case Form::IN: return Integer::IN(detail::shiftLeftMagnitude(x.magnitude(), n));
     case Form::IP: return Integer::IP(detail::shiftLeftMagnitude(x.magnitude(), n));
@@ -840,6 +935,46 @@ Integer integerShiftL(const Integer& x, Word n) {
   return v > 0 ? pos(std::move(m)) : neg(std::move(m));
 }
 
+// ceil(m / 2^n) as an IN, for n / 64 < size(m) (not a single word's shift).
+[[gnu::noinline]] Integer shiftRightNegOther(const WordArray& m, Word n) {
+  WordArray r = detail::shiftRightNegMagnitude(m, n);
+  return r.size() >= 2 ? Integer::IN(std::move(r)) : neg(std::move(r));
+}
+
+}  // namespace
+
+Integer integerShiftL(const Integer& x, Word n) {
+  if (n == 0) return x;
+  if (!x.isSmall()) [[likely]] {
+    // A few words into the spare block (the result's size known from the top
+    // word), every other case out of line.
+    // The bits that leave a word are taken as (w >> 1) >> (63 - b), which is
+    // 0 for b = 0 with no branch on it, and the top word is made once.
+    const WordArray& m = x.magnitude();
+    const Word* const a = detail::wordsOf(m);
+    const std::size_t na = detail::sizeOf(m);
+    if (na <= detail::kSpareLimbs && n < 64 * kInlineLimbs) [[likely]] {
+      const std::size_t k = n / 64;
+      const unsigned b = static_cast<unsigned>(n % 64);
+      const Word top = (a[na - 1] >> 1) >> (63 - b);
+      if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na + k + (top != 0)) * 8, 0)) [[likely]] {
+        Word* const p = reinterpret_cast<Word*>(h->data());
+        // The index hidden from the optimiser, so that the few stores stay
+        // stores rather than a call to memset.
+        for (std::size_t i = 0; i < k; ++i) {
+          asm("" : "+r"(i));
+          p[i] = 0;
+        }
+        for (std::size_t i = na - 1; i > 0; --i) p[k + i] = (a[i] << b) | ((a[i - 1] >> 1) >> (63 - b));
+        p[k] = a[0] << b;
+        if (top != 0) p[k + na] = top;
+        return x.smallValue() == 0 ? Integer::IP(WordArray::adopt(h)) : Integer::IN(WordArray::adopt(h));
+      }
+    }
+  }
+  return shiftLeftOther(x, n);
+}
+
 Integer integerShiftR(const Integer& x, Word n) {
   if (n == 0) return x;
   switch (x.form()) {
@@ -856,8 +991,16 @@ Integer integerShiftR(const Integer& x, Word n) {
         for (std::size_t i = 0; i < k; ++i) lost |= m[i];
         return Integer::IS(static_cast<Int>(Word{0} - (m[k] >> b) - (lost != 0)));
       }
-      WordArray r = detail::shiftRightNegMagnitude(m, n);
-      return r.size() >= 2 ? Integer::IN(std::move(r)) : neg(std::move(r));
+      // A few words into the spare block; the rest out of line.
+      const std::size_t na = detail::sizeOf(m);
+      if (na <= kInlineLimbs)
+        if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na - (n - 1) / 64) * 8, 0)) [[likely]] {
+          const std::size_t words = detail::shiftRightCeilLimbs(reinterpret_cast<Word*>(h->data()), detail::wordsOf(m), na, n);
+          h->size = words * 8;
+          if (words >= 2) [[likely]] return Integer::IN(WordArray::adopt(h));
+          return negOfAdopted(h);
+        }
+      return shiftRightNegOther(m, n);
     }
     case Form::IS: break;
   }

@@ -58,10 +58,9 @@ ARDECK_CARRY_CHAIN(subChainAsm, "sbb")
 #undef ARDECK_CARRY_CHAIN
 #endif
 
-// r = x + y over nx words (nx >= ny); gives the carry out.
-inline Word addLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny) noexcept {
+// r = x + y over nx words (nx >= ny >= 1); gives the carry out.
+inline Word addLimbsNonEmpty(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny) noexcept {
 #if defined(__x86_64__)
-  if (ny == 0) return carryChain<kernel::addc>(r, x, nx, y, 0);
   Word c = addChainAsm(r, x, y, ny);
   for (std::size_t i = ny; i < nx; ++i) {
     r[i] = x[i] + c;
@@ -71,6 +70,12 @@ inline Word addLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std:
 #else
   return carryChain<kernel::addc>(r, x, nx, y, ny);
 #endif
+}
+
+// r = x + y over nx words (nx >= ny); gives the carry out.
+inline Word addLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny) noexcept {
+  if (ny == 0) return carryChain<kernel::addc>(r, x, nx, y, 0);
+  return addLimbsNonEmpty(r, x, nx, y, ny);
 }
 
 // r = x - y over nx words (nx >= ny); gives the borrow out (1 when y > x).

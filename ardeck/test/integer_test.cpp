@@ -179,6 +179,11 @@ TEST(Integer, DivisionSignTable) {
       {ip({0, 2}), in({0, 1}), is(-2), is(0), is(-2), is(0)},
       {ip({1, 2}), in({0, 1}), is(-2), is(1), is(-3), in({kOnes})},
       {in({1, 2}), ip({0, 1}), is(-2), is(-1), is(-3), ip({kOnes})},
+      // A dividend of more words than a divisor of two: results that lose
+      // their top word, or words above a one-word remainder.
+      {ip({5, 0, 1}), ip({0, 1}), ip({0, 1}), is(5), ip({0, 1}), is(5)},
+      {ip({0, 0, 1}), ip({1, 1}), ip({kOnes}), is(1), ip({kOnes}), is(1)},
+      {in({7, 3, 1}), ip({0, 2}), in({kTop + 1}), in({7, 1}), in({kTop + 2}), ip({kOnes - 6})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(show(c.n) + " / " + show(c.d));
@@ -301,6 +306,20 @@ TEST(Integer, BitExamples) {
       {integerShiftL(is(-3), 127), in({0, kTop, 1})},
       {integerShiftL(is(kMax), 70), ip({0, Word{kMax} << 6, Word{kMax} >> 58})},
       {integerShiftL(is(5), 128), ip({0, 0, 5})},
+      // Large values of a few words: whole words only, bits out of the top
+      // word or none, the sign kept.
+      {integerShiftL(ip({1, 2}), 64), ip({0, 1, 2})},
+      {integerShiftL(in({1, 2}), 128), in({0, 0, 1, 2})},
+      {integerShiftL(in({kTop, 5}), 1), in({0, 11})},
+      {integerShiftL(ip({1, kTop}), 129), ip({0, 0, 2, 0, 1})},
+      {integerShiftL(ip({kOnes, kOnes, kOnes}), 63), ip({kTop, kOnes, kOnes, kOnes >> 1})},
+      // The ceiling of a large magnitude: of two words or more, of one word
+      // past 2^63, or small again.
+      {integerShiftR(in({1, 0, 1}), 64), in({1, 1})},
+      {integerShiftR(in({0, 0, 4}), 65), in({0, 2})},
+      {integerShiftR(in({5, 3}), 64), is(-4)},
+      {integerShiftR(in({0, kTop}), 64), is(kMin)},
+      {integerShiftR(in({1, kTop}), 64), in({kTop + 1})},
       {integerBit(62), is(Int{1} << 62)},
       {integerBit(63), ip({kTop})},
       {integerAnd(is(7), in({kTop + 1})), is(7)},

@@ -185,6 +185,26 @@ TEST(ByteArray, EverySizeClassHoldsItsSizesWithLittleWaste) {
   }
 }
 
+#if RT_BYTE_ARRAY_CACHE
+// The second of two arrays of one size comes off its class's list, past the
+// spare slot: every list is stocked first, so that a list of the wrong class
+// would hand out a block whose class and capacity give it away.
+TEST(ByteArray, BlocksTakenFromTheListsAreOfTheirSizesClass) {
+  constexpr std::size_t kTop = 600;
+  for (std::size_t bytes = 0; bytes <= kTop; ++bytes) {
+    rt::MutableByteArray a = rt::allocateByteArray(bytes), b = rt::allocateByteArray(bytes);
+  }
+  for (std::size_t bytes = 0; bytes <= kTop; ++bytes) {
+    rt::MutableByteArray a = rt::allocateByteArray(bytes), b = rt::allocateByteArray(bytes);
+    for (const rt::MutableByteArray* m : {&a, &b}) {
+      const std::size_t c = rt::detail::sizeClass(bytes);
+      ASSERT_EQ(m->header()->reserved, c) << bytes;
+      ASSERT_EQ(m->header()->capacity, rt::detail::classCapacity(c)) << bytes;
+    }
+  }
+}
+#endif
+
 TEST(ByteArray, TheBlockFreedLastServesOnlyItsOwnSizeClass) {
   const std::byte* small;
   {

@@ -92,6 +92,7 @@ constexpr std::size_t classCapacity(std::size_t c) noexcept {
   return half + ((c - 16) % 4 + 1) * (half / 4);
 }
 static_assert(sizeClass(256) == 15 && sizeClass(257) == 16 && classCapacity(16) == 320);
+static_assert(sizeClass(0) == 0 && sizeClass(1) == 0 && sizeClass(16) == 0 && sizeClass(17) == 1);
 static_assert(classCapacity(kClasses - 1) == kLargestCached && sizeClass(kLargestCached) == kClasses - 1);
 // Blocks kept per class: 64, and no more than 32 KiB of a class.
 constexpr std::uint32_t listLimit(std::size_t c) noexcept {
@@ -331,7 +332,9 @@ RT_API MutableByteArray allocateFresh(std::size_t bytes, std::uint32_t flags);
 #if RT_BYTE_ARRAY_CACHE
   FreeLists& l = freeLists;
   if (bytes <= kLargestCached) {
-    std::size_t c = sizeClass(bytes);
+    // Up to 256 bytes the class is one shift, written here: left to itself
+    // the compiler calls sizeClass out of line on this path.
+    std::size_t c = bytes <= 256 ? (bytes - (bytes != 0)) >> 4 : sizeClass(bytes);
     ByteArrayHeader* h;
     if ((h = l.head[c]) != nullptr) {
       l.head[c] = nextFree(h);
