@@ -6,7 +6,7 @@
 namespace rt {
 
 namespace detail {
-thread_local constinit FreeLists freeLists{nullptr, kNoClass, {}, {}, 0, false};
+thread_local constinit FreeLists freeLists{nullptr, kNoClass, {}, {}, 0};
 // Never taken: its class is kNoClass, and it fills the slot, so that no
 // release puts a block there.
 constinit ByteArrayHeader kRetiredSpare{{0}, 0, 0, 0, ~std::uint32_t{0}};
@@ -20,7 +20,6 @@ using detail::freeLists;
 // Gives the thread's spare blocks back to the C library as the thread ends.
 struct Drain {
   ~Drain() {
-    freeLists.retired = true;
     if (freeLists.spare != &detail::kRetiredSpare) std::free(freeLists.spare);
     freeLists.spare = &detail::kRetiredSpare;
     freeLists.spareClass = detail::kNoClass;

@@ -78,9 +78,15 @@ struct StaticByteArray {
 namespace detail {
 inline constexpr std::size_t kLargestCached = 16384;
 inline constexpr std::size_t kClasses = 16 + 4 * 6;  // up to 256, then 6 doublings
+// The class of a block of at most 256 bytes: one shift, so that the
+// allocation path can use it inline where the compiler keeps the whole
+// sizeClass out of line.
+[[gnu::always_inline]] constexpr std::size_t smallSizeClass(std::size_t bytes) noexcept {
+  return (bytes - (bytes != 0)) >> 4;
+}
 // The class of a block of `bytes` bytes (at most kLargestCached).
 constexpr std::size_t sizeClass(std::size_t bytes) noexcept {
-  if (bytes <= 256) return bytes == 0 ? 0 : (bytes - 1) / 16;
+  if (bytes <= 256) return smallSizeClass(bytes);
   int b = 64 - __builtin_clzll(bytes - 1);  // 2^(b-1) < bytes <= 2^b, b >= 9
   // Four steps of 2^(b-3) between 2^(b-1) and 2^b; a shift, as the step is a power of two.
   std::size_t half = std::size_t{1} << (b - 1), step = half / 4;
@@ -136,9 +142,9 @@ inline constexpr std::uint32_t kRetiredCount = ~std::uint32_t{0};
 inline constexpr std::uint32_t kSizeClass = 1u << 8;
 
 // Trivially destructible, so that it stays usable while other thread-local
-// objects are destroyed; `retired` tells that the thread's drain has run,
-// which also sets every count to kRetiredCount, so that the one test of a
-// release against the limit turns the lists off.  The next block of a list is
+// objects are destroyed.  The thread's drain sets every count to
+// kRetiredCount, so that the one test of a release against the limit turns
+// the lists off.  The next block of a list is
 // kept where its refs count was.
 //
 // The block freed last waits in `spare`, off the lists, whatever its class:
@@ -155,7 +161,6 @@ struct FreeLists {
   ByteArrayHeader* head[kClasses];
   std::uint32_t count[kClasses + 1];  // the last, kNoClass's, stays 0
   std::uint64_t handedOut;  // arrays handed out by this thread
-  bool retired;
 };
 extern RT_API thread_local constinit FreeLists freeLists __attribute__((tls_model("initial-exec")));
 extern RT_API ByteArrayHeader kRetiredSpare;
@@ -332,9 +337,7 @@ RT_API MutableByteArray allocateFresh(std::size_t bytes, std::uint32_t flags);
 #if RT_BYTE_ARRAY_CACHE
   FreeLists& l = freeLists;
   if (bytes <= kLargestCached) {
-    // Up to 256 bytes the class is one shift, written here: left to itself
-    // the compiler calls sizeClass out of line on this path.
-    std::size_t c = bytes <= 256 ? (bytes - (bytes != 0)) >> 4 : sizeClass(bytes);
+    std::size_t c = bytes <= 256 ? smallSizeClass(bytes) : sizeClass(bytes);
     ByteArrayHeader* h;
     if ((h = l.head[c]) != nullptr) {
       l.head[c] = nextFree(h);
