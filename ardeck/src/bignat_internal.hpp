@@ -1,6 +1,5 @@
 #pragma once
 // Helpers shared by the number types' sources.
-#include <cstring>
 
 #include "ardeck/word_array.hpp"
 #include "backend/engine.hpp"
@@ -11,6 +10,35 @@
 #endif
 
 namespace ardeck::detail {
+
+// The engine's word kernels for operands above kInlineLimbs, called with the
+// sizes the caller has read: GMP's own on the GMP engine, the portable
+// engine's otherwise.  Same words either way.
+namespace words {
+#if ARDECK_ENGINE_NATIVE
+using kernel::add_1;
+using kernel::add_n;
+using kernel::mul_1;
+using kernel::sub_1;
+using kernel::sub_n;
+#else
+inline Word add_n(Word* r, const Word* x, const Word* y, std::size_t n) noexcept {
+  return mpn_add_n(r, x, y, static_cast<mp_size_t>(n));
+}
+inline Word sub_n(Word* r, const Word* x, const Word* y, std::size_t n) noexcept {
+  return mpn_sub_n(r, x, y, static_cast<mp_size_t>(n));
+}
+inline Word add_1(Word* r, const Word* x, std::size_t n, Word c) noexcept {
+  return mpn_add_1(r, x, static_cast<mp_size_t>(n), c);
+}
+inline Word sub_1(Word* r, const Word* x, std::size_t n, Word c) noexcept {
+  return mpn_sub_1(r, x, static_cast<mp_size_t>(n), c);
+}
+inline Word mul_1(Word* r, const Word* x, std::size_t n, Word w) noexcept {
+  return mpn_mul_1(r, x, static_cast<mp_size_t>(n), w);
+}
+#endif
+}  // namespace words
 
 // Sign of a - b for normalised magnitudes: more words is larger.
 inline Int compareMagnitudes(const WordArray& a, const WordArray& b) noexcept {
@@ -27,26 +55,20 @@ inline Int compareMagnitudes(const WordArray& a, const WordArray& b) noexcept {
 // it is frozen as it comes, and the number types reach the engine in one
 // call instead of through bigNatAdd's tests of what they know.
 //
-// The sizes come in read (nx, ny).  Above kInlineLimbs the GMP engine's
-// kernels are called from here: the engine's own entry would read the sizes
-// again and test what the caller knows.
+// The sizes come in read (nx, ny).  Above kInlineLimbs the engine's kernels
+// are called from here: the engine's own entry would read the sizes again and
+// test what the caller knows.
 [[gnu::always_inline]] inline WordArray addMagnitudes(const WordArray& x, std::size_t nx, const WordArray& y,
                                                       std::size_t ny) {
   if (nx <= kInlineLimbs) return addSmallMagnitudes(wordsOf(x), nx, wordsOf(y), ny);
-#if ARDECK_ENGINE_NATIVE
-  MutableWordArray r = newWordArray(nx + 1);
-  backend::bignat_add(r, x, y);
-  return std::move(r).freeze();
-#else
   MutableWordArray r = newWordArray(nx + 1);
   Word* p = r.data();
   const Word* a = wordsOf(x);
-  Word c = mpn_add_n(p, a, wordsOf(y), static_cast<mp_size_t>(ny));
-  if (nx > ny) c = mpn_add_1(p + ny, a + ny, static_cast<mp_size_t>(nx - ny), c);
+  Word c = words::add_n(p, a, wordsOf(y), ny);
+  if (nx > ny) c = words::add_1(p + ny, a + ny, nx - ny, c);
   p[nx] = c;
   r.byteArray().shrink((nx + c) * 8);
   return std::move(r).freeze();
-#endif
 }
 
 [[gnu::always_inline]] inline WordArray addMagnitudes(const WordArray& x, const WordArray& y) {
@@ -58,14 +80,7 @@ inline Int compareMagnitudes(const WordArray& a, const WordArray& b) noexcept {
 [[gnu::always_inline]] inline WordArray addWordMagnitude(const Word* x, std::size_t n, Word w) {
   MutableWordArray r = newWordArray(n + 1);
   Word* p = r.data();
-  std::size_t i = 0;
-  Word c = w;
-  for (; i < n && c != 0; ++i) {
-    Word s = x[i] + c;
-    c = s < c;
-    p[i] = s;
-  }
-  if (i < n) std::memcpy(p + i, x + i, (n - i) * 8);
+  const Word c = kernel::add_1(p, x, n, w);
   p[n] = c;
   r.byteArray().shrink((n + c) * 8);
   return std::move(r).freeze();
@@ -75,14 +90,7 @@ inline Int compareMagnitudes(const WordArray& a, const WordArray& b) noexcept {
 // the low words nearly always, and the rest is copied.
 [[gnu::always_inline]] inline WordArray subWordMagnitude(const Word* x, std::size_t n, Word w) {
   MutableWordArray r = newWordArray(n);
-  Word* p = r.data();
-  std::size_t i = 0;
-  for (Word b = w; i < n && b != 0; ++i) {
-    Word v = x[i];
-    p[i] = v - b;
-    b = v < b;
-  }
-  if (i < n) std::memcpy(p + i, x + i, (n - i) * 8);
+  (void)kernel::sub_1(r.data(), x, n, w);
   return freezeTrimmed(std::move(r));
 }
 
@@ -90,11 +98,7 @@ inline Int compareMagnitudes(const WordArray& a, const WordArray& b) noexcept {
 [[gnu::always_inline]] inline WordArray mulWordMagnitude(const Word* x, std::size_t n, Word w) {
   MutableWordArray r = newWordArray(n + 1);
   Word* p = r.data();
-#if ARDECK_ENGINE_NATIVE
-  Word top = kernel::mul_1(p, x, n, w);
-#else
-  Word top = mpn_mul_1(p, x, static_cast<mp_size_t>(n), w);
-#endif
+  Word top = words::mul_1(p, x, n, w);
   p[n] = top;
   r.byteArray().shrink((n + (top != 0)) * 8);
   return std::move(r).freeze();
@@ -107,11 +111,7 @@ inline void subOneLength(Word* r, const Word* x, const Word* y, std::size_t n) n
     (void)subLimbs(r, x, n, y, n);
     return;
   }
-#if ARDECK_ENGINE_NATIVE
-  (void)kernel::sub_n(r, x, y, n);
-#else
-  (void)mpn_sub_n(r, x, y, static_cast<mp_size_t>(n));
-#endif
+  (void)words::sub_n(r, x, y, n);
 }
 
 // x - y for normalised x >= y with size(y) >= 1, normalised.
@@ -121,15 +121,11 @@ inline void subOneLength(Word* r, const Word* x, const Word* y, std::size_t n) n
   if (nx <= kInlineLimbs) {
     (void)subLimbs(r.data(), x.data(), nx, y.data(), ny);
   } else {
-#if ARDECK_ENGINE_NATIVE
-    (void)backend::bignat_sub(r, x, y);
-#else
     // As in addMagnitudes: the kernels with the sizes read once.
     Word* p = r.data();
     const Word* a = x.data();
-    Word c = mpn_sub_n(p, a, y.data(), static_cast<mp_size_t>(ny));
-    if (nx > ny) (void)mpn_sub_1(p + ny, a + ny, static_cast<mp_size_t>(nx - ny), c);
-#endif
+    Word c = words::sub_n(p, a, y.data(), ny);
+    if (nx > ny) (void)words::sub_1(p + ny, a + ny, nx - ny, c);
   }
   return freezeTrimmed(std::move(r));
 }
