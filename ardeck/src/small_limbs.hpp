@@ -37,11 +37,15 @@ inline Word carryChain(Word* r, const Word* x, std::size_t nx, const Word* y, st
 // The index runs from -n up to 0 past the ends of the arrays, and inc leaves
 // the carry flag alone.  Gives the carry out of the n >= 1 words; volatile,
 // as the words written are the result even where the carry is not used.
+// The loop is 17 bytes, aligned to a 32-byte block of its own: inlined where
+// it falls, it often straddled a 64-byte line, and a 16-word chain then took
+// twice as long.
 #define ARDECK_CARRY_CHAIN(name, op)                                                         \
   inline Word name(Word* r, const Word* x, const Word* y, std::size_t n) noexcept {          \
     Word c, t;                                                                                \
     std::ptrdiff_t i = -static_cast<std::ptrdiff_t>(n);                                       \
     asm volatile("xor %k[c], %k[c]\n\t" /* c = 0, and the carry flag clear */                \
+                 ".p2align 5\n\t"                                                            \
                  "1:\n\t"                                                                     \
                  "mov (%[x],%[i],8), %[t]\n\t" op " (%[y],%[i],8), %[t]\n\t"                  \
                  "mov %[t], (%[r],%[i],8)\n\t"                                                \
