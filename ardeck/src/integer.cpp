@@ -971,6 +971,22 @@ Integer integerShiftL(const Integer& x, Word n) {
         return x.smallValue() == 0 ? Integer::IP(WordArray::adopt(h)) : Integer::IN(WordArray::adopt(h));
       }
     }
+  } else if (n < 64) {
+    // A word shifted within two: an IS when the bits shifted out are copies
+    // of the sign, else the magnitude's words in the spare block.  Such a
+    // result's magnitude is above 2^63, or is 2^63 from a positive value, so
+    // it is a large value whichever the count of its words.
+    const Int v = x.smallValue();
+    const Int s = static_cast<Int>(static_cast<Word>(v) << n);
+    if ((s >> n) == v) return Integer::IS(s);
+    const Word a = absWord(x), low = a << n, high = a >> (64 - n);
+    if (rt::ByteArrayHeader* h = rt::detail::takeSpare((1 + (high != 0)) * 8, 0)) [[likely]] {
+      Word* const p = reinterpret_cast<Word*>(h->data());
+      p[0] = low;
+      static_assert(rt::detail::classCapacity(0) >= 16, "the smallest block holds two words");
+      p[1] = high;  // past the array's size when 0: the block holds two words
+      return v > 0 ? Integer::IP(WordArray::adopt(h)) : Integer::IN(WordArray::adopt(h));
+    }
   }
   return shiftLeftOther(x, n);
 }

@@ -7,6 +7,7 @@
 #include "engine_expect.hpp"
 #include "fixtures.hpp"
 #include "lumo/exceptions.hpp"
+#include "runtime/byte_array.hpp"
 
 namespace {
 
@@ -329,6 +330,35 @@ TEST(Integer, BitExamples) {
   for (const Case& c : cases) EXPECT_REP(c.actual, c.expected);
   Integer x = ip({3, 3});
   EXPECT_TRUE(integerShiftR(x, 0).magnitude().sameArray(x.magnitude()));
+}
+
+// A word shifted out of its range is built in the block freed last when that
+// block is of its size, and by the general path otherwise: each case runs
+// once after each, and must come out the same, sized by its top word.
+TEST(Integer, AWordShiftedOutOfItsRangeWhicheverBlockIsFree) {
+  struct Case {
+    Int v;
+    Word n;
+    Integer want;
+  };
+  const Case cases[] = {
+      {1, 63, ip({kTop})},
+      {-1, 63, is(kMin)},
+      {-3, 61, is(-3 * (Int{1} << 61))},
+      {5, 61, ip({Word{5} << 61})},
+      {-3, 62, in({Word{3} << 62})},
+      {kMax, 1, ip({kOnes - 1})},
+      {7, 62, ip({Word{7} << 62, 1})},
+      {kMin, 1, in({0, 1})},
+      {-kMax, 40, in({Word{kMax} << 40, Word{kMax} >> 24})},
+      {kMin, 63, in({0, Word{1} << 62})},
+  };
+  for (std::size_t freed : {16, 64})
+    for (const Case& c : cases) {
+      { rt::MutableByteArray block = rt::allocateByteArray(freed); }
+      Integer r = integerShiftL(is(c.v), c.n);
+      EXPECT_REP(r, c.want) << c.v << " << " << c.n << " after a block of " << freed << " bytes";
+    }
 }
 
 TEST(Integer, TestBitAndPopCount) {
