@@ -1,0 +1,151 @@
+#pragma once
+// Division by a divisor of two words, written out inline: for a few words the
+// engine's general division spends more on copying the operands into
+// normalised scratch and on its dispatch than on the arithmetic.  The divisor
+// is normalised in registers and the dividend shifted word by word as it is
+// read, so it is read once; each quotient word is one three-by-two step with a
+// precomputed reciprocal (two products and a few adds, no divide).  Every
+// engine gives the same words, so the number types take this whichever engine
+// they use.
+#include <bit>
+#include <cstddef>
+
+#include "ardeck/primitives.hpp"
+
+namespace ardeck::detail {
+
+using DivU128 = unsigned __int128;
+
+// floor((2^128 - 1) / d) - 2^64 for d with its top bit set: one hardware
+// divide on x86-64 (~d < d, so the quotient fits a word), where the portable
+// 128-bit division is a call into the compiler's runtime.
+inline Word reciprocalWord(Word d) noexcept {
+#if defined(__x86_64__)
+  Word q, r;
+  asm("divq %4" : "=a"(q), "=d"(r) : "a"(~Word{0}), "d"(~d), "rm"(d) : "cc");
+  return q;
+#else
+  return static_cast<Word>(((static_cast<DivU128>(~d) << 64) | ~Word{0}) / d);
+#endif
+}
+
+// A normalised two-word divisor (d1's top bit set) with its reciprocal
+// floor((2^192 - 1) / (d1 2^64 + d0)) - 2^64, from the one-word reciprocal
+// of d1 corrected for d0.
+struct TwoWordDivisor {
+  Word d1, d0, v;
+
+  static TwoWordDivisor of(Word d1, Word d0) noexcept {
+    Word v = reciprocalWord(d1);
+    Word p = d1 * v + d0;
+    if (p < d0) {  // the sum carried: v is too large by one or two
+      --v;
+      if (p >= d1) {
+        --v;
+        p -= d1;
+      }
+      p -= d1;
+    }
+    const DivU128 t = static_cast<DivU128>(v) * d0;
+    const Word t1 = static_cast<Word>(t >> 64), t0 = static_cast<Word>(t);
+    p += t1;
+    if (p < t1) {  // carried again
+      --v;
+      if (p > d1 || (p == d1 && t0 >= d0)) --v;
+    }
+    return {d1, d0, v};
+  }
+};
+
+// (r1 r0 u0) divided by d, where (r1 r0) < d: gives the quotient word and
+// leaves the remainder in (r1 r0).  The estimate is one too large or exact
+// but for a rare second correction; the first is taken without a branch, as
+// it goes either way on ordinary operands.
+[[gnu::always_inline]] inline Word divide3by2(Word& r1, Word& r0, Word u0, const TwoWordDivisor& d) noexcept {
+  Word q;
+#if defined(__x86_64__)
+  // GCC keeps the 128-bit temporaries of the portable form in stack slots;
+  // here every value stays in a register from step to step.
+  Word q0;
+  Word h = r0;
+  asm("movq %[r1], %%rax\n\t"
+      "mulq %[v]\n\t"
+      "addq %[h], %%rax\n\t"
+      "adcq %[r1], %%rdx\n\t"  // (q q0) = v r1 + (r1 r0)
+      "movq %%rax, %[q0]\n\t"
+      "movq %%rdx, %[q]\n\t"
+      "imulq %[d1], %%rdx\n\t"
+      "subq %%rdx, %[h]\n\t"  // h = r0 - q d1
+      "movq %[q], %%rax\n\t"
+      "mulq %[d0]\n\t"
+      "subq %%rax, %[u0]\n\t"
+      "sbbq %%rdx, %[h]\n\t"
+      "subq %[d0], %[u0]\n\t"
+      "sbbq %[d1], %[h]\n\t"  // (h u0) = (h u0) - q d0 - d
+      "incq %[q]\n\t"
+      "cmpq %[q0], %[h]\n\t"
+      "sbbq %%rax, %%rax\n\t"
+      "notq %%rax\n\t"  // all ones where h >= q0: q one too large
+      "addq %%rax, %[q]\n\t"
+      "movq %[d0], %%rdx\n\t"
+      "andq %%rax, %%rdx\n\t"
+      "andq %[d1], %%rax\n\t"
+      "addq %%rdx, %[u0]\n\t"
+      "adcq %%rax, %[h]"  // and d added back
+      : [q] "=&r"(q), [q0] "=&r"(q0), [h] "+r"(h), [u0] "+r"(u0)
+      : [r1] "r"(r1), [v] "rm"(d.v), [d1] "rm"(d.d1), [d0] "rm"(d.d0)
+      : "rax", "rdx", "cc");
+  DivU128 r = (static_cast<DivU128>(h) << 64) | u0;
+#else
+  const DivU128 e = static_cast<DivU128>(d.v) * r1 + ((static_cast<DivU128>(r1) << 64) | r0);
+  q = static_cast<Word>(e >> 64);
+  const Word q0 = static_cast<Word>(e);
+  const Word h = r0 - q * d.d1;
+  DivU128 r = ((static_cast<DivU128>(h) << 64) | u0) - static_cast<DivU128>(q) * d.d0 -
+              ((static_cast<DivU128>(d.d1) << 64) | d.d0);
+  ++q;
+  const Word mask = Word{0} - static_cast<Word>(static_cast<Word>(r >> 64) >= q0);
+  q += mask;
+  r += (static_cast<DivU128>(d.d1 & mask) << 64) | (d.d0 & mask);
+#endif
+  const DivU128 dd = (static_cast<DivU128>(d.d1) << 64) | d.d0;
+  if (r >= dd) [[unlikely]] {
+    ++q;
+    r -= dd;
+  }
+  r1 = static_cast<Word>(r >> 64);
+  r0 = static_cast<Word>(r);
+  return q;
+}
+
+// a (na >= 2 words) shifted left by s (s = 0 when !Shifted), divided by d:
+// the na - 1 quotient words to q; gives the shifted remainder's top word and
+// leaves its low word in r0.  The top two words of the shifted dividend are
+// below d, as the top one is below 2^s <= d1.
+template <bool Shifted>
+[[gnu::always_inline]] inline Word divideShifted(Word* q, Word& r0, const Word* a, std::size_t na, unsigned s,
+                                                 const TwoWordDivisor& d) noexcept {
+  const auto word = [&](std::size_t j) { return Shifted ? (a[j] << s) | (a[j - 1] >> (64 - s)) : a[j]; };
+  Word r1 = Shifted ? a[na - 1] >> (64 - s) : 0;
+  r0 = word(na - 1);
+  for (std::size_t j = na - 2; j > 0; --j) q[j] = divide3by2(r1, r0, word(j), d);
+  q[0] = divide3by2(r1, r0, a[0] << s, d);
+  return r1;
+}
+
+// a (na >= 2 words) divided by b (two words, b[1] != 0): the na - 1 quotient
+// words to q, the two remainder words to r (either may have zero top words).
+inline void divideByTwoWords(Word* q, Word* r, const Word* a, std::size_t na, const Word* b) noexcept {
+  const unsigned s = static_cast<unsigned>(std::countl_zero(b[1]));
+  Word r0;
+  if (s == 0) {
+    r[1] = divideShifted<false>(q, r0, a, na, 0, TwoWordDivisor::of(b[1], b[0]));
+    r[0] = r0;
+    return;
+  }
+  const Word r1 = divideShifted<true>(q, r0, a, na, s, TwoWordDivisor::of((b[1] << s) | (b[0] >> (64 - s)), b[0] << s));
+  r[0] = (r0 >> s) | (r1 << (64 - s));
+  r[1] = r1 >> s;
+}
+
+}  // namespace ardeck::detail
