@@ -470,6 +470,78 @@ TEST(Differential, FlooringDivisionOfOppositeSigns) {
   }
 }
 
+// Divisors of two words, which the number types divide themselves: with the
+// top bit of the top word set and not, with reciprocals that need each of
+// their corrections, against dividends of all ones, of the divisor's own
+// words repeated, that divide exactly, whose quotient's top word is zero, and
+// that need the rare second correction of a quotient word; truncating and
+// flooring, in every combination of signs.
+TEST(Differential, TwoWordDivisors) {
+  const Word ones = ~Word{0}, top = Word{1} << 63;
+  using Words = std::vector<Word>;  // least significant first
+  const Words divisors[] = {
+      {ones, top | 1},                  // all four corrections of the reciprocal
+      {ones - 1, top},                  // both carries, the second corrected twice
+      {ones, ones},
+      {0, 1},                           // 2^64: shifted by 63
+      {ones, 1},
+      {0x4000000000000000, 0x41b2d6d59aed1bb0},
+      {0x458d25c8fe605b9a, 0x4000000000000000},
+      {0x69360e7f553cce73, top | 1},
+  };
+  // Dividends that need the second correction of some quotient word, by the
+  // divisors beside them.
+  const std::pair<Words, Words> rare[] = {
+      {{0x72900ba9349342cf, top, top | 1, 0xc4b6c107a85c1eba}, {0x97f0141e532ac60a, top | 1}},
+      {{0x7fffffffffffffff, 0x58756a93e0305677, 0xfed154aa7442a372, 0x2fe0f501d8c5f700}, divisors[5]},
+      {{0x956f83019c0a18dd, 0xfad5fafd1e756c02, 0x4000000000000000, 0xfd1f220f9c04aa6c}, {0x490a3bfef213afec, top}},
+      {{0, 0xdd1273d13a452ae1, 1, 0xcc9fe0caa718b437}, divisors[6]},
+      {{0x05745cedb04d19cf, 0x96fd15cc7e02eaed, 0x68acd8e3f10e12a4, ones - 1}, divisors[7]},
+  };
+  auto mpzOf = [](const Words& w) {
+    Mpz z;
+    mpz_import(z.get(), w.size(), -1, 8, 0, 0, w.data());
+    return z;
+  };
+  std::vector<std::pair<Mpz, Mpz>> cases;
+  for (const Words& d : divisors) {
+    const Mpz md = mpzOf(d);
+    for (std::size_t n : {3, 4, 5, 9}) {
+      cases.push_back({mpzOf(Words(n, ones)), md});
+      Words repeated(n);
+      for (std::size_t i = 0; i < n; ++i) repeated[i] = d[i % 2];
+      cases.push_back({mpzOf(repeated), md});
+      Mpz exact;
+      mpz_mul(exact.get(), md.get(), mpzOf(Words(n - 2, ones)).get());
+      cases.push_back({exact, md});
+      // A dividend just below d 2^(64(n-2)): the quotient's top word is zero.
+      Mpz below;
+      mpz_mul_2exp(below.get(), md.get(), 64 * (n - 2));
+      mpz_sub_ui(below.get(), below.get(), 1);
+      cases.push_back({below, md});
+    }
+    cases.push_back({mpzOf({5, 0, 1}), md});  // a quotient of one small word, or of none
+  }
+  for (const auto& [n, d] : rare) cases.push_back({mpzOf(n), mpzOf(d)});
+  for (const auto& [un, ud] : cases) {
+    for (int signs = 0; signs < 4; ++signs) {
+      Mpz mn = un, md = ud, tq, tr, fq, fr;
+      if (signs & 1) mpz_neg(mn.get(), mn.get());
+      if (signs & 2) mpz_neg(md.get(), md.get());
+      const Integer n = integerFromMpz(mn.get()), d = integerFromMpz(md.get());
+      mpz_tdiv_qr(tq.get(), tr.get(), mn.get(), md.get());
+      mpz_fdiv_qr(fq.get(), fr.get(), mn.get(), md.get());
+      SCOPED_TRACE(mn.str() + " / " + md.str());
+      IntegerQuotRem t = integerQuotRemHash(n, d);
+      EXPECT_VALUE(t.quot, tq);
+      EXPECT_VALUE(t.rem, tr);
+      IntegerQuotRem f = integerDivModHash(n, d);
+      EXPECT_VALUE(f.quot, fq);
+      EXPECT_VALUE(f.rem, fr);
+    }
+  }
+}
+
 TEST(Differential, IntegerNumberTheory) {
   Gen g(5);
   for (int round = 0; round < kRounds; ++round) {
