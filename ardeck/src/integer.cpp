@@ -390,12 +390,14 @@ Integer integerAbs(const Integer& x) {
 
 namespace {
 // a (na words) divided by b (nb >= 2 words, na > nb, both normalised): the
-// na - nb + 1 quotient words to q, the nb remainder words to r.  Two-word
-// divisors are divided here, with the dividend read once; the rest by the
-// engine.
+// na - nb + 1 quotient words to q, the nb remainder words to r.  A few words
+// are divided here, without the engine's dispatch and scratch; the rest by
+// the engine.
 inline void quotRemWords(MutableWordArray& q, MutableWordArray& r, const WordArray& a, std::size_t na,
                          const WordArray& b, std::size_t nb) noexcept {
   if (nb == 2) detail::divideByTwoWords(q.data(), r.data(), detail::wordsOf(a), na, detail::wordsOf(b));
+  else if (na <= detail::kSchoolbookDividendLimbs && nb <= detail::kSchoolbookDivisorLimbs)
+    detail::divideSchoolbook(q.data(), r.data(), detail::wordsOf(a), na, detail::wordsOf(b), nb);
   else backend::bignat_quotrem(q, r, a, b);
 }
 

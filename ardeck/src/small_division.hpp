@@ -1,16 +1,18 @@
 #pragma once
-// Division by a divisor of two words, written out inline: for a few words the
-// engine's general division spends more on copying the operands into
-// normalised scratch and on its dispatch than on the arithmetic.  The divisor
-// is normalised in registers and the dividend shifted word by word as it is
-// read, so it is read once; each quotient word is one three-by-two step with a
-// precomputed reciprocal (two products and a few adds, no divide).  Every
-// engine gives the same words, so the number types take this whichever engine
-// they use.
+// Division of a few words, written out inline: for a few words the engine's
+// general division spends more on its dispatch and its scratch than on the
+// arithmetic.  Each quotient word is one three-by-two step with a precomputed
+// reciprocal (two products and a few adds, no divide).  A two-word divisor is
+// normalised in registers and the dividend shifted word by word as it is
+// read, so it is read once; longer divisors take the schoolbook method.
+// Every engine gives the same words, so the number types take this whichever
+// engine they use.
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "ardeck/primitives.hpp"
+#include "small_limbs.hpp"
 
 namespace ardeck::detail {
 
@@ -146,6 +148,113 @@ inline void divideByTwoWords(Word* q, Word* r, const Word* a, std::size_t na, co
   const Word r1 = divideShifted<true>(q, r0, a, na, s, TwoWordDivisor::of((b[1] << s) | (b[0] >> (64 - s)), b[0] << s));
   r[0] = (r0 >> s) | (r1 << (64 - s));
   r[1] = r1 >> s;
+}
+
+// The largest operands of divideSchoolbook, whose shifted copies it keeps on
+// the stack.  Up to this size the multiply-and-subtract inline costs less than
+// the calls to a faster loop, and the registers those calls spill.
+inline constexpr std::size_t kSchoolbookDivisorLimbs = kInlineLimbs;
+inline constexpr std::size_t kSchoolbookDividendLimbs = 2 * kSchoolbookDivisorLimbs;
+
+// r = x << s over n words (0 < s < 64); gives the bits shifted out.  On
+// x86-64 each word is one double shift with the count kept in cl, where the
+// portable pair of shifts reloads cl for every word.
+[[gnu::always_inline]] inline Word shiftLeftForDivision(Word* r, const Word* x, std::size_t n, unsigned s) noexcept {
+  const Word out = x[n - 1] >> (64 - s);
+  for (std::size_t i = n - 1; i > 0; --i) {
+#if defined(__x86_64__)
+    Word hi = x[i];
+    asm("shldq %%cl, %[lo], %[hi]" : [hi] "+r"(hi) : [lo] "r"(x[i - 1]), "c"(s) : "cc");
+    r[i] = hi;
+#else
+    r[i] = (x[i] << s) | (x[i - 1] >> (64 - s));
+#endif
+  }
+  r[0] = x[0] << s;
+  return out;
+}
+
+// r = x >> s over n words (0 < s < 64).
+[[gnu::always_inline]] inline void shiftRightForDivision(Word* r, const Word* x, std::size_t n, unsigned s) noexcept {
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+#if defined(__x86_64__)
+    Word lo = x[i];
+    asm("shrdq %%cl, %[hi], %[lo]" : [lo] "+r"(lo) : [hi] "r"(x[i + 1]), "c"(s) : "cc");
+    r[i] = lo;
+#else
+    r[i] = (x[i] >> s) | (x[i + 1] << (64 - s));
+#endif
+  }
+  r[n - 1] = x[n - 1] >> s;
+}
+
+// r -= x w over n words; gives the word borrowed beyond r's top.  Inline,
+// as the few words of a schoolbook step cost less than a call.
+[[gnu::always_inline]] inline Word subtractProduct(Word* r, const Word* x, std::size_t n, Word w) noexcept {
+  Word c = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const DivU128 p = static_cast<DivU128>(x[i]) * w + c;
+    const Word lo = static_cast<Word>(p), t = r[i];
+    c = static_cast<Word>(p >> 64) + (t < lo);
+    r[i] = t - lo;
+  }
+  return c;
+}
+
+// a (na words) divided by b (nb words, b[nb - 1] != 0), for
+// 3 <= nb < na <= kSchoolbookDividendLimbs and nb <= kSchoolbookDivisorLimbs:
+// the na - nb + 1 quotient words to q, the nb remainder words to r (either
+// may have zero top words).
+inline void divideSchoolbook(Word* q, Word* r, const Word* a, std::size_t na, const Word* b, std::size_t nb) noexcept {
+  Word u[kSchoolbookDividendLimbs + 1];
+  Word shifted[kSchoolbookDivisorLimbs];
+  const unsigned s = static_cast<unsigned>(std::countl_zero(b[nb - 1]));
+  const Word* d = b;
+  if (s == 0) {
+    std::memcpy(u, a, na * 8);
+    u[na] = 0;
+  } else {
+    u[na] = shiftLeftForDivision(u, a, na, s);
+    (void)shiftLeftForDivision(shifted, b, nb, s);
+    d = shifted;
+  }
+  const TwoWordDivisor top = TwoWordDivisor::of(d[nb - 1], d[nb - 2]);
+  // Each step divides the nb + 1 words w[0 .. nb] by d, w[1 .. nb] being
+  // below d (at first u[na] < 2^s <= d's top word), and leaves the remainder
+  // in w[0 .. nb - 1].
+  for (std::size_t j = na - nb + 1; j-- > 0;) {
+    Word* const w = u + j;
+    Word n2 = w[nb], n1 = w[nb - 1];
+    Word qj;
+    if (n2 == top.d1 && n1 == top.d0) [[unlikely]] {
+      // The three-by-two step needs (n2 n1) below d's top words; here the
+      // quotient word is all ones, and exact.
+      qj = ~Word{0};
+      (void)subtractProduct(w, d, nb, qj);
+    } else {
+      // (n2 n1) is left the remainder of the top three words by d's top two,
+      // and qj is exact or one too large: the rest of d is taken off below.
+      qj = divide3by2(n2, n1, w[nb - 2], top);
+      const Word cy = subtractProduct(w, d, nb - 2, qj);
+      const Word borrow = n1 < cy;
+      n1 -= cy;
+      if (n2 < borrow) [[unlikely]] {
+        --qj;
+        const Word c = kernel::add_n(w, w, d, nb - 2);
+        const DivU128 t = ((static_cast<DivU128>(n2 - borrow) << 64) | n1) +
+                          ((static_cast<DivU128>(top.d1) << 64) | top.d0) + c;
+        n2 = static_cast<Word>(t >> 64);
+        n1 = static_cast<Word>(t);
+      } else {
+        n2 -= borrow;
+      }
+      w[nb - 1] = n2;
+      w[nb - 2] = n1;
+    }
+    q[j] = qj;
+  }
+  if (s == 0) std::memcpy(r, u, nb * 8);
+  else shiftRightForDivision(r, u, nb, s);
 }
 
 }  // namespace ardeck::detail
