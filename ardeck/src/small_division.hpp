@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "ardeck/primitives.hpp"
+#include "backend/engine.hpp"
 #include "small_limbs.hpp"
 
 namespace ardeck::detail {
@@ -97,7 +98,15 @@ struct TwoWordDivisor {
       : [q] "=&r"(q), [q0] "=&r"(q0), [h] "+r"(h), [u0] "+r"(u0)
       : [r1] "r"(r1), [v] "rm"(d.v), [d1] "rm"(d.d1), [d0] "rm"(d.d0)
       : "rax", "rdx", "cc");
-  DivU128 r = (static_cast<DivU128>(h) << 64) | u0;
+  // Compared word by word: a 128-bit value here goes through a stack slot.
+  if (h > d.d1 || (h == d.d1 && u0 >= d.d0)) [[unlikely]] {
+    ++q;
+    const Word borrow = u0 < d.d0;
+    u0 -= d.d0;
+    h -= d.d1 + borrow;
+  }
+  r1 = h;
+  r0 = u0;
 #else
   const DivU128 e = static_cast<DivU128>(d.v) * r1 + ((static_cast<DivU128>(r1) << 64) | r0);
   q = static_cast<Word>(e >> 64);
@@ -109,7 +118,6 @@ struct TwoWordDivisor {
   const Word mask = Word{0} - static_cast<Word>(static_cast<Word>(r >> 64) >= q0);
   q += mask;
   r += (static_cast<DivU128>(d.d1 & mask) << 64) | (d.d0 & mask);
-#endif
   const DivU128 dd = (static_cast<DivU128>(d.d1) << 64) | d.d0;
   if (r >= dd) [[unlikely]] {
     ++q;
@@ -117,6 +125,7 @@ struct TwoWordDivisor {
   }
   r1 = static_cast<Word>(r >> 64);
   r0 = static_cast<Word>(r);
+#endif
   return q;
 }
 
@@ -151,9 +160,14 @@ inline void divideByTwoWords(Word* q, Word* r, const Word* a, std::size_t na, co
 }
 
 // The largest operands of divideSchoolbook, whose shifted copies it keeps on
-// the stack.  Up to this size the multiply-and-subtract inline costs less than
-// the calls to a faster loop, and the registers those calls spill.
+// the stack.  Past four divisor words GMP's division, whose multiply-and-
+// subtract loop is faster per word, overtakes it; the portable engine's
+// division runs the same steps as this one, behind a call and its scratch.
+#if ARDECK_ENGINE_NATIVE
 inline constexpr std::size_t kSchoolbookDivisorLimbs = kInlineLimbs;
+#else
+inline constexpr std::size_t kSchoolbookDivisorLimbs = 4;
+#endif
 inline constexpr std::size_t kSchoolbookDividendLimbs = 2 * kSchoolbookDivisorLimbs;
 
 // r = x << s over n words (0 < s < 64); gives the bits shifted out.  On

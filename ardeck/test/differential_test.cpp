@@ -559,7 +559,7 @@ TEST(Differential, TwoWordDivisors) {
 
 // Divisors of three to nine words, the shorter ones divided by the number
 // types themselves: the top bit of the top word set and not, at the largest
-// sizes divided there and one word past them, against the dividend shapes
+// sizes divided there and one word past them (for either engine), against the dividend shapes
 // above, and dividends whose top words equal the divisor's (a quotient word
 // of all ones) or whose quotient word needs adding the divisor back.
 TEST(Differential, FewWordDivisors) {
@@ -569,6 +569,7 @@ TEST(Differential, FewWordDivisors) {
       {0, 0, top},
       {1, 0, 1},
       {0x0123456789abcdef, ones, 0x7fffffffffffffff, 3},
+      {ones, 0, ones, 0, top | 1},
       {5, 4, 3, 2, 1, 0, ones, top | 7},
       {5, 4, 3, 2, 1, 0, ones, 7},
       {1, 2, 3, 4, 5, 6, 7, 8, 9},
