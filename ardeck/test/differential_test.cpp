@@ -570,6 +570,7 @@ TEST(Differential, FewWordDivisors) {
       {1, 0, 1},
       {0x0123456789abcdef, ones, 0x7fffffffffffffff, 3},
       {ones, 0, ones, 0, top | 1},
+      {ones, 0, ones, 0, 1},
       {5, 4, 3, 2, 1, 0, ones, top | 7},
       {5, 4, 3, 2, 1, 0, ones, 7},
       {1, 2, 3, 4, 5, 6, 7, 8, 9},
