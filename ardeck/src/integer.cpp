@@ -6,6 +6,7 @@
 
 #include "backend/engine.hpp"
 #include "bignat_internal.hpp"
+#include "small_division.hpp"
 #include "small_limbs.hpp"
 
 namespace ardeck {
@@ -387,7 +388,51 @@ Integer integerAbs(const Integer& x) {
 
 // ---- Division ----
 
+namespace {
+// a (na words) divided by b (nb >= 2 words, na > nb, both normalised): the
+// na - nb + 1 quotient words to q, the nb remainder words to r.  A few words
+// are divided here, without the engine's dispatch and scratch; the rest by
+// the engine.
+inline void quotRemWords(MutableWordArray& q, MutableWordArray& r, const WordArray& a, std::size_t na,
+                         const WordArray& b, std::size_t nb) noexcept {
+  if (nb == 2) detail::divideByTwoWords(q.data(), r.data(), detail::wordsOf(a), na, detail::wordsOf(b));
+  else if (na <= detail::kSchoolbookDividendLimbs && nb <= detail::kSchoolbookDivisorLimbs)
+    detail::divideSchoolbook(q.data(), r.data(), detail::wordsOf(a), na, detail::wordsOf(b), nb);
+  else backend::bignat_quotrem(q, r, a, b);
+}
+
+// The truncating quotient and remainder of large n and d, n of more words
+// than d's nd >= 2: the dividend is then the larger, so none of the
+// shortcuts of the magnitudes' division apply.  The quotient has nn - nd
+// words at least (n >= 2^(64(nn - 1)) and d < 2^(64 nd)), so only its top
+// word can be zero; results of two words or more need no normalising.
+[[gnu::always_inline]] inline IntegerQuotRem quotRemOfLonger(const WordArray& mn, std::size_t nn, const WordArray& md,
+                                                                      std::size_t nd, bool qPositive, bool nPositive) {
+  const std::size_t nq = nn - nd + 1;
+  MutableWordArray q = newWordArray(nq), r = newWordArray(nd);
+  quotRemWords(q, r, mn, nn, md, nd);
+  const Word* const pr = r.data();
+  std::size_t sr = nd;
+  while (sr > 0 && pr[sr - 1] == 0) --sr;
+  const std::size_t sq = nq - (q.data()[nq - 1] == 0);
+  q.byteArray().shrink(sq * 8);
+  r.byteArray().shrink(sr * 8);
+  WordArray quot = std::move(q).freeze(), rem = std::move(r).freeze();
+  const auto sign = [](WordArray&& m, std::size_t words, bool positive) {
+    if (words >= 2) [[likely]] return detail::large(positive, std::move(m));
+    return positive ? pos(std::move(m)) : neg(std::move(m));
+  };
+  return {sign(std::move(quot), sq, qPositive), sign(std::move(rem), sr, nPositive)};
+}
+}  // namespace
+
 IntegerQuotRem integerQuotRemHash(const Integer& n, const Integer& d) {
+  // Two large operands, the dividend longer: the common case, tested first.
+  if (!n.isSmall() && !d.isSmall()) [[likely]] {
+    const std::size_t nn = detail::sizeOf(n.magnitude()), nd = detail::sizeOf(d.magnitude());
+    if (nn > nd && nd >= 2) [[likely]]
+      return quotRemOfLonger(n.magnitude(), nn, d.magnitude(), nd, n.form() == d.form(), n.form() == Form::IP);
+  }
   if (integerIsZero(d)) rt::raiseDivZero();
   if (isSmallValue(d, -1)) return {integerNegate(n), integerZero()};
   if (isSmallValue(d, 1)) return {n, integerZero()};
@@ -409,29 +454,6 @@ IntegerQuotRem integerQuotRemHash(const Integer& n, const Integer& d) {
   }
   const WordArray& md = d.magnitude();
   const bool qPositive = n.form() == d.form();
-  if (mn.size() > md.size() && md.size() >= 2) {
-    // The dividend has more words, so it is the larger and the shortcuts of
-    // the magnitudes' division cannot apply: the engine's division at once.
-    // Only the top words can be zero, and results of two words or more need
-    // no normalising.
-    // The quotient has nn - nd words at least (n >= 2^(64(nn - 1)) and
-    // d < 2^(64 nd)), so only its top word can be zero.
-    const std::size_t nn = detail::sizeOf(mn), nd = detail::sizeOf(md), nq = nn - nd + 1;
-    MutableWordArray q = newWordArray(nq), r = newWordArray(nd);
-    backend::bignat_quotrem(q, r, mn, md);
-    const Word* const pr = r.data();
-    std::size_t sr = nd;
-    while (sr > 0 && pr[sr - 1] == 0) --sr;
-    const std::size_t sq = nq - (q.data()[nq - 1] == 0);
-    q.byteArray().shrink(sq * 8);
-    r.byteArray().shrink(sr * 8);
-    WordArray quot = std::move(q).freeze(), rem = std::move(r).freeze();
-    const auto sign = [](WordArray&& m, std::size_t words, bool positive) {
-      if (words >= 2) [[likely]] return detail::large(positive, std::move(m));
-      return positive ? pos(std::move(m)) : neg(std::move(m));
-    };
-    return {sign(std::move(quot), sq, qPositive), sign(std::move(rem), sr, nPositive)};
-  }
   BigNatQuotRem qr = bigNatQuotRem(mn, md);
   return {qPositive ? pos(std::move(qr.quot)) : neg(std::move(qr.quot)), nPositive ? pos(std::move(qr.rem)) : neg(std::move(qr.rem))};
 }
@@ -473,7 +495,7 @@ IntegerQuotRem divModOppositeSigns(const WordArray& a, const WordArray& b, bool 
   std::size_t na = a.size(), nb = b.size();
   MutableWordArray q = newWordArray(na - nb + 1);
   MutableWordArray r = newWordArray(nb);
-  backend::bignat_quotrem(q, r, a, b);
+  quotRemWords(q, r, a, na, b, nb);
   mwaTrimZeroes(r);
   if (r.size() == 0) return {neg(detail::freezeTrimmed(std::move(q))), integerZero()};
   Word* pq = q.data();

@@ -470,6 +470,136 @@ TEST(Differential, FlooringDivisionOfOppositeSigns) {
   }
 }
 
+using Words = std::vector<Word>;  // least significant first
+
+Mpz mpzOfWords(const Words& w) {
+  Mpz z;
+  mpz_import(z.get(), w.size(), -1, 8, 0, 0, w.data());
+  return z;
+}
+
+// Truncating and flooring division of each pair, in every combination of
+// signs, against the oracle.
+void expectDivisionsInEverySign(const std::vector<std::pair<Mpz, Mpz>>& cases) {
+  for (const auto& [un, ud] : cases) {
+    for (int signs = 0; signs < 4; ++signs) {
+      Mpz mn = un, md = ud, tq, tr, fq, fr;
+      if (signs & 1) mpz_neg(mn.get(), mn.get());
+      if (signs & 2) mpz_neg(md.get(), md.get());
+      const Integer n = integerFromMpz(mn.get()), d = integerFromMpz(md.get());
+      mpz_tdiv_qr(tq.get(), tr.get(), mn.get(), md.get());
+      mpz_fdiv_qr(fq.get(), fr.get(), mn.get(), md.get());
+      SCOPED_TRACE(mn.str() + " / " + md.str());
+      IntegerQuotRem t = integerQuotRemHash(n, d);
+      EXPECT_VALUE(t.quot, tq);
+      EXPECT_VALUE(t.rem, tr);
+      IntegerQuotRem f = integerDivModHash(n, d);
+      EXPECT_VALUE(f.quot, fq);
+      EXPECT_VALUE(f.rem, fr);
+    }
+  }
+}
+
+// Dividends of all ones, of the divisor's own words repeated, that divide
+// exactly, and just below d 2^(64k) (the quotient's top word zero), of each
+// of the given sizes, by d.
+void addDividendShapes(std::vector<std::pair<Mpz, Mpz>>& cases, const Words& d, std::initializer_list<std::size_t> sizes) {
+  const Word ones = ~Word{0};
+  const Mpz md = mpzOfWords(d);
+  for (std::size_t n : sizes) {
+    cases.push_back({mpzOfWords(Words(n, ones)), md});
+    Words repeated(n);
+    for (std::size_t i = 0; i < n; ++i) repeated[i] = d[i % d.size()];
+    cases.push_back({mpzOfWords(repeated), md});
+    Mpz exact;
+    mpz_mul(exact.get(), md.get(), mpzOfWords(Words(n - d.size(), ones)).get());
+    cases.push_back({exact, md});
+    Mpz below;
+    mpz_mul_2exp(below.get(), md.get(), 64 * (n - d.size()));
+    mpz_sub_ui(below.get(), below.get(), 1);
+    cases.push_back({below, md});
+  }
+}
+
+// Divisors of two words, which the number types divide themselves: with the
+// top bit of the top word set and not, with reciprocals that need each of
+// their corrections, against dividends of all ones, of the divisor's own
+// words repeated, that divide exactly, whose quotient's top word is zero, and
+// that need the rare second correction of a quotient word; truncating and
+// flooring, in every combination of signs.
+TEST(Differential, TwoWordDivisors) {
+  const Word ones = ~Word{0}, top = Word{1} << 63;
+  const Words divisors[] = {
+      {ones, top | 1},                  // all four corrections of the reciprocal
+      {ones - 1, top},                  // both carries, the second corrected twice
+      {ones, ones},
+      {0, 1},                           // 2^64: shifted by 63
+      {ones, 1},
+      {0x4000000000000000, 0x41b2d6d59aed1bb0},
+      {0x458d25c8fe605b9a, 0x4000000000000000},
+      {0x69360e7f553cce73, top | 1},
+  };
+  // Dividends that need the second correction of some quotient word, by the
+  // divisors beside them.
+  const std::pair<Words, Words> rare[] = {
+      {{0x72900ba9349342cf, top, top | 1, 0xc4b6c107a85c1eba}, {0x97f0141e532ac60a, top | 1}},
+      {{0x7fffffffffffffff, 0x58756a93e0305677, 0xfed154aa7442a372, 0x2fe0f501d8c5f700}, divisors[5]},
+      {{0x956f83019c0a18dd, 0xfad5fafd1e756c02, 0x4000000000000000, 0xfd1f220f9c04aa6c}, {0x490a3bfef213afec, top}},
+      {{0, 0xdd1273d13a452ae1, 1, 0xcc9fe0caa718b437}, divisors[6]},
+      {{0x05745cedb04d19cf, 0x96fd15cc7e02eaed, 0x68acd8e3f10e12a4, ones - 1}, divisors[7]},
+  };
+  std::vector<std::pair<Mpz, Mpz>> cases;
+  for (const Words& d : divisors) {
+    addDividendShapes(cases, d, {3, 4, 5, 9});
+    cases.push_back({mpzOfWords({5, 0, 1}), mpzOfWords(d)});  // a quotient of one small word, or of none
+  }
+  for (const auto& [n, d] : rare) cases.push_back({mpzOfWords(n), mpzOfWords(d)});
+  expectDivisionsInEverySign(cases);
+}
+
+// Divisors of three to nine words, the shorter ones divided by the number
+// types themselves: the top bit of the top word set and not, at the largest
+// sizes divided there and one word past them (for either engine), against the dividend shapes
+// above, and dividends whose top words equal the divisor's (a quotient word
+// of all ones) or whose quotient word needs adding the divisor back.
+TEST(Differential, FewWordDivisors) {
+  const Word ones = ~Word{0}, top = Word{1} << 63;
+  const Words divisors[] = {
+      {ones, ones, ones},
+      {0, 0, top},
+      {1, 0, 1},
+      {0x0123456789abcdef, ones, 0x7fffffffffffffff, 3},
+      {ones, 0, ones, 0, top | 1},
+      {ones, 0, ones, 0, 1},
+      {5, 4, 3, 2, 1, 0, ones, top | 7},
+      {5, 4, 3, 2, 1, 0, ones, 7},
+      {1, 2, 3, 4, 5, 6, 7, 8, 9},
+  };
+  const std::pair<Words, Words> edges[] = {
+      // A quotient word of all ones.
+      {{0, 0x8000000000000001, 0x3aac1a935aba41d2, 0x4000000000000000, 0x7fffffffffffffff, 0, 0x4000000000000000,
+        0x7fffffffffffffff},
+       {0x8000000000000001, 0x3aac1a935aba41d2, 0x4000000000000000, 0x7fffffffffffffff}},
+      {{0x0aa6b0429b3cab38, 0x4000000000000000, 0xc4fc04e1d7f0967b, 0x2a65a0b001a0962c, top, ones - 2},
+       {0x9cdb731d6925f9fd, top, ones - 2}},
+      // A quotient word one too large from the top words.
+      {{0x4796d16bd6759cb6, 0x4000000000000000, 0xacda4485488c717f, 0x0bd9a4cfd1841a19, 0x166b7a6692b7f20a, 0,
+        0x7fffffffffffffff, ones - 1},
+       {0, 0x7fffffffffffffff, 0x4000000000000000, 0x4000000000000000}},
+      {{top, 0x828d0f7a62df3267, 0x1758095521225f47, 0x865d00330afdcef0, 3, 0, 1, top},
+       {0x865d00330afdcef0, 3, 0, 1}},
+      {{2, ones, 0x7fffffffffffffff, 0xd35e3f929f32247f, 0x3c061d572ac9e3e6, 0, top, 0x0ea0e2541c2d37c1},
+       {0xd35e3f929f32247f, 0x3c061d572ac9e3e6, 0, top}},
+  };
+  std::vector<std::pair<Mpz, Mpz>> cases;
+  for (const Words& d : divisors) {
+    const std::size_t n = d.size();
+    addDividendShapes(cases, d, {n + 1, n + 2, 2 * n, 2 * n + 1});
+  }
+  for (const auto& [n, d] : edges) cases.push_back({mpzOfWords(n), mpzOfWords(d)});
+  expectDivisionsInEverySign(cases);
+}
+
 TEST(Differential, IntegerNumberTheory) {
   Gen g(5);
   for (int round = 0; round < kRounds; ++round) {
