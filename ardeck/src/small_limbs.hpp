@@ -39,10 +39,11 @@ inline Word carryChain(Word* r, const Word* x, std::size_t nx, const Word* y, st
 // tell the two apart (where the arrays lie decides it), and a loop of one
 // word at a time, each load after the last store, ran slower.  An odd low
 // word goes first, alone.  The index runs from -n up to 0 past the ends of
-// the arrays; inc, lea, mov and jrcxz leave the carry flag alone.  The loop
-// is aligned to a 32-byte block.  Gives the carry out of the n >= 1 words;
-// volatile, as the words written are the result even where the carry is not
-// used.
+// the arrays; inc, lea, mov and jrcxz leave the carry flag alone.  The loop,
+// some 40 bytes, starts a 64-byte line: inlined where it falls, a loop that
+// straddled two lines ran at half speed.  Gives the carry out of the n >= 1
+// words; volatile, as the words written are the result even where the carry
+// is not used.
 #define ARDECK_CARRY_CHAIN(name, op)                                                         \
   inline Word name(Word* r, const Word* x, const Word* y, std::size_t n) noexcept {          \
     Word c, t;                                                                                \
@@ -54,7 +55,7 @@ inline Word carryChain(Word* r, const Word* x, std::size_t nx, const Word* y, st
                  "mov %[c], (%[r],%[i],8)\n\t"                                              \
                  "inc %[i]\n\t"                                                             \
                  "jrcxz 2f\n\t"                                                             \
-                 ".p2align 5\n\t"                                                           \
+                 ".p2align 6\n\t"                                                           \
                  "1:\n\t"                                                                   \
                  "mov (%[x],%[i],8), %[c]\n\t"                                              \
                  "mov 8(%[x],%[i],8), %[t]\n\t"                                             \
