@@ -34,25 +34,42 @@ inline Word carryChain(Word* r, const Word* x, std::size_t nx, const Word* y, st
 // The same chain with the flag kept in the carry register from word to word:
 // through the intrinsics the compiler parks each word in a stack slot and
 // moves the flag in and out of a register, twice the instructions per word.
-// The index runs from -n up to 0 past the ends of the arrays, and inc leaves
-// the carry flag alone.  Gives the carry out of the n >= 1 words; volatile,
-// as the words written are the result even where the carry is not used.
-// The loop is 17 bytes, aligned to a 32-byte block of its own: inlined where
-// it falls, it often straddled a 64-byte line, and a 16-word chain then took
-// twice as long.
+// The words go two to a step whose two loads come before its two stores: a
+// load that follows a store of the loop waits wherever the core cannot yet
+// tell the two apart (where the arrays lie decides it), and a loop of one
+// word at a time, each load after the last store, ran slower.  An odd low
+// word goes first, alone.  The index runs from -n up to 0 past the ends of
+// the arrays; inc, lea, mov and jrcxz leave the carry flag alone.  The loop,
+// some 40 bytes, starts a 64-byte line: inlined where it falls, a loop that
+// straddled two lines ran at half speed.  Gives the carry out of the n >= 1
+// words; volatile, as the words written are the result even where the carry
+// is not used.
 #define ARDECK_CARRY_CHAIN(name, op)                                                         \
   inline Word name(Word* r, const Word* x, const Word* y, std::size_t n) noexcept {          \
     Word c, t;                                                                                \
     std::ptrdiff_t i = -static_cast<std::ptrdiff_t>(n);                                       \
-    asm volatile("xor %k[c], %k[c]\n\t" /* c = 0, and the carry flag clear */                \
-                 ".p2align 5\n\t"                                                            \
-                 "1:\n\t"                                                                     \
-                 "mov (%[x],%[i],8), %[t]\n\t" op " (%[y],%[i],8), %[t]\n\t"                  \
-                 "mov %[t], (%[r],%[i],8)\n\t"                                                \
-                 "inc %[i]\n\t"                                                               \
-                 "jnz 1b\n\t"                                                                 \
-                 "setc %b[c]\n\t"                                                             \
-                 : [c] "=&r"(c), [t] "=&r"(t), [i] "+r"(i)                                    \
+    asm volatile("test $1, %b[i]\n\t" /* the carry flag clear; odd -n is odd n */          \
+                 "jz 1f\n\t"                                                                \
+                 "mov (%[x],%[i],8), %[c]\n\t"                                              \
+                 op " (%[y],%[i],8), %[c]\n\t"                                              \
+                 "mov %[c], (%[r],%[i],8)\n\t"                                              \
+                 "inc %[i]\n\t"                                                             \
+                 "jrcxz 2f\n\t"                                                             \
+                 ".p2align 6\n\t"                                                           \
+                 "1:\n\t"                                                                   \
+                 "mov (%[x],%[i],8), %[c]\n\t"                                              \
+                 "mov 8(%[x],%[i],8), %[t]\n\t"                                             \
+                 op " (%[y],%[i],8), %[c]\n\t"                                              \
+                 op " 8(%[y],%[i],8), %[t]\n\t"                                             \
+                 "mov %[c], (%[r],%[i],8)\n\t"                                              \
+                 "mov %[t], 8(%[r],%[i],8)\n\t"                                             \
+                 "lea 2(%[i]), %[i]\n\t"                                                    \
+                 "jrcxz 2f\n\t"                                                             \
+                 "jmp 1b\n\t"                                                               \
+                 "2:\n\t"                                                                   \
+                 "mov $0, %k[c]\n\t"                                                        \
+                 "setc %b[c]\n\t"                                                           \
+                 : [c] "=&r"(c), [t] "=&r"(t), [i] "+&c"(i)                                   \
                  : [r] "r"(r + n), [x] "r"(x + n), [y] "r"(y + n)                             \
                  : "cc", "memory");                                                           \
     return c;                                                                                 \

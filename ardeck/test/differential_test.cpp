@@ -369,8 +369,10 @@ TEST(Differential, IntegerArithmeticAndDivision) {
   }
 }
 
-// Magnitudes of 1 to 9 words, on both sides of the size up to which the
-// number types do the carry chains themselves, in the shapes where a carry or
+// Magnitudes of 1 to 17 words, on both sides of the sizes up to which the
+// number types do the carry chains themselves (8 words, and 16 where a sum or
+// difference is built in the spare block), every word count through the
+// chain's two-word steps and its odd low word, in the shapes where a carry or
 // a borrow runs through every word: all ones, a power of two, a power of two
 // plus one, and pairs that differ only in their lowest or their top word.
 TEST(Differential, SmallMagnitudesAtTheInlineBoundary) {
@@ -388,7 +390,7 @@ TEST(Differential, SmallMagnitudesAtTheInlineBoundary) {
   auto array = [](std::vector<Word> w) {
     return withNewWordArray(w.size(), [&](MutableWordArray& m) { std::copy(w.begin(), w.end(), m.data()); });
   };
-  for (std::size_t nx = 1; nx <= 9; ++nx) {
+  for (std::size_t nx = 1; nx <= 17; ++nx) {
     for (std::size_t ny = 1; ny <= nx; ++ny) {
       for (int sx = 0; sx < 5; ++sx) {
         for (int sy = 0; sy < 5; ++sy) {
