@@ -897,6 +897,11 @@ Integer integerComplement(const Integer& x) {
 
 namespace {
 
+// Shifts of values up to this size build their result in the spare block:
+// their word loops run two words a step, and up to here the calls of the
+// out-of-line path cost a fair part of the whole.
+inline constexpr std::size_t kShiftSpareLimbs = 4 * detail::kSpareLimbs;
+
 // The shifts' cases other than a large value of a few words: called last,
 // with nothing live after them, so that the few words' path, which calls
 // nothing, saves no registers.
@@ -948,26 +953,13 @@ Integer integerShiftL(const Integer& x, Word n) {
   if (!x.isSmall()) [[likely]] {
     // A few words into the spare block (the result's size known from the top
     // word), every other case out of line.
-    // The bits that leave a word are taken as (w >> 1) >> (63 - b), which is
-    // 0 for b = 0 with no branch on it, and the top word is made once.
     const WordArray& m = x.magnitude();
     const Word* const a = detail::wordsOf(m);
     const std::size_t na = detail::sizeOf(m);
-    if (na <= detail::kSpareLimbs && n < 64 * kInlineLimbs) [[likely]] {
-      const std::size_t k = n / 64;
-      const unsigned b = static_cast<unsigned>(n % 64);
-      const Word top = (a[na - 1] >> 1) >> (63 - b);
-      if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na + k + (top != 0)) * 8, 0)) [[likely]] {
-        Word* const p = reinterpret_cast<Word*>(h->data());
-        // The index hidden from the optimiser, so that the few stores stay
-        // stores rather than a call to memset.
-        for (std::size_t i = 0; i < k; ++i) {
-          asm("" : "+r"(i));
-          p[i] = 0;
-        }
-        for (std::size_t i = na - 1; i > 0; --i) p[k + i] = (a[i] << b) | ((a[i - 1] >> 1) >> (63 - b));
-        p[k] = a[0] << b;
-        if (top != 0) p[k + na] = top;
+    if (na <= kShiftSpareLimbs && n < 64 * kInlineLimbs) [[likely]] {
+      const Word top = detail::shiftLeftTop(a, na, n);
+      if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na + n / 64 + (top != 0)) * 8, 0)) [[likely]] {
+        detail::shiftLeftLimbs(reinterpret_cast<Word*>(h->data()), a, na, n);
         return x.smallValue() == 0 ? Integer::IP(WordArray::adopt(h)) : Integer::IN(WordArray::adopt(h));
       }
     }
@@ -993,7 +985,7 @@ Integer integerShiftR(const Integer& x, Word n) {
       }
       // A few words into the spare block; the rest out of line.
       const std::size_t na = detail::sizeOf(m);
-      if (na <= kInlineLimbs)
+      if (na <= kShiftSpareLimbs) [[likely]]
         if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na - (n - 1) / 64) * 8, 0)) [[likely]] {
           const std::size_t words = detail::shiftRightCeilLimbs(reinterpret_cast<Word*>(h->data()), detail::wordsOf(m), na, n);
           h->size = words * 8;
