@@ -629,10 +629,11 @@ using Word2 = Word __attribute__((vector_size(16)));
 // array the exclusive or with the sign is an operand's two's-complement view
 // above its lowest word.
 template <bool HasA, bool HasB, class Op>
-void combineRun(Word* out, std::size_t i, std::size_t end, const Word* pa, Word sa, const Word* pb, Word sb,
-                Word flip, Op op) noexcept {
+[[gnu::always_inline]] inline void combineRun(Word* out, std::size_t i, std::size_t end, const Word* pa, Word sa,
+                                              const Word* pb, Word sb, Word flip, Op op) noexcept {
   const Word2 va = Word2{} + sa, vb = Word2{} + sb, vf = Word2{} + flip;
-  const auto pair = [&](std::size_t k) {
+  // Inlined at every use, so that the signs stay constants or registers.
+  const auto pair = [&](std::size_t k) __attribute__((always_inline)) {
     Word2 x = va, y = vb;
     if constexpr (HasA) {
       std::memcpy(&x, pa + k, sizeof x);
@@ -648,6 +649,10 @@ void combineRun(Word* out, std::size_t i, std::size_t end, const Word* pa, Word 
   for (; i + 4 <= end; i += 4) {
     pair(i);
     pair(i + 2);
+  }
+  if (i + 2 <= end) {
+    pair(i);
+    i += 2;
   }
   for (; i < end; ++i) {
     Word x = sa, y = sb;
@@ -682,21 +687,18 @@ void combineViews(Word* out, std::size_t n, const TwosView& a, const TwosView& b
 // negative result's magnitude not(r) + 1 likewise, with no scan for the
 // lowest non-zero word first.  The chains die out at the first non-zero
 // word of each, usually the lowest: from there on the words are plain
-// complements.  Above its array an operand stands for its sign word: m - 1
-// borrows nothing past m's top word.
+// complements, combined two words a step.  Above its array an operand
+// stands for its sign word: m - 1 borrows nothing past m's top word.  The
+// signs SA, SB (each 0 or all ones) are constants, so that each loop is
+// made for its pair of signs (x and -m is x andNot (m - 1), ...).
 //
-// Writes max(la, lb) + (flip & 1) words: above both arrays op(sa, sb) ^ flip
-// is zero, and a negative result's top word is the carry alone.
-template <class Op>
-[[gnu::always_inline]] inline void combineFewInto(Word* const out, const Word* pa, std::size_t la, Word sa,
-                                                  const Word* pb, std::size_t lb, Word sb, Word flip,
-                                                  Op op) noexcept {
-  if (la < lb) {
-    std::swap(pa, pb);
-    std::swap(la, lb);
-    std::swap(sa, sb);
-  }
-  Word ba = sa & 1, bb = sb & 1, cr = flip & 1;
+// Writes la + (flip & 1) words (la >= lb): above both arrays op(SA, SB) ^
+// flip is zero, and a negative result's top word is the carry alone.
+template <Word SA, Word SB, class Op>
+[[gnu::always_inline]] inline void combineFewSigned(Word* const out, const Word* pa, std::size_t la, const Word* pb,
+                                                    std::size_t lb, Op op) noexcept {
+  const Word flip = op(SA, SB);
+  Word ba = SA & 1, bb = SB & 1, cr = flip & 1;
   const auto step = [&](Word x, Word y) {
     const Word t = (op(x, y) ^ flip) + cr;
     cr = t < cr;
@@ -707,23 +709,45 @@ template <class Op>
     const Word x = pa[i] - ba, y = pb[i] - bb;
     ba = pa[i] < ba;
     bb = pb[i] < bb;
-    out[i] = step(x ^ sa, y ^ sb);
+    out[i] = step(x ^ SA, y ^ SB);
   }
-  for (; i < lb; ++i) out[i] = op(pa[i] ^ sa, pb[i] ^ sb) ^ flip;
+  combineRun<true, true>(out, i, lb, pa, SA, pb, SB, flip, op);
+  i = std::max(i, lb);
   for (; i < la && (ba | cr) != 0; ++i) {
     const Word x = pa[i] - ba;
     ba = pa[i] < ba;
-    out[i] = step(x ^ sa, sb);
+    out[i] = step(x ^ SA, SB);
   }
-  for (; i < la; ++i) out[i] = op(pa[i] ^ sa, sb) ^ flip;
+  combineRun<true, false>(out, i, la, pa, SA, nullptr, SB, flip, op);
   if (flip != 0) out[la] = cr;
+}
+
+// The same for signs sa, sb known at run time: max(la, lb) + (op(sa, sb) &
+// 1) words written.
+template <class Op>
+[[gnu::always_inline]] inline void combineFewInto(Word* const out, const Word* pa, std::size_t la, Word sa,
+                                                  const Word* pb, std::size_t lb, Word sb, Op op) noexcept {
+  if (la < lb) {
+    std::swap(pa, pb);
+    std::swap(la, lb);
+    std::swap(sa, sb);
+  }
+  constexpr Word kOnes = ~Word{0};
+  if (sa == 0) {
+    if (sb == 0) combineFewSigned<0, 0>(out, pa, la, pb, lb, op);
+    else combineFewSigned<0, kOnes>(out, pa, la, pb, lb, op);
+  } else if (sb == 0) {
+    combineFewSigned<kOnes, 0>(out, pa, la, pb, lb, op);
+  } else {
+    combineFewSigned<kOnes, kOnes>(out, pa, la, pb, lb, op);
+  }
 }
 
 template <class Op>
 [[gnu::always_inline]] inline WordArray combineFew(const Word* pa, std::size_t la, Word sa, const Word* pb,
                                                   std::size_t lb, Word sb, Word flip, Op op) {
   MutableWordArray r = newWordArray(std::max(la, lb) + (flip & 1));
-  combineFewInto(r.data(), pa, la, sa, pb, lb, sb, flip, op);
+  combineFewInto(r.data(), pa, la, sa, pb, lb, sb, op);
   return detail::freezeTrimmed(std::move(r));
 }
 
@@ -743,7 +767,7 @@ template <class Op>
       std::size_t n = std::max(la, lb) + (flip & 1);
       if (rt::ByteArrayHeader* h = rt::detail::takeSpare(n * 8, 0)) [[likely]] {
         Word* const out = reinterpret_cast<Word*>(h->data());
-        combineFewInto(out, detail::wordsOf(ma), la, sa, detail::wordsOf(mb), lb, sb, flip, op);
+        combineFewInto(out, detail::wordsOf(ma), la, sa, detail::wordsOf(mb), lb, sb, op);
         while (n > 0 && out[n - 1] == 0) --n;
         h->size = n * 8;
         if (n >= 2) [[likely]] return flip != 0 ? Integer::IN(WordArray::adopt(h)) : Integer::IP(WordArray::adopt(h));
