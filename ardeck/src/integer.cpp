@@ -712,13 +712,16 @@ template <Word SA, Word SB, class Op>
     out[i] = step(x ^ SA, y ^ SB);
   }
   combineRun<true, true>(out, i, lb, pa, SA, pb, SB, flip, op);
-  i = std::max(i, lb);
-  for (; i < la && (ba | cr) != 0; ++i) {
-    const Word x = pa[i] - ba;
-    ba = pa[i] < ba;
-    out[i] = step(x ^ SA, SB);
+  // Operands of one size, the common case, have no words of a alone.
+  if (la != lb) {
+    i = std::max(i, lb);
+    for (; i < la && (ba | cr) != 0; ++i) {
+      const Word x = pa[i] - ba;
+      ba = pa[i] < ba;
+      out[i] = step(x ^ SA, SB);
+    }
+    combineRun<true, false>(out, i, la, pa, SA, nullptr, SB, flip, op);
   }
-  combineRun<true, false>(out, i, la, pa, SA, nullptr, SB, flip, op);
   if (flip != 0) out[la] = cr;
 }
 
