@@ -180,8 +180,10 @@ inline Word submul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
 // The shifts' bulk two words a step in an SSE2 register (baseline on x86-64),
 // each pair shifted one way, the pair one word further down (or up) the
 // other way, the two or'ed: where a word loop does two shifts, a move of the
-// count and an or per word.  The loops are 30 bytes, aligned so that neither
-// straddles a 64-byte line wherever it is inlined.
+// count and an or per word.  The loops are 30 to 34 bytes (with the padding
+// that keeps their branch off a 32-byte boundary), aligned to a 64-byte line
+// of their own wherever they are inlined: a loop across two lines runs at
+// half speed.
 //
 // r[j, j + 2) = (a[j, j + 2) << s) | (a[j - 1, j + 1) >> (64 - s)) for
 // j = j0, j0 - 2, ... down to 1 or 2 (j0 >= 1); gives the j below the last
@@ -189,7 +191,7 @@ inline Word submul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
 inline std::ptrdiff_t lshiftPairs(Word* r, const Word* a, std::ptrdiff_t j, unsigned s) noexcept {
   const __m128i left = _mm_cvtsi32_si128(static_cast<int>(s)), right = _mm_cvtsi32_si128(static_cast<int>(64 - s));
   __m128i x, y;
-  asm volatile(".p2align 5\n\t"
+  asm volatile(".p2align 6\n\t"
                "1:\n\t"
                "movups (%[a],%[j],8), %[x]\n\t"
                "movups -8(%[a],%[j],8), %[y]\n\t"
@@ -212,7 +214,7 @@ inline std::size_t rshiftPairs(Word* r, const Word* a, std::size_t n, unsigned s
   __m128i x, y;
   // The index runs from 2 - n up past 0, the pointers set n - 2 words in.
   std::ptrdiff_t j = 2 - static_cast<std::ptrdiff_t>(n);
-  asm volatile(".p2align 5\n\t"
+  asm volatile(".p2align 6\n\t"
                "1:\n\t"
                "movups (%[a],%[j],8), %[x]\n\t"
                "movups 8(%[a],%[j],8), %[y]\n\t"
