@@ -282,7 +282,8 @@ TEST(Differential, IntegerShiftsAtEveryPathSize) {
         const WordArray m = operand(n, shape);
         const Integer x = negative ? integerFromBigNatNeg(m) : integerFromBigNat(m);
         const Mpz zx = toMpz(x);
-        for (Word s : {0, 1, 2, 63, 64, 65, 67, 127, 128, 129, 64 * 7 + 5, 64 * 8 - 1, 64 * 8, 64 * 8 + 1}) {
+        for (Word s : {0, 1, 2, 63, 64, 65, 67, 127, 128, 129, 64 * 7 + 5, 64 * 8 - 1, 64 * 8, 64 * 8 + 1, 64 * 9 + 3,
+                       64 * 20}) {
           SCOPED_TRACE(testing::Message() << n << " words, shape " << shape << (negative ? ", negative" : "")
                                           << ", by " << s);
           EXPECT_VALUE(x << s, op([&](mpz_ptr r) { mpz_mul_2exp(r, zx.get(), s); }));
