@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the number types' sources.
 
+#include <cstring>
+
 #include "ardeck/word_array.hpp"
 #include "backend/engine.hpp"
 #include "small_limbs.hpp"
@@ -130,34 +132,27 @@ inline void subOneLength(Word* r, const Word* x, const Word* y, std::size_t n) n
   return freezeTrimmed(std::move(r));
 }
 
-// a << n for normalised a of at least one word, n >= 1.  A few words are
-// shifted into an array of the result's own size, known from a's top word.
+// a << n for normalised a of at least one word, n >= 1, into an array of
+// the result's own size, known from a's top word.  At every size the inline
+// loops, two words a step, outrun the engine's kernel.
 [[gnu::always_inline]] inline WordArray shiftLeftMagnitude(const WordArray& a, Word n) {
-  const std::size_t na = a.size();
-  const std::size_t words = na + n / 64 + (shiftLeftTop(a.data(), na, n) != 0);
-  if (na <= kInlineLimbs && n < 64 * kInlineLimbs) {
-    MutableWordArray r = newWordArray(words);
-    shiftLeftLimbs(r.data(), a.data(), na, n);
-    return std::move(r).freeze();
+  const std::size_t na = a.size(), k = n / 64;
+  MutableWordArray r = newWordArray(na + k + (shiftLeftTop(a.data(), na, n) != 0));
+  Word* p = r.data();
+  if (k > kInlineLimbs) {
+    // Many zero words are one call's work, not a store each.
+    std::memset(p, 0, k * 8);
+    shiftLeftLimbs(p + k, a.data(), na, n % 64);
+  } else {
+    shiftLeftLimbs(p, a.data(), na, n);
   }
-  // The engine writes the word of the top bits even when they are zero.
-  MutableWordArray r = newWordArray(na + n / 64 + (n % 64 != 0));
-  backend::bignat_shiftl(r, a, n);
-  r.setSize(words);
   return std::move(r).freeze();
 }
 
 // ceil(a / 2^n) for normalised a, n >= 1 and n / 64 < size(a).
 [[gnu::always_inline]] inline WordArray shiftRightNegMagnitude(const WordArray& a, Word n) {
-  const std::size_t words = a.size() - (n - 1) / 64;
-  MutableWordArray r = newWordArray(words);
-  if (a.size() <= kInlineLimbs) {
-    r.setSize(shiftRightCeilLimbs(r.data(), a.data(), a.size(), n));
-    return std::move(r).freeze();
-  }
-  backend::bignat_shiftr_neg(r, a, n);
-  // Only the top word can be zero, as shiftRightCeilLimbs tells.
-  if (r[words - 1] == 0) r.setSize(words - 1);
+  MutableWordArray r = newWordArray(a.size() - (n - 1) / 64);
+  r.setSize(shiftRightCeilLimbs(r.data(), a.data(), a.size(), n));
   return std::move(r).freeze();
 }
 

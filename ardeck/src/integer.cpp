@@ -651,10 +651,11 @@ using Word2 = Word __attribute__((vector_size(16)));
 // array the exclusive or with the sign is an operand's two's-complement view
 // above its lowest word.
 template <bool HasA, bool HasB, class Op>
-void combineRun(Word* out, std::size_t i, std::size_t end, const Word* pa, Word sa, const Word* pb, Word sb,
-                Word flip, Op op) noexcept {
+[[gnu::always_inline]] inline void combineRun(Word* out, std::size_t i, std::size_t end, const Word* pa, Word sa,
+                                              const Word* pb, Word sb, Word flip, Op op) noexcept {
   const Word2 va = Word2{} + sa, vb = Word2{} + sb, vf = Word2{} + flip;
-  const auto pair = [&](std::size_t k) {
+  // Inlined at every use, so that the signs stay constants or registers.
+  const auto pair = [&](std::size_t k) __attribute__((always_inline)) {
     Word2 x = va, y = vb;
     if constexpr (HasA) {
       std::memcpy(&x, pa + k, sizeof x);
@@ -670,6 +671,10 @@ void combineRun(Word* out, std::size_t i, std::size_t end, const Word* pa, Word 
   for (; i + 4 <= end; i += 4) {
     pair(i);
     pair(i + 2);
+  }
+  if (i + 2 <= end) {
+    pair(i);
+    i += 2;
   }
   for (; i < end; ++i) {
     Word x = sa, y = sb;
@@ -704,21 +709,18 @@ void combineViews(Word* out, std::size_t n, const TwosView& a, const TwosView& b
 // negative result's magnitude not(r) + 1 likewise, with no scan for the
 // lowest non-zero word first.  The chains die out at the first non-zero
 // word of each, usually the lowest: from there on the words are plain
-// complements.  Above its array an operand stands for its sign word: m - 1
-// borrows nothing past m's top word.
+// complements, combined two words a step.  Above its array an operand
+// stands for its sign word: m - 1 borrows nothing past m's top word.  The
+// signs SA, SB (each 0 or all ones) are constants, so that each loop is
+// made for its pair of signs (x and -m is x andNot (m - 1), ...).
 //
-// Writes max(la, lb) + (flip & 1) words: above both arrays op(sa, sb) ^ flip
-// is zero, and a negative result's top word is the carry alone.
-template <class Op>
-[[gnu::always_inline]] inline void combineFewInto(Word* const out, const Word* pa, std::size_t la, Word sa,
-                                                  const Word* pb, std::size_t lb, Word sb, Word flip,
-                                                  Op op) noexcept {
-  if (la < lb) {
-    std::swap(pa, pb);
-    std::swap(la, lb);
-    std::swap(sa, sb);
-  }
-  Word ba = sa & 1, bb = sb & 1, cr = flip & 1;
+// Writes la + (flip & 1) words (la >= lb): above both arrays op(SA, SB) ^
+// flip is zero, and a negative result's top word is the carry alone.
+template <Word SA, Word SB, class Op>
+[[gnu::always_inline]] inline void combineFewSigned(Word* const out, const Word* pa, std::size_t la, const Word* pb,
+                                                    std::size_t lb, Op op) noexcept {
+  const Word flip = op(SA, SB);
+  Word ba = SA & 1, bb = SB & 1, cr = flip & 1;
   const auto step = [&](Word x, Word y) {
     const Word t = (op(x, y) ^ flip) + cr;
     cr = t < cr;
@@ -729,23 +731,48 @@ template <class Op>
     const Word x = pa[i] - ba, y = pb[i] - bb;
     ba = pa[i] < ba;
     bb = pb[i] < bb;
-    out[i] = step(x ^ sa, y ^ sb);
+    out[i] = step(x ^ SA, y ^ SB);
   }
-  for (; i < lb; ++i) out[i] = op(pa[i] ^ sa, pb[i] ^ sb) ^ flip;
-  for (; i < la && (ba | cr) != 0; ++i) {
-    const Word x = pa[i] - ba;
-    ba = pa[i] < ba;
-    out[i] = step(x ^ sa, sb);
+  combineRun<true, true>(out, i, lb, pa, SA, pb, SB, flip, op);
+  // Operands of one size, the common case, have no words of a alone.
+  if (la != lb) {
+    i = std::max(i, lb);
+    for (; i < la && (ba | cr) != 0; ++i) {
+      const Word x = pa[i] - ba;
+      ba = pa[i] < ba;
+      out[i] = step(x ^ SA, SB);
+    }
+    combineRun<true, false>(out, i, la, pa, SA, nullptr, SB, flip, op);
   }
-  for (; i < la; ++i) out[i] = op(pa[i] ^ sa, sb) ^ flip;
   if (flip != 0) out[la] = cr;
+}
+
+// The same for signs sa, sb known at run time: max(la, lb) + (op(sa, sb) &
+// 1) words written.
+template <class Op>
+[[gnu::always_inline]] inline void combineFewInto(Word* const out, const Word* pa, std::size_t la, Word sa,
+                                                  const Word* pb, std::size_t lb, Word sb, Op op) noexcept {
+  if (la < lb) {
+    std::swap(pa, pb);
+    std::swap(la, lb);
+    std::swap(sa, sb);
+  }
+  constexpr Word kOnes = ~Word{0};
+  if (sa == 0) {
+    if (sb == 0) combineFewSigned<0, 0>(out, pa, la, pb, lb, op);
+    else combineFewSigned<0, kOnes>(out, pa, la, pb, lb, op);
+  } else if (sb == 0) {
+    combineFewSigned<kOnes, 0>(out, pa, la, pb, lb, op);
+  } else {
+    combineFewSigned<kOnes, kOnes>(out, pa, la, pb, lb, op);
+  }
 }
 
 template <class Op>
 [[gnu::always_inline]] inline WordArray combineFew(const Word* pa, std::size_t la, Word sa, const Word* pb,
                                                   std::size_t lb, Word sb, Word flip, Op op) {
   MutableWordArray r = newWordArray(std::max(la, lb) + (flip & 1));
-  combineFewInto(r.data(), pa, la, sa, pb, lb, sb, flip, op);
+  combineFewInto(r.data(), pa, la, sa, pb, lb, sb, op);
   return detail::freezeTrimmed(std::move(r));
 }
 
@@ -765,7 +792,7 @@ template <class Op>
       std::size_t n = std::max(la, lb) + (flip & 1);
       if (rt::ByteArrayHeader* h = rt::detail::takeSpare(n * 8, 0)) [[likely]] {
         Word* const out = reinterpret_cast<Word*>(h->data());
-        combineFewInto(out, detail::wordsOf(ma), la, sa, detail::wordsOf(mb), lb, sb, flip, op);
+        combineFewInto(out, detail::wordsOf(ma), la, sa, detail::wordsOf(mb), lb, sb, op);
         while (n > 0 && out[n - 1] == 0) --n;
         h->size = n * 8;
         if (n >= 2) [[likely]] return flip != 0 ? Integer::IN(WordArray::adopt(h)) : Integer::IP(WordArray::adopt(h));
@@ -919,6 +946,11 @@ Integer integerComplement(const Integer& x) {
 
 namespace {
 
+// Shifts of values up to this size build their result in the spare block:
+// their word loops run two words a step, and up to here the calls of the
+// out-of-line path cost a fair part of the whole.
+inline constexpr std::size_t kShiftSpareLimbs = 4 * detail::kSpareLimbs;
+
 // The shifts' cases other than a large value of a few words: called last,
 // with nothing live after them, so that the few words' path, which calls
 // nothing, saves no registers.
@@ -970,26 +1002,13 @@ Integer integerShiftL(const Integer& x, Word n) {
   if (!x.isSmall()) [[likely]] {
     // A few words into the spare block (the result's size known from the top
     // word), every other case out of line.
-    // The bits that leave a word are taken as (w >> 1) >> (63 - b), which is
-    // 0 for b = 0 with no branch on it, and the top word is made once.
     const WordArray& m = x.magnitude();
     const Word* const a = detail::wordsOf(m);
     const std::size_t na = detail::sizeOf(m);
-    if (na <= detail::kSpareLimbs && n < 64 * kInlineLimbs) [[likely]] {
-      const std::size_t k = n / 64;
-      const unsigned b = static_cast<unsigned>(n % 64);
-      const Word top = (a[na - 1] >> 1) >> (63 - b);
-      if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na + k + (top != 0)) * 8, 0)) [[likely]] {
-        Word* const p = reinterpret_cast<Word*>(h->data());
-        // The index hidden from the optimiser, so that the few stores stay
-        // stores rather than a call to memset.
-        for (std::size_t i = 0; i < k; ++i) {
-          asm("" : "+r"(i));
-          p[i] = 0;
-        }
-        for (std::size_t i = na - 1; i > 0; --i) p[k + i] = (a[i] << b) | ((a[i - 1] >> 1) >> (63 - b));
-        p[k] = a[0] << b;
-        if (top != 0) p[k + na] = top;
+    if (na <= kShiftSpareLimbs && n < 64 * kInlineLimbs) [[likely]] {
+      const Word top = detail::shiftLeftTop(a, na, n);
+      if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na + n / 64 + (top != 0)) * 8, 0)) [[likely]] {
+        detail::shiftLeftLimbs(reinterpret_cast<Word*>(h->data()), a, na, n);
         return x.smallValue() == 0 ? Integer::IP(WordArray::adopt(h)) : Integer::IN(WordArray::adopt(h));
       }
     }
@@ -1031,7 +1050,7 @@ Integer integerShiftR(const Integer& x, Word n) {
       }
       // A few words into the spare block; the rest out of line.
       const std::size_t na = detail::sizeOf(m);
-      if (na <= kInlineLimbs)
+      if (na <= kShiftSpareLimbs) [[likely]]
         if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na - (n - 1) / 64) * 8, 0)) [[likely]] {
           const std::size_t words = detail::shiftRightCeilLimbs(reinterpret_cast<Word*>(h->data()), detail::wordsOf(m), na, n);
           h->size = words * 8;

@@ -143,7 +143,7 @@ inline std::size_t sizeOf(const WordArray& a) noexcept { return a.header()->size
 // r = a << n: n / 64 zero words, then na words, then the bits shifted out of
 // the top when they are not zero (the caller sizes r by them: see
 // shiftLeftTop).
-inline void shiftLeftLimbs(Word* r, const Word* a, std::size_t na, Word n) noexcept {
+[[gnu::always_inline]] inline void shiftLeftLimbs(Word* r, const Word* a, std::size_t na, Word n) noexcept {
   std::size_t k = n / 64;
   unsigned b = static_cast<unsigned>(n % 64);
   // The index is hidden from the optimiser so that the few stores stay
@@ -167,38 +167,32 @@ inline Word shiftLeftTop(const Word* a, std::size_t na, Word n) noexcept {
 }
 
 // r = ceil(a / 2^n) over na - (n - 1) / 64 words (n >= 1, n / 64 < na, a
-// normalised): the one for a lost bit is carried in as the floor's words are
-// made, and the spare top word of a whole-word shift takes its carry out.
-// Gives the result's normalised word count: only its top word can be zero,
-// since the word below holds the top bits of a, or the carry went on up.
-inline std::size_t shiftRightCeilLimbs(Word* r, const Word* a, std::size_t na, Word n) noexcept {
+// normalised): the floor's words, then the one for a lost bit carried in
+// from the bottom, where it nearly always stops at once; the spare top word
+// of a whole-word shift takes its carry out.  Gives the result's normalised
+// word count: only its top word can be zero, since the word below holds the
+// top bits of a, or the carry went on up.
+[[gnu::always_inline]] inline std::size_t shiftRightCeilLimbs(Word* r, const Word* a, std::size_t na, Word n) noexcept {
   const std::size_t k = n / 64, m = na - k;
   const unsigned b = static_cast<unsigned>(n % 64);
   const Word* const s = a + k;
   Word lost = 0;
   for (std::size_t i = 0; i < k; ++i) lost |= a[i];
-  // The carry as a plain sum and compare: the carry intrinsic's result goes
-  // through memory, a store and a reload a word.
-  Word c;
+  std::size_t words;
   if (b == 0) {
-    c = lost != 0;
-    for (std::size_t i = 0; i < m; ++i) {
-      const Word t = s[i] + c;
-      c = t < c;
-      r[i] = t;
+    for (std::size_t i = 0; i < m; ++i) r[i] = s[i];
+    r[m] = 0;
+    words = m + 1;
+  } else {
+    lost |= kernel::rshift(r, s, m, b);
+    words = m;
+  }
+  // The floor's top word is below 2^(64 - b), or the spare word is 0: the
+  // carry stops inside r.
+  if (lost != 0)
+    for (std::size_t i = 0; ++r[i] == 0; ++i) {
     }
-    r[m] = c;
-    return m + (c != 0);
-  }
-  c = (lost | (s[0] << (64 - b))) != 0;
-  for (std::size_t i = 0; i + 1 < m; ++i) {
-    const Word t = ((s[i] >> b) | (s[i + 1] << (64 - b))) + c;
-    c = t < c;
-    r[i] = t;
-  }
-  // Below 2^(64 - b): the carry stops here.
-  r[m - 1] = (s[m - 1] >> b) + c;
-  return m - (r[m - 1] == 0);
+  return words - (r[words - 1] == 0);
 }
 
 // r = x * y, all nx + ny words written; r overlaps neither operand.

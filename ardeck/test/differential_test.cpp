@@ -238,8 +238,13 @@ TEST(Differential, BitwiseAtEveryWordCount) {
     w[n - 1] |= 1;
     return lowFirst(w);
   };
-  for (std::size_t na = 1; na <= 10; ++na) {
-    for (std::size_t nb = 1; nb <= 10; ++nb) {
+  // Every count up to 10, then both sides of the few-word path's bound, and
+  // counts whose plain run ends in a pair or a single word.
+  std::vector<std::size_t> counts;
+  for (std::size_t n = 1; n <= 10; ++n) counts.push_back(n);
+  for (std::size_t n : {15, 16, 17, 18, 33, 64, 65}) counts.push_back(n);
+  for (std::size_t na : counts) {
+    for (std::size_t nb : counts) {
       for (int shape = 0; shape < 3; ++shape) {
         for (int signs = 0; signs < 4; ++signs) {
           WordArray ma = operand(na, shape, 3), mb = operand(nb, (shape + 1) % 3, 7);
@@ -249,6 +254,40 @@ TEST(Differential, BitwiseAtEveryWordCount) {
           EXPECT_VALUE(integerAnd(a, b), op([&](mpz_ptr r) { mpz_and(r, za.get(), zb.get()); }));
           EXPECT_VALUE(integerOr(a, b), op([&](mpz_ptr r) { mpz_ior(r, za.get(), zb.get()); }));
           EXPECT_VALUE(integerXor(a, b), op([&](mpz_ptr r) { mpz_xor(r, za.get(), zb.get()); }));
+        }
+      }
+    }
+  }
+}
+
+// Shifts of large values of both signs at and around every word count where
+// the path changes (the pairs of words, the few-word path's bound), by counts
+// of no bit, one, a whole word and more.  The shapes: words at random; low
+// words zero, so that nothing is shifted out and no one is carried into the
+// ceiling; all ones, so that the ceiling's carry runs up to the top.
+TEST(Differential, IntegerShiftsAtEveryPathSize) {
+  auto operand = [](std::size_t n, int shape) {
+    std::vector<Word> w(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (shape == 0) w[i] = 0x9e3779b97f4a7c15ull * (2 * i + 5);
+      else if (shape == 1) w[i] = i < n / 2 + 2 ? 0 : 0x9e3779b97f4a7c15ull * (i + 3);
+      else w[i] = ~Word{0};
+    }
+    w[n - 1] |= Word{1} << 40;
+    return lowFirst(w);
+  };
+  for (std::size_t n : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 66, 100}) {
+    for (int shape = 0; shape < 3; ++shape) {
+      for (bool negative : {false, true}) {
+        const WordArray m = operand(n, shape);
+        const Integer x = negative ? integerFromBigNatNeg(m) : integerFromBigNat(m);
+        const Mpz zx = toMpz(x);
+        for (Word s : {0, 1, 2, 63, 64, 65, 67, 127, 128, 129, 64 * 7 + 5, 64 * 8 - 1, 64 * 8, 64 * 8 + 1, 64 * 9 + 3,
+                       64 * 20}) {
+          SCOPED_TRACE(testing::Message() << n << " words, shape " << shape << (negative ? ", negative" : "")
+                                          << ", by " << s);
+          EXPECT_VALUE(x << s, op([&](mpz_ptr r) { mpz_mul_2exp(r, zx.get(), s); }));
+          EXPECT_VALUE(x >> s, op([&](mpz_ptr r) { mpz_fdiv_q_2exp(r, zx.get(), s); }));
         }
       }
     }

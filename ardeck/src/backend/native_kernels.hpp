@@ -176,11 +176,70 @@ inline Word submul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
   return c;
 }
 
+#if defined(__x86_64__)
+// The shifts' bulk two words a step in an SSE2 register (baseline on x86-64),
+// each pair shifted one way, the pair one word further down (or up) the
+// other way, the two or'ed: where a word loop does two shifts, a move of the
+// count and an or per word.  The loops are 30 to 34 bytes (with the padding
+// that keeps their branch off a 32-byte boundary), aligned to a 64-byte line
+// of their own wherever they are inlined: a loop across two lines runs at
+// half speed.
+//
+// r[j, j + 2) = (a[j, j + 2) << s) | (a[j - 1, j + 1) >> (64 - s)) for
+// j = j0, j0 - 2, ... down to 1 or 2 (j0 >= 1); gives the j below the last
+// pair (0 or -1).  Each pair is read before it is written: r may be a.
+inline std::ptrdiff_t lshiftPairs(Word* r, const Word* a, std::ptrdiff_t j, unsigned s) noexcept {
+  const __m128i left = _mm_cvtsi32_si128(static_cast<int>(s)), right = _mm_cvtsi32_si128(static_cast<int>(64 - s));
+  __m128i x, y;
+  asm volatile(".p2align 6\n\t"
+               "1:\n\t"
+               "movups (%[a],%[j],8), %[x]\n\t"
+               "movups -8(%[a],%[j],8), %[y]\n\t"
+               "psllq %[left], %[x]\n\t"
+               "psrlq %[right], %[y]\n\t"
+               "orps %[y], %[x]\n\t"
+               "movups %[x], (%[r],%[j],8)\n\t"
+               "sub $2, %[j]\n\t"
+               "jg 1b\n\t"
+               : [j] "+r"(j), [x] "=&x"(x), [y] "=&x"(y)
+               : [a] "r"(a), [r] "r"(r), [left] "x"(left), [right] "x"(right)
+               : "cc", "memory");
+  return j;
+}
+// r[i, i + 2) = (a[i, i + 2) >> s) | (a[i + 1, i + 3) << (64 - s)) for
+// i = 0, 2, ... while i + 3 <= n (n >= 3); gives the i past the last pair
+// (n - 2 or n - 1).  r may be a.
+inline std::size_t rshiftPairs(Word* r, const Word* a, std::size_t n, unsigned s) noexcept {
+  const __m128i right = _mm_cvtsi32_si128(static_cast<int>(s)), left = _mm_cvtsi32_si128(static_cast<int>(64 - s));
+  __m128i x, y;
+  // The index runs from 2 - n up past 0, the pointers set n - 2 words in.
+  std::ptrdiff_t j = 2 - static_cast<std::ptrdiff_t>(n);
+  asm volatile(".p2align 6\n\t"
+               "1:\n\t"
+               "movups (%[a],%[j],8), %[x]\n\t"
+               "movups 8(%[a],%[j],8), %[y]\n\t"
+               "psrlq %[right], %[x]\n\t"
+               "psllq %[left], %[y]\n\t"
+               "orps %[y], %[x]\n\t"
+               "movups %[x], (%[r],%[j],8)\n\t"
+               "add $2, %[j]\n\t"
+               "js 1b\n\t"
+               : [j] "+r"(j), [x] "=&x"(x), [y] "=&x"(y)
+               : [a] "r"(a + n - 2), [r] "r"(r + n - 2), [left] "x"(left), [right] "x"(right)
+               : "cc", "memory");
+  return static_cast<std::size_t>(j) + n - 2;
+}
+#endif
+
 // r = a << s over n words (0 < s < 64), from the top down so that r may
 // overlap a at a higher address; gives the bits shifted out.
 inline Word lshift(Word* r, const Word* a, std::size_t n, unsigned s) noexcept {
   Word out = a[n - 1] >> (64 - s);
-  for (std::size_t i = n - 1; i > 0; --i) r[i] = (a[i] << s) | (a[i - 1] >> (64 - s));
+  std::size_t i = n - 1;
+#if defined(__x86_64__)
+  if (n >= 3) i = static_cast<std::size_t>(lshiftPairs(r, a, static_cast<std::ptrdiff_t>(n - 2), s) + 1);
+#endif
+  for (; i > 0; --i) r[i] = (a[i] << s) | (a[i - 1] >> (64 - s));
   r[0] = a[0] << s;
   return out;
 }
@@ -189,7 +248,11 @@ inline Word lshift(Word* r, const Word* a, std::size_t n, unsigned s) noexcept {
 // overlap a at a lower address; gives the bits shifted out, at the top of a word.
 inline Word rshift(Word* r, const Word* a, std::size_t n, unsigned s) noexcept {
   Word out = a[0] << (64 - s);
-  for (std::size_t i = 0; i + 1 < n; ++i) r[i] = (a[i] >> s) | (a[i + 1] << (64 - s));
+  std::size_t i = 0;
+#if defined(__x86_64__)
+  if (n >= 3) i = rshiftPairs(r, a, n, s);
+#endif
+  for (; i + 1 < n; ++i) r[i] = (a[i] >> s) | (a[i + 1] << (64 - s));
   r[n - 1] = a[n - 1] >> s;
   return out;
 }
