@@ -1144,7 +1144,7 @@ Word integerSizeInBase(Word base, const Integer& x) {
   return bigNatSizeInBase(base, x.magnitude());
 }
 
-double integerEncodeDouble(const Integer& x, Int e) noexcept {
+double detail::integerEncodeDoubleBig(const Integer& x, Int e) noexcept {
   switch (x.form()) {
     case Form::IS:
       return e == 0 ? static_cast<double>(x.smallValue()) : rt::encodeDoubleFromInt(x.smallValue(), e);

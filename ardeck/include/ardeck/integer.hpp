@@ -76,6 +76,7 @@ inline Integer integerOne() noexcept { return Integer::IS(1); }
 
 namespace detail {
 ARDECK_API Int integerCompareBig(const Integer& x, const Integer& y) noexcept;
+ARDECK_API double integerEncodeDoubleBig(const Integer& x, Int e) noexcept;
 ARDECK_API void showsPrecBig(std::string& out, int prec, const Integer& x);
 ARDECK_API Integer integerAddOverflow(Int wrapped);
 ARDECK_API Integer integerSubOverflow(Int wrapped);
@@ -284,7 +285,11 @@ ARDECK_API Word integerLogBase(const Integer& base, const Integer& x);
 // Digits of |x|; 0 for x = 0 (the base not examined).
 ARDECK_API Word integerSizeInBase(Word base, const Integer& x);
 // x * 2^e: IS values round to nearest; larger values truncate toward zero.
-ARDECK_API double integerEncodeDouble(const Integer& x, Int e) noexcept;
+// A small value with no scaling is one conversion, inline.
+inline double integerEncodeDouble(const Integer& x, Int e) noexcept {
+  if (x.isSmall() && e == 0) return static_cast<double>(x.smallValue());
+  return detail::integerEncodeDoubleBig(x, e);
+}
 ARDECK_API float integerEncodeFloat(const Integer& x, Int e) noexcept;
 struct DecodedInteger {
   Integer mantissa;
