@@ -151,6 +151,17 @@ inline bool integerIsNegative(const Integer& x) noexcept { return integerIsNegat
 // ---- Comparison ----
 inline Ordering integerCompare(const Integer& x, const Integer& y) noexcept {
   if (x.isSmall() && y.isSmall()) return orderingFromInt(cmpI(x.smallValue(), y.smallValue()));
+  // Two large values of one sign and of one size of a few words: their words
+  // from the top, inline, where the call would cost about what the words do.
+  if (!x.isSmall() && !y.isSmall() && x.smallValue() == y.smallValue()) {
+    const WordArray &a = x.magnitude(), &b = y.magnitude();
+    const std::size_t n = a.size();
+    if (n == b.size() && n <= 4) {
+      for (std::size_t i = n; i-- > 0;)
+        if (a[i] != b[i]) return (a[i] > b[i]) == (x.smallValue() == 0) ? Ordering::GT : Ordering::LT;
+      return Ordering::EQ;
+    }
+  }
   return orderingFromInt(detail::integerCompareBig(x, y));
 }
 inline bool integerEq(const Integer& x, const Integer& y) noexcept {
