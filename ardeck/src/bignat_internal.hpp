@@ -136,16 +136,9 @@ inline void subOneLength(Word* r, const Word* x, const Word* y, std::size_t n) n
 // the result's own size, known from a's top word.  At every size the inline
 // loops, two words a step, outrun the engine's kernel.
 [[gnu::always_inline]] inline WordArray shiftLeftMagnitude(const WordArray& a, Word n) {
-  const std::size_t na = a.size(), k = n / 64;
-  MutableWordArray r = newWordArray(na + k + (shiftLeftTop(a.data(), na, n) != 0));
-  Word* p = r.data();
-  if (k > kInlineLimbs) {
-    // Many zero words are one call's work, not a store each.
-    std::memset(p, 0, k * 8);
-    shiftLeftLimbs(p + k, a.data(), na, n % 64);
-  } else {
-    shiftLeftLimbs(p, a.data(), na, n);
-  }
+  const std::size_t na = a.size();
+  MutableWordArray r = newWordArray(na + n / 64 + (shiftLeftTop(a.data(), na, n) != 0));
+  shiftLeftLimbs(r.data(), a.data(), na, n);
   return std::move(r).freeze();
 }
 

@@ -960,14 +960,11 @@ inline constexpr std::size_t kShiftSpareLimbs = 4 * detail::kSpareLimbs;
     case Form::IP: return Integer::IP(detail::shiftLeftMagnitude(x.magnitude(), n));
     case Form::IS: break;
   }
+  // A word shifted by under 64 bits that stays in one signed word was
+  // taken by integerShiftL; by 64 bits or more only 0 does.
   Int v = x.smallValue();
   if (v == 0) return x;
   if (v == 1) return integerBit(n);
-  // A shift that keeps the value in one signed word needs no array.
-  if (n < 63) {
-    Int s = static_cast<Int>(static_cast<Word>(v) << n);
-    if ((s >> n) == v) return Integer::IS(s);
-  }
   // Out of one word into at most three: the words written at once, with one
   // array where shifting a one-word array would take two.
   const Word a = absWord(x);

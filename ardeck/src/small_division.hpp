@@ -19,19 +19,6 @@ namespace ardeck::detail {
 
 using DivU128 = unsigned __int128;
 
-// floor((2^128 - 1) / d) - 2^64 for d with its top bit set: one hardware
-// divide on x86-64 (~d < d, so the quotient fits a word), where the portable
-// 128-bit division is a call into the compiler's runtime.
-inline Word reciprocalWord(Word d) noexcept {
-#if defined(__x86_64__)
-  Word q, r;
-  asm("divq %4" : "=a"(q), "=d"(r) : "a"(~Word{0}), "d"(~d), "rm"(d) : "cc");
-  return q;
-#else
-  return static_cast<Word>(((static_cast<DivU128>(~d) << 64) | ~Word{0}) / d);
-#endif
-}
-
 // A normalised two-word divisor (d1's top bit set) with its reciprocal
 // floor((2^192 - 1) / (d1 2^64 + d0)) - 2^64, from the one-word reciprocal
 // of d1 corrected for d0.
@@ -39,7 +26,7 @@ struct TwoWordDivisor {
   Word d1, d0, v;
 
   static TwoWordDivisor of(Word d1, Word d0) noexcept {
-    Word v = reciprocalWord(d1);
+    Word v = kernel::Recip::of(d1).v;
     Word p = d1 * v + d0;
     if (p < d0) {  // the sum carried: v is too large by one or two
       --v;
@@ -172,7 +159,8 @@ inline constexpr std::size_t kSchoolbookDividendLimbs = 2 * kSchoolbookDivisorLi
 
 // r = x << s over n words (0 < s < 64); gives the bits shifted out.  On
 // x86-64 each word is one double shift with the count kept in cl, where the
-// portable pair of shifts reloads cl for every word.
+// portable pair of shifts reloads cl for every word; the kernel's shifts,
+// two words a step, set up more than these few words repay.
 [[gnu::always_inline]] inline Word shiftLeftForDivision(Word* r, const Word* x, std::size_t n, unsigned s) noexcept {
   const Word out = x[n - 1] >> (64 - s);
   for (std::size_t i = n - 1; i > 0; --i) {
@@ -202,8 +190,9 @@ inline constexpr std::size_t kSchoolbookDividendLimbs = 2 * kSchoolbookDivisorLi
   r[n - 1] = x[n - 1] >> s;
 }
 
-// r -= x w over n words; gives the word borrowed beyond r's top.  Inline,
-// as the few words of a schoolbook step cost less than a call.
+// r -= x w over n words; gives the word borrowed beyond r's top.  A plain
+// loop: the kernel's submul_1, unrolled for long operands, takes a sixth
+// more instructions over the few words of a schoolbook step.
 [[gnu::always_inline]] inline Word subtractProduct(Word* r, const Word* x, std::size_t n, Word w) noexcept {
   Word c = 0;
   for (std::size_t i = 0; i < n; ++i) {

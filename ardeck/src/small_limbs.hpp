@@ -146,12 +146,7 @@ inline std::size_t sizeOf(const WordArray& a) noexcept { return a.header()->size
 [[gnu::always_inline]] inline void shiftLeftLimbs(Word* r, const Word* a, std::size_t na, Word n) noexcept {
   std::size_t k = n / 64;
   unsigned b = static_cast<unsigned>(n % 64);
-  // The index is hidden from the optimiser so that the few stores stay
-  // stores: a call to memset costs more than they do.
-  for (std::size_t i = 0; i < k; ++i) {
-    asm("" : "+r"(i));
-    r[i] = 0;
-  }
+  kernel::zeroWords(r, k);
   if (b == 0) {
     for (std::size_t i = 0; i < na; ++i) r[k + i] = a[i];
     return;

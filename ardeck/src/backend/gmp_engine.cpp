@@ -122,15 +122,7 @@ void bignat_shiftl(MutableWordArray& r, const WordArray& a, Word n) noexcept {
   mp_limb_t* rp = limbs(r);
   if (bits != 0) rp[na + k] = mpn_lshift(rp + k, limbs(a), sz(a), bits);
   else std::memcpy(rp + k, a.data(), na * 8);
-  // A shift by a few words stores its zeros: a call to memset costs more.
-  if (k > 8) {
-    std::memset(rp, 0, k * 8);
-    return;
-  }
-  for (std::size_t i = 0; i < k; ++i) {
-    asm("" : "+r"(i));  // hides the loop from its rewriting as a memset call
-    rp[i] = 0;
-  }
+  detail::kernel::zeroWords(rp, k);
 }
 
 void bignat_shiftr(MutableWordArray& r, const WordArray& a, Word n) noexcept {

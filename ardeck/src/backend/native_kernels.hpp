@@ -176,6 +176,20 @@ inline Word submul_1(Word* r, const Word* a, std::size_t n, Word w) noexcept {
   return c;
 }
 
+// r[0, n) = 0: a few words as stores, where a call to memset costs more than
+// they do (the index hidden from the optimiser, which would make the loop
+// that call); many as one call.
+inline void zeroWords(Word* r, std::size_t n) noexcept {
+  if (n > 8) {
+    std::memset(r, 0, n * 8);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    asm("" : "+r"(i));
+    r[i] = 0;
+  }
+}
+
 #if defined(__x86_64__)
 // The shifts' bulk two words a step in an SSE2 register (baseline on x86-64),
 // each pair shifted one way, the pair one word further down (or up) the
@@ -281,12 +295,20 @@ inline std::size_t normSize(const Word* a, std::size_t n) noexcept {
   return n;
 }
 
-// A divisor with its top bit set and its reciprocal floor((2^128 - 1) / d) - 2^64.
+// A divisor with its top bit set and its reciprocal floor((2^128 - 1) / d) -
+// 2^64: one hardware divide on x86-64 (~d < d, so the quotient fits a word),
+// where the portable 128-bit division is a call into the compiler's runtime.
 struct Recip {
   Word d;
   Word v;
   static Recip of(Word d) noexcept {
+#if defined(__x86_64__)
+    Word q, r;
+    asm("divq %4" : "=a"(q), "=d"(r) : "a"(~Word{0}), "d"(~d), "rm"(d) : "cc");
+    return {d, q};
+#else
     return {d, static_cast<Word>(((static_cast<u128>(~d) << 64) | ~Word{0}) / d)};
+#endif
   }
 };
 
