@@ -170,11 +170,25 @@ namespace {
 using detail::sizeOf;
 using detail::wordsOf;
 
-// Operands up to this size are worked on by the paths that build their
-// result in the spare block: up to 16 words their loops cost less than the
-// second call, and the second function's saved registers, of reaching the
-// engine from an out-of-line case.
-inline constexpr std::size_t kSpareLimbs = 2 * kInlineLimbs;
+#if ARDECK_ENGINE_NATIVE
+inline constexpr bool kNativeEngine = true;
+#else
+inline constexpr bool kNativeEngine = false;
+#endif
+
+// Sums and differences of two large values of one size up to this many
+// words build their result in the spare block on the path the call reaches
+// first: by the inline loop up to kInlineLimbs words, and above that, on the
+// GMP engine, by GMP's kernel, which then outruns the loop by more than its
+// call costs (a second function reading the operands again cost more than
+// it saved).  The portable engine's kernels are the loop's own kind: it
+// keeps the loop, up to 16 words.
+inline constexpr std::size_t kSpareLimbs = kNativeEngine ? 2 * kInlineLimbs : 64 * kInlineLimbs;
+
+// r = x + y over n words, 1 <= n <= kSpareLimbs; gives the carry out.
+[[gnu::always_inline]] inline Word addSpareWords(Word* r, const Word* x, const Word* y, std::size_t n) noexcept {
+  return kNativeEngine || n <= kInlineLimbs ? detail::addLimbsNonEmpty(r, x, n, y, n) : detail::words::add_n(r, x, y, n);
+}
 
 // The magnitudes of x and y as a and b, the longer first, with their sizes
 // read once: before an allocation, whose stores might (for all the compiler
@@ -207,11 +221,21 @@ inline Integer large(bool positive, WordArray m) noexcept {
   return large(positive, std::move(r).freeze());
 }
 
+// r = a - b over n words by GMP's kernel, a > b; gives the difference's
+// size.  Out of line, and handed no more than it needs, so that the caller
+// keeps no more values across its call than its other paths do.
+[[gnu::noinline]] std::size_t differenceByKernel(Word* r, const Word* a, const Word* b, std::size_t n) noexcept {
+  (void)detail::words::sub_n(r, a, b, n);
+  while (r[n - 1] == 0) --n;  // a > b: some word is not zero
+  return n;
+}
+
 // (a - b) for positive, (b - a) otherwise, for magnitudes of one size n.
 // The top words tell the larger one unless they are equal; equal words at
 // the top are left out of the subtraction, as they give zero words there.
-// A few words go into the spare block, a path that calls nothing unless the
-// difference is of one word; the rest to differenceOfLarger, called last.
+// Up to kSpareLimbs words into the spare block, a path that calls nothing
+// unless the difference is of one word or is left to GMP's kernel; the rest
+// to differenceOfLarger, called last.
 [[gnu::always_inline]] inline Integer differenceOneSize(const Word* a, const Word* b, std::size_t n, bool positive) {
   while (a[n - 1] == b[n - 1]) {
     if (--n == 0) return integerZero();
@@ -223,8 +247,12 @@ inline Integer large(bool positive, WordArray m) noexcept {
   if (n <= kSpareLimbs) [[likely]]
     if (rt::ByteArrayHeader* h = rt::detail::takeSpare(n * 8, 0)) [[likely]] {
       Word* const p = reinterpret_cast<Word*>(h->data());
-      (void)detail::subLimbs(p, a, n, b, n);
-      while (p[n - 1] == 0) --n;  // a > b: some word is not zero
+      if (!kNativeEngine && n > kInlineLimbs) {
+        n = differenceByKernel(p, a, b, n);
+      } else {
+        (void)subLimbs(p, a, n, b, n);
+        while (p[n - 1] == 0) --n;  // a > b: some word is not zero
+      }
       h->size = n * 8;
       if (n >= 2) [[likely]] return large(positive, WordArray::adopt(h));
       return positive ? posOfAdopted(h) : negOfAdopted(h);
@@ -297,21 +325,24 @@ Integer integerAddBig(const Integer& x, const Integer& y) {
   // the shortcuts, which live out of line so that this path saves no more
   // registers than it uses.
   if (!x.isSmall() && !y.isSmall() && x.smallValue() == y.smallValue()) [[likely]] {
-    // Small magnitudes into the spare block: a path that calls nothing, so
-    // that it saves no registers; any other case goes to sumOfLarge.
-    // Longer operands too go to sumOfLarge, called last with nothing live
-    // after it: the engine's call kept here would make this path save the
-    // registers that it keeps across that call.
-    ARDECK_LONGER_FIRST(x, y)
-    if (na <= kSpareLimbs) [[likely]]
-      if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na + 1) * 8, 0)) [[likely]] {
+    // Magnitudes of one size into the spare block, a path that keeps few
+    // values live, so that it saves few registers; any other case goes to
+    // sumOfLarge, called last with nothing live after it.
+    const WordArray &mx = x.magnitude(), &my = y.magnitude();
+    const std::size_t n = sizeOf(mx);
+    if (n == sizeOf(my) && n <= kSpareLimbs) [[likely]] {
+      // Read before the allocation, whose stores might (for all the
+      // compiler knows) change them.
+      const Word *const a = wordsOf(mx), *const b = wordsOf(my);
+      const Int sign = x.smallValue();
+      if (rt::ByteArrayHeader* h = rt::detail::takeSpare((n + 1) * 8, 0)) [[likely]] {
         Word* p = reinterpret_cast<Word*>(h->data());
-        // Large values have a word at least.
-        Word c = detail::addLimbsNonEmpty(p, wordsOf(*a), na, wordsOf(*b), nb);
-        p[na] = c;
-        h->size = (na + c) * 8;
-        return x.smallValue() == 0 ? Integer::IP(WordArray::adopt(h)) : Integer::IN(WordArray::adopt(h));
+        Word c = addSpareWords(p, a, b, n);  // large values have a word at least
+        p[n] = c;
+        h->size = (n + c) * 8;
+        return sign == 0 ? Integer::IP(WordArray::adopt(h)) : Integer::IN(WordArray::adopt(h));
       }
+    }
     return sumOfLarge(x, y, x.smallValue() == 0);
   }
   return addMixed(x, y);

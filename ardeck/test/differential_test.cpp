@@ -408,6 +408,43 @@ TEST(Differential, IntegerArithmeticAndDivision) {
   }
 }
 
+// Two magnitudes of one size whose top words differ by one, the borrow from
+// the lowest word clearing every word above it: the difference has one or
+// two words, or is small, however long the operands; and the sums of all
+// ones carrying out of the top.  The sizes run past those up to which a sum
+// or difference of one size is built in the spare block, by the inline loop
+// or by the engine's kernel.
+TEST(Differential, OneSizeSumsAndDifferencesWhoseCarryRunsThroughEveryWord) {
+  auto array = [](std::vector<Word> w) {
+    return withNewWordArray(w.size(), [&](MutableWordArray& m) { std::copy(w.begin(), w.end(), m.data()); });
+  };
+  for (std::size_t n : {2, 3, 8, 9, 16, 17, 64, 511, 512, 513, 600}) {
+    // (low x, low y): x - y is 2^64 + low x - low y, below 2^63, at least
+    // 2^63 (one word), or 2^64 and above (two words).
+    for (auto [lx, ly] : {std::pair<Word, Word>{5, 7}, {0, ~Word{0}}, {1, Word{1} << 63}, {9, 3}}) {
+      std::vector<Word> wx(n, 0), wy(n, ~Word{0});
+      wx[0] = lx, wx[n - 1] = 8;
+      wy[0] = ly, wy[n - 1] = 7;
+      const WordArray a = array(wx), b = array(wy), ones = array(std::vector<Word>(n, ~Word{0}));
+      Mpz ma = toMpz(a), mb = toMpz(b), mo = toMpz(ones);
+      for (bool neg : {false, true}) {
+        Integer x = neg ? integerFromBigNatNeg(a) : integerFromBigNat(a);
+        Integer y = neg ? integerFromBigNatNeg(b) : integerFromBigNat(b);
+        Integer o = neg ? integerFromBigNatNeg(ones) : integerFromBigNat(ones);
+        Mpz mx = toMpz(x), my = toMpz(y), mo2 = toMpz(o);
+        EXPECT_VALUE(x - y, op([&](mpz_ptr r) { mpz_sub(r, mx.get(), my.get()); }));
+        EXPECT_VALUE(y - x, op([&](mpz_ptr r) { mpz_sub(r, my.get(), mx.get()); }));
+        EXPECT_VALUE(x + integerNegate(y), op([&](mpz_ptr r) { mpz_sub(r, mx.get(), my.get()); }));
+        EXPECT_VALUE(x + y, op([&](mpz_ptr r) { mpz_add(r, mx.get(), my.get()); }));
+        EXPECT_VALUE(o + o, op([&](mpz_ptr r) { mpz_add(r, mo2.get(), mo2.get()); }));
+        EXPECT_VALUE(o + x, op([&](mpz_ptr r) { mpz_add(r, mo2.get(), mx.get()); }));
+      }
+      EXPECT_VALUE(bigNatSubUnsafe(a, b), op([&](mpz_ptr r) { mpz_sub(r, ma.get(), mb.get()); }));
+      EXPECT_VALUE(bigNatAdd(ones, a), op([&](mpz_ptr r) { mpz_add(r, mo.get(), ma.get()); }));
+    }
+  }
+}
+
 // Magnitudes of 1 to 17 words, on both sides of the sizes up to which the
 // number types do the carry chains themselves (8 words, and 16 where a sum or
 // difference is built in the spare block), every word count through the
