@@ -150,16 +150,28 @@ inline bool integerIsNegative(const Integer& x) noexcept { return integerIsNegat
 
 // ---- Comparison ----
 inline Ordering integerCompare(const Integer& x, const Integer& y) noexcept {
-  if (x.isSmall() && y.isSmall()) return orderingFromInt(cmpI(x.smallValue(), y.smallValue()));
+  if (x.isSmall() && y.isSmall()) {
+    const Int a = x.smallValue(), b = y.smallValue();
+    return static_cast<Ordering>((a > b) - (a < b));
+  }
   // Two large values of one sign and of one size of a few words: their words
   // from the top, inline, where the call would cost about what the words do.
+  // The sizes are compared in bytes, as the arrays keep them.
   if (!x.isSmall() && !y.isSmall() && x.smallValue() == y.smallValue()) {
-    const WordArray &a = x.magnitude(), &b = y.magnitude();
-    const std::size_t n = a.size();
-    if (n == b.size() && n <= 4) {
-      for (std::size_t i = n; i-- > 0;)
-        if (a[i] != b[i]) return (a[i] > b[i]) == (x.smallValue() == 0) ? Ordering::GT : Ordering::LT;
-      return Ordering::EQ;
+    const rt::ByteArrayHeader *const ha = x.magnitude().header(), *const hb = y.magnitude().header();
+    const std::size_t bytes = ha->size;
+    if (bytes == hb->size && bytes <= 4 * sizeof(Word)) {
+      const Word* const a = reinterpret_cast<const Word*>(ha->data());
+      const Word* const b = reinterpret_cast<const Word*>(hb->data());
+      // From the top word, which nearly always tells, down to the lowest.
+      std::size_t i = bytes / sizeof(Word) - 1;
+      while (a[i] == b[i]) {
+        if (i-- == 0) return Ordering::EQ;
+      }
+      // Above in magnitude is above for positive values, below for negative
+      // ones: GT or LT as 2 * above - 1, with no branch.
+      const bool above = (a[i] > b[i]) != (x.smallValue() != 0);
+      return static_cast<Ordering>(2 * static_cast<int>(above) - 1);
     }
   }
   return orderingFromInt(detail::integerCompareBig(x, y));
