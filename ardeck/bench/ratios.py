@@ -4,7 +4,7 @@ checks the goals against the same numbers, so that the summary cannot say
 other than the table.
 
 Usage: ratios.py RUN.json
-Each cell is the median time; the ratio columns divide the first named time by
+Each cell is the fastest repetition's time; the ratio columns divide the first named time by
 the second (below 1 means Ardeck is faster).
 """
 import json
@@ -38,8 +38,9 @@ REASONS = {
              "export loop stays 10-25% ahead at 1024 limbs and up",
     "text": "a fresh std::string per call, where mpz_get_str writes into a kept buffer; mpz_class's "
             "get_str, which also returns a string, is level",
-    "int64": "a value of two words and a form tag against a register: the inline test of both "
-             "forms and the result's store and release",
+    "int64": "seven memory accesses an iteration against three: both operands' array pointers and "
+             "values, the result's two words, and the destructor's reload of the result's array "
+             "pointer after the benchmark's barrier, where the core makes about three a cycle",
 }
 
 
@@ -69,17 +70,24 @@ def note(op, size, row):
     return "; ".join(REASONS[w] for w in dict.fromkeys(why))
 
 
-def medians(path):
+def fastest(path):
+    """The fastest repetition of each row: on a shared machine a neighbour's
+    load only ever adds time, so the fastest is the figure it moves least.  A
+    run saved with aggregates only gives its medians instead."""
     with open(path) as f:
         data = json.load(f)
-    times = {}
+    runs, medians = {}, {}
     for b in data["benchmarks"]:
-        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
-            continue
         op, impl, size = b["run_name"].split("/")
         unit = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
-        times[(op, impl, size)] = b["real_time"] * unit
-    return times
+        t = b["real_time"] * unit
+        key = (op, impl, size)
+        if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") == "median":
+                medians[key] = t
+        else:
+            runs[key] = min(t, runs.get(key, t))
+    return {**medians, **runs}
 
 
 def fmt(t):
@@ -121,7 +129,7 @@ class Goal:
 
 
 def main():
-    t = medians(sys.argv[1])
+    t = fastest(sys.argv[1])
     get = lambda op, impl, size: t.get((op, impl, size))
     print("| operation | size | Ardeck (gmp) | Ardeck (native) | mpz in place | mpz_class | cpp_int "
           "| engine gmp | engine native | Ardeck (gmp) / mpz in place | Ardeck (gmp) / mpz_class "
