@@ -178,17 +178,14 @@ inline constexpr bool kNativeEngine = false;
 
 // Sums and differences of two large values of one size up to this many
 // words build their result in the spare block on the path the call reaches
-// first: by the inline loop up to kInlineLimbs words, and above that, on the
+// first: by the inline loop up to kLoopLimbs words, and above that, on the
 // GMP engine, by GMP's kernel, which then outruns the loop by more than its
 // call costs (a second function reading the operands again cost more than
 // it saved).  The portable engine's kernels are the loop's own kind: it
-// keeps the loop, up to 16 words.
-inline constexpr std::size_t kSpareLimbs = kNativeEngine ? 2 * kInlineLimbs : 64 * kInlineLimbs;
-
-// r = x + y over n words, 1 <= n <= kSpareLimbs; gives the carry out.
-[[gnu::always_inline]] inline Word addSpareWords(Word* r, const Word* x, const Word* y, std::size_t n) noexcept {
-  return kNativeEngine || n <= kInlineLimbs ? detail::addLimbsNonEmpty(r, x, n, y, n) : detail::words::add_n(r, x, y, n);
-}
+// keeps the loop, up to 16 words.  Sums of two sizes take the loop's path up
+// to kLoopLimbs words.
+inline constexpr std::size_t kLoopLimbs = kNativeEngine ? 2 * kInlineLimbs : kInlineLimbs;
+inline constexpr std::size_t kSpareLimbs = kNativeEngine ? kLoopLimbs : 64 * kInlineLimbs;
 
 // The magnitudes of x and y as a and b, the longer first, with their sizes
 // read once: before an allocation, whose stores might (for all the compiler
@@ -247,7 +244,7 @@ inline Integer large(bool positive, WordArray m) noexcept {
   if (n <= kSpareLimbs) [[likely]]
     if (rt::ByteArrayHeader* h = rt::detail::takeSpare(n * 8, 0)) [[likely]] {
       Word* const p = reinterpret_cast<Word*>(h->data());
-      if (!kNativeEngine && n > kInlineLimbs) {
+      if (n > kLoopLimbs) {
         n = differenceByKernel(p, a, b, n);
       } else {
         (void)subLimbs(p, a, n, b, n);
@@ -325,21 +322,22 @@ Integer integerAddBig(const Integer& x, const Integer& y) {
   // the shortcuts, which live out of line so that this path saves no more
   // registers than it uses.
   if (!x.isSmall() && !y.isSmall() && x.smallValue() == y.smallValue()) [[likely]] {
-    // Magnitudes of one size into the spare block, a path that keeps few
-    // values live, so that it saves few registers; any other case goes to
-    // sumOfLarge, called last with nothing live after it.
-    const WordArray &mx = x.magnitude(), &my = y.magnitude();
-    const std::size_t n = sizeOf(mx);
-    if (n == sizeOf(my) && n <= kSpareLimbs) [[likely]] {
+    // Into the spare block, on a path that calls nothing but GMP's kernel:
+    // any sizes up to kLoopLimbs words, by the inline loop, and one size up
+    // to kSpareLimbs.  Any other case goes to sumOfLarge, called last with
+    // nothing live after it.
+    ARDECK_LONGER_FIRST(x, y)
+    if (na <= kLoopLimbs || (na == nb && na <= kSpareLimbs)) [[likely]] {
       // Read before the allocation, whose stores might (for all the
       // compiler knows) change them.
-      const Word *const a = wordsOf(mx), *const b = wordsOf(my);
+      const Word *const wa = wordsOf(*a), *const wb = wordsOf(*b);
       const Int sign = x.smallValue();
-      if (rt::ByteArrayHeader* h = rt::detail::takeSpare((n + 1) * 8, 0)) [[likely]] {
+      if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na + 1) * 8, 0)) [[likely]] {
         Word* p = reinterpret_cast<Word*>(h->data());
-        Word c = addSpareWords(p, a, b, n);  // large values have a word at least
-        p[n] = c;
-        h->size = (n + c) * 8;
+        // Large values have a word at least.
+        Word c = na <= kLoopLimbs ? detail::addLimbsNonEmpty(p, wa, na, wb, nb) : detail::words::add_n(p, wa, wb, na);
+        p[na] = c;
+        h->size = (na + c) * 8;
         return sign == 0 ? Integer::IP(WordArray::adopt(h)) : Integer::IN(WordArray::adopt(h));
       }
     }
