@@ -182,8 +182,7 @@ inline constexpr bool kNativeEngine = false;
 // GMP engine, by GMP's kernel, which then outruns the loop by more than its
 // call costs (a second function reading the operands again cost more than
 // it saved).  The portable engine's kernels are the loop's own kind: it
-// keeps the loop, up to 16 words.  Sums of two sizes take the loop's path up
-// to kLoopLimbs words.
+// keeps the loop, up to 16 words.
 inline constexpr std::size_t kLoopLimbs = kNativeEngine ? 2 * kInlineLimbs : kInlineLimbs;
 inline constexpr std::size_t kSpareLimbs = kNativeEngine ? kLoopLimbs : 64 * kInlineLimbs;
 
@@ -274,6 +273,27 @@ inline Integer large(bool positive, WordArray m) noexcept {
   return large(positive, detail::addMagnitudes(*a, na, *b, nb));
 }
 
+// The sum of two large values of one sign and of different sizes of up to
+// kLoopLimbs words, into the spare block by the inline loop: a function of
+// its own, whose only other path is sumOfLarge called last, so that
+// integerAddBig's path for one size saves no more registers for the longer
+// operand's tail.
+[[gnu::noinline]] Integer sumOfFew(const Integer& x, const Integer& y) {
+  ARDECK_LONGER_FIRST(x, y)
+  // Read before the allocation, whose stores might (for all the compiler
+  // knows) change them.
+  const Word *const wa = wordsOf(*a), *const wb = wordsOf(*b);
+  const Int sign = x.smallValue();
+  if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na + 1) * 8, 0)) [[likely]] {
+    Word* p = reinterpret_cast<Word*>(h->data());
+    Word c = detail::addLimbsNonEmpty(p, wa, na, wb, nb);
+    p[na] = c;
+    h->size = (na + c) * 8;
+    return sign == 0 ? Integer::IP(WordArray::adopt(h)) : Integer::IN(WordArray::adopt(h));
+  }
+  return sumOfLarge(x, y, sign == 0);
+}
+
 // Every sum but that of two large values of one sign.
 [[gnu::noinline]] Integer addMixed(const Integer& x, const Integer& y) {
   if (x.isSmall() != y.isSmall()) {
@@ -322,24 +342,26 @@ Integer integerAddBig(const Integer& x, const Integer& y) {
   // the shortcuts, which live out of line so that this path saves no more
   // registers than it uses.
   if (!x.isSmall() && !y.isSmall() && x.smallValue() == y.smallValue()) [[likely]] {
-    // Into the spare block, on a path that calls nothing but GMP's kernel:
-    // any sizes up to kLoopLimbs words, by the inline loop, and one size up
-    // to kSpareLimbs.  Any other case goes to sumOfLarge, called last with
-    // nothing live after it.
-    ARDECK_LONGER_FIRST(x, y)
-    if (na <= kLoopLimbs || (na == nb && na <= kSpareLimbs)) [[likely]] {
+    // Magnitudes of one size into the spare block, a path that keeps few
+    // values live, so that it saves few registers; two sizes go to sumOfFew
+    // or sumOfLarge, called last with nothing live after it.
+    const WordArray &mx = x.magnitude(), &my = y.magnitude();
+    const std::size_t n = sizeOf(mx), ny = sizeOf(my);
+    if (n == ny && n <= kSpareLimbs) [[likely]] {
       // Read before the allocation, whose stores might (for all the
       // compiler knows) change them.
-      const Word *const wa = wordsOf(*a), *const wb = wordsOf(*b);
+      const Word *const a = wordsOf(mx), *const b = wordsOf(my);
       const Int sign = x.smallValue();
-      if (rt::ByteArrayHeader* h = rt::detail::takeSpare((na + 1) * 8, 0)) [[likely]] {
+      if (rt::ByteArrayHeader* h = rt::detail::takeSpare((n + 1) * 8, 0)) [[likely]] {
         Word* p = reinterpret_cast<Word*>(h->data());
         // Large values have a word at least.
-        Word c = na <= kLoopLimbs ? detail::addLimbsNonEmpty(p, wa, na, wb, nb) : detail::words::add_n(p, wa, wb, na);
-        p[na] = c;
-        h->size = (na + c) * 8;
+        Word c = n <= kLoopLimbs ? detail::addLimbsNonEmpty(p, a, n, b, n) : detail::words::add_n(p, a, b, n);
+        p[n] = c;
+        h->size = (n + c) * 8;
         return sign == 0 ? Integer::IP(WordArray::adopt(h)) : Integer::IN(WordArray::adopt(h));
       }
+    } else if (std::max(n, ny) <= kLoopLimbs) {
+      return sumOfFew(x, y);
     }
     return sumOfLarge(x, y, x.smallValue() == 0);
   }
