@@ -176,7 +176,13 @@ inline constexpr bool kNativeEngine = true;
 inline constexpr bool kNativeEngine = false;
 #endif
 
-// Sums and differences of two large values of one size up to this many
+// Bit operations (and, as a multiple, shifts) of operands up to this size
+// are worked on by the paths that build their result in the spare block: up
+// to 16 words their loops cost less than the second call, and the second
+// function's saved registers, of reaching an out-of-line case.
+inline constexpr std::size_t kSpareLimbs = 2 * kInlineLimbs;
+
+// Sums and differences of two large values of one size up to kSumSpareLimbs
 // words build their result in the spare block on the path the call reaches
 // first: by the inline loop up to kLoopLimbs words, and above that, on the
 // GMP engine, by GMP's kernel, which then outruns the loop by more than its
@@ -184,7 +190,7 @@ inline constexpr bool kNativeEngine = false;
 // it saved).  The portable engine's kernels are the loop's own kind: it
 // keeps the loop, up to 16 words.
 inline constexpr std::size_t kLoopLimbs = kNativeEngine ? 2 * kInlineLimbs : kInlineLimbs;
-inline constexpr std::size_t kSpareLimbs = kNativeEngine ? kLoopLimbs : 64 * kInlineLimbs;
+inline constexpr std::size_t kSumSpareLimbs = kNativeEngine ? kLoopLimbs : 64 * kInlineLimbs;
 
 // The magnitudes of x and y as a and b, the longer first, with their sizes
 // read once: before an allocation, whose stores might (for all the compiler
@@ -229,7 +235,7 @@ inline Integer large(bool positive, WordArray m) noexcept {
 // (a - b) for positive, (b - a) otherwise, for magnitudes of one size n.
 // The top words tell the larger one unless they are equal; equal words at
 // the top are left out of the subtraction, as they give zero words there.
-// Up to kSpareLimbs words into the spare block, a path that calls nothing
+// Up to kSumSpareLimbs words into the spare block, a path that calls nothing
 // unless the difference is of one word or is left to GMP's kernel; the rest
 // to differenceOfLarger, called last.
 [[gnu::always_inline]] inline Integer differenceOneSize(const Word* a, const Word* b, std::size_t n, bool positive) {
@@ -240,7 +246,7 @@ inline Integer large(bool positive, WordArray m) noexcept {
     std::swap(a, b);
     positive = !positive;
   }
-  if (n <= kSpareLimbs) [[likely]]
+  if (n <= kSumSpareLimbs) [[likely]]
     if (rt::ByteArrayHeader* h = rt::detail::takeSpare(n * 8, 0)) [[likely]] {
       Word* const p = reinterpret_cast<Word*>(h->data());
       if (n > kLoopLimbs) {
@@ -289,7 +295,7 @@ inline Integer large(bool positive, WordArray m) noexcept {
     Word c = detail::addLimbsNonEmpty(p, wa, na, wb, nb);
     p[na] = c;
     h->size = (na + c) * 8;
-    return sign == 0 ? Integer::IP(WordArray::adopt(h)) : Integer::IN(WordArray::adopt(h));
+    return large(sign == 0, WordArray::adopt(h));
   }
   return sumOfLarge(x, y, sign == 0);
 }
@@ -347,7 +353,7 @@ Integer integerAddBig(const Integer& x, const Integer& y) {
     // or sumOfLarge, called last with nothing live after it.
     const WordArray &mx = x.magnitude(), &my = y.magnitude();
     const std::size_t n = sizeOf(mx), ny = sizeOf(my);
-    if (n == ny && n <= kSpareLimbs) [[likely]] {
+    if (n == ny && n <= kSumSpareLimbs) [[likely]] {
       // Read before the allocation, whose stores might (for all the
       // compiler knows) change them.
       const Word *const a = wordsOf(mx), *const b = wordsOf(my);
@@ -358,7 +364,7 @@ Integer integerAddBig(const Integer& x, const Integer& y) {
         Word c = n <= kLoopLimbs ? detail::addLimbsNonEmpty(p, a, n, b, n) : detail::words::add_n(p, a, b, n);
         p[n] = c;
         h->size = (n + c) * 8;
-        return sign == 0 ? Integer::IP(WordArray::adopt(h)) : Integer::IN(WordArray::adopt(h));
+        return large(sign == 0, WordArray::adopt(h));
       }
     } else if (std::max(n, ny) <= kLoopLimbs) {
       return sumOfFew(x, y);
