@@ -446,8 +446,9 @@ TEST(Differential, OneSizeSumsAndDifferencesWhoseCarryRunsThroughEveryWord) {
 }
 
 // Magnitudes of 1 to 17 words, on both sides of the sizes up to which the
-// number types do the carry chains themselves (8 words, and 16 where a sum or
-// difference is built in the spare block), every word count through the
+// number types do the carry chains themselves (8 words, 16 on the portable
+// engine, past which GMP's kernels take sums and differences of one size,
+// and 16 for the bit operations' spare block), every word count through the
 // chain's two-word steps and its odd low word, in the shapes where a carry or
 // a borrow runs through every word: all ones, a power of two, a power of two
 // plus one, and pairs that differ only in their lowest or their top word.
