@@ -6,6 +6,8 @@
 //   mpz_class     GMP's C++ class, a fresh result each time
 //   cpp_int       Boost.Multiprecision (rows absent when its header is not installed)
 //   int64_checked the machine operation with an overflow check (one-word rows)
+//   two_word_floor the machine operation with no check, its result a word and a
+//                 pointer with a destructor, as an Integer is (one-word rows)
 //   engine_gmp    the GMP engine's operation on the magnitudes, result array included
 //   engine_native the portable engine's operation, likewise
 //
@@ -293,6 +295,19 @@ Prepare gcdeRunner(G engine, std::size_t minWords) {
   };
 }
 
+// A word and a pointer that the destructor frees when it is set: the shape
+// of an Integer, with nothing else of it.
+struct TwoWords {
+  std::int64_t value;
+  void* storage;
+  TwoWords(std::int64_t v, void* p) : value(v), storage(p) {}
+  TwoWords(const TwoWords&) = delete;
+  TwoWords& operator=(const TwoWords&) = delete;
+  ~TwoWords() {
+    if (storage != nullptr) ::operator delete(storage);
+  }
+};
+
 #define KEEP(x)                   \
   do {                            \
     auto k_ = (x);                \
@@ -329,15 +344,29 @@ struct Registrar {
         });
       };
     };
+    // The least a one-word row can cost once its result is a two-word value
+    // with a destructor, as an Integer is: the machine operation with no
+    // test at all, its result kept in the loop as the Integer rows keep theirs.
+    auto twoWordRow = [](auto op) -> Prepare {
+      return [op](const Operands& o) -> Runner {
+        const std::int64_t a = static_cast<std::int64_t>(o[0].mag[0]), b = static_cast<std::int64_t>(o[1].mag[0]);
+        return loop([op, a, b]() {
+          TwoWords r{op(a, b), nullptr};
+          benchmark::DoNotOptimize(r);
+        });
+      };
+    };
     registerImpls("add", oneWord,
                   {{"int64_checked", int64Row([](std::int64_t a, std::int64_t b, std::int64_t* r) {
                       return __builtin_add_overflow(a, b, r);
-                    })}},
+                    })},
+                   {"two_word_floor", twoWordRow([](std::int64_t a, std::int64_t b) { return a + b; })}},
                   0);
     registerImpls("mul", oneWord,
                   {{"int64_checked", int64Row([](std::int64_t a, std::int64_t b, std::int64_t* r) {
                       return __builtin_mul_overflow(a, b, r);
-                    })}},
+                    })},
+                   {"two_word_floor", twoWordRow([](std::int64_t a, std::int64_t b) { return a * b; })}},
                   0);
     auto pairs = [](const Shape& s, Operands& o) { return pairOperands(s, o, kA, kB, kOvfA, kOvfB); };
 

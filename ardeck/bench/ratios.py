@@ -40,7 +40,10 @@ REASONS = {
             "get_str, which also returns a string, is level",
     "int64": "seven memory accesses an iteration against three: both operands' array pointers and "
              "values, the result's two words, and the destructor's reload of the result's array "
-             "pointer after the benchmark's barrier, where the core makes about three a cycle",
+             "pointer after the benchmark's barrier, where the core makes about three a cycle; the "
+             "result's shape alone sets the floor: a word and a pointer with a destructor, made "
+             "with no test at all in the same loop (two_word_floor), already takes about twice the "
+             "int64_t row",
 }
 
 
@@ -200,9 +203,11 @@ def main():
             engine.check("%s/%s" % (op, size),
                          div(get(op + "_growth", "engine_native", size), get(op + "_growth", "engine_gmp", size)), limit)
     print()
-    print("One word: add %s ns and mul %s ns, int64_t with an overflow check %s ns and %s ns (%s)." % (
-        fmt(get("add", "ardeck_gmp", "1w")), fmt(get("mul", "ardeck_gmp", "1w")),
-        fmt(get("add", "int64_checked", "1w")), fmt(get("mul", "int64_checked", "1w")), REASONS["int64"]))
+    print("One word: add %s ns and mul %s ns, int64_t with an overflow check %s ns and %s ns, a two-word "
+          "value with a destructor and no check %s ns and %s ns (%s)." % (
+              fmt(get("add", "ardeck_gmp", "1w")), fmt(get("mul", "ardeck_gmp", "1w")),
+              fmt(get("add", "int64_checked", "1w")), fmt(get("mul", "int64_checked", "1w")),
+              fmt(get("add", "two_word_floor", "1w")), fmt(get("mul", "two_word_floor", "1w")), REASONS["int64"]))
     print()
     print("Against the goals (computed from the table above by ratios.py):")
     print()
