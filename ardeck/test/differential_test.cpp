@@ -740,6 +740,72 @@ TEST(Differential, IntegerNumberTheory) {
   }
 }
 
+// Powers modulo one word, through every entry that takes such a modulus:
+// odd moduli up to 2^64 - 1 (sums of two residues that carry out of the
+// word), even ones, and 1; bases of one word and of several, multiples of
+// the modulus, either sign; exponents whose lengths fall either side of
+// each window width, all ones or a lone top bit, with zero words inside;
+// powers that are 0 modulo a composite modulus, their last product m itself
+// before its reduction.
+TEST(Differential, PowersModuloOneWord) {
+  const Word ones = ~Word{0};
+  const Word moduli[] = {1,          3,           5,    1000000007, (Word{1} << 61) - 1, (Word{1} << 63) + 1,
+                         ones - 58,  ones,        2,    6,          Word{1} << 63,       ones - 1,
+                         0xd5a1b3c4e6f70819, 0x8000000000000003,
+                         45,         12157665459056928801u};  // 3^2 * 5 and 3^40: some powers are 0
+  std::vector<Mpz> exponents;
+  for (long v : {0L, 1L, 2L, 3L}) exponents.push_back(Mpz(v));
+  for (unsigned bits : {7u, 8u, 25u, 26u, 64u, 81u, 82u, 241u, 242u, 673u, 674u, 1000u}) {
+    Mpz allOnes, topBit;
+    mpz_setbit(topBit.get(), bits - 1);
+    mpz_mul_2exp(allOnes.get(), Mpz(1).get(), bits);
+    mpz_sub_ui(allOnes.get(), allOnes.get(), 1);
+    exponents.push_back(allOnes);
+    exponents.push_back(topBit);
+  }
+  exponents.push_back(mpzOfWords({0x123456789abcdef1, 0, 0, 0x5a5a5a5a5a5a5a5a}));
+  exponents.push_back(mpzOfWords({0, 0, 1}));
+  // An exponent array with zero words above its value is that value.
+  const WordArray untrimmed = withNewWordArray(3, [](MutableWordArray& a) {
+    a[0] = 0x8badf00d;
+    a[1] = a[2] = 0;
+  });
+  for (Word m : moduli) {
+    const Mpz mm = mpzOfWords({m});
+    std::vector<Mpz> bases;
+    for (Word b : {Word{0}, Word{1}, Word{2}, Word{3}, Word{15}, m - 1, m, m + 1, ones, Word{0x9e3779b97f4a7c15}})
+      bases.push_back(mpzOfWords({b}));
+    bases.push_back(mpzOfWords({1, 2, 3}));
+    bases.push_back(mpzOfWords({0, 0, 1}));
+    Mpz multiple;
+    mpz_mul(multiple.get(), mm.get(), mpzOfWords({0x0123456789abcdef, 0x77}).get());
+    bases.push_back(multiple);
+    for (const Mpz& mb : bases) {
+      const WordArray b = magnitudeFromMpz(mb.get());
+      for (const Mpz& me : exponents) {
+        const WordArray e = magnitudeFromMpz(me.get());
+        SCOPED_TRACE("m=" + mm.str() + " b=" + mb.str() + " e=" + me.str());
+        Mpz expected, expectedNeg, negB;
+        mpz_powm(expected.get(), mb.get(), me.get(), mm.get());
+        mpz_neg(negB.get(), mb.get());
+        mpz_powm(expectedNeg.get(), negB.get(), me.get(), mm.get());
+        EXPECT_EQ(toMpz(bigNatFromWord(bigNatPowModWord(b, e, m))).str(), expected.str());
+        EXPECT_VALUE(bigNatPowMod(b, e, bigNatFromWord(m)), expected);
+        EXPECT_VALUE(naturalPowMod(naturalFromBigNat(b), naturalFromBigNat(e), naturalFromWord(m)), expected);
+        const Integer ie = integerFromNatural(naturalFromBigNat(e));
+        std::optional<Natural> p = integerPowMod(integerFromBigNat(b), ie, naturalFromWord(m));
+        std::optional<Natural> pn = integerPowMod(integerFromBigNatNeg(b), ie, naturalFromWord(m));
+        ASSERT_TRUE(p.has_value() && pn.has_value());
+        EXPECT_VALUE(*p, expected);
+        EXPECT_VALUE(*pn, expectedNeg);
+      }
+      Mpz expected;
+      mpz_powm(expected.get(), mb.get(), Mpz(0x8badf00d).get(), mm.get());
+      EXPECT_EQ(toMpz(bigNatFromWord(bigNatPowModWord(b, untrimmed, m))).str(), expected.str());
+    }
+  }
+}
+
 TEST(Differential, IntegerBitsAndDoubles) {
   Gen g(6);
   for (int round = 0; round < kRounds * 2; ++round) {

@@ -11,6 +11,7 @@
 #include "ardeck/natural.hpp"
 #include "backend/engine.hpp"
 #include "backend/gmp_bindings.hpp"
+#include "backend/montgomery.hpp"
 #include "small_limbs.hpp"
 
 namespace ardeck::backend::gmp {
@@ -32,6 +33,31 @@ inline const WordArray& magnitudeOf(const Natural& x, WordArray& scratch) {
   if (!x.isSmall()) return x.bigNat();
   scratch = bigNatFromWord(x.word());
   return scratch;
+}
+
+// b^e mod m for an odd one-word modulus m and e of ne words whose top word
+// is nonzero, b of bn words and negative if so flagged: Montgomery products
+// in registers, which run ahead of mpz_powm's general loops and spare its
+// allocations.
+Word powModOddWord(const Word* b, std::size_t bn, bool negative, const Word* e, std::size_t ne, Word m) noexcept {
+  Word bm = mpn_mod_1(reinterpret_cast<const mp_limb_t*>(b), static_cast<mp_size_t>(bn), m);
+  if (negative) bm = m - bm;  // m itself when b is a multiple of m: reduced below
+  const Word shifted[2] = {0, bm};  // b * 2^64, its residue the base in Montgomery form
+  const Word xr = mpn_mod_1(reinterpret_cast<const mp_limb_t*>(shifted), 2, m);
+  return montgomery::powModOdd(xr, e, ne, m);
+}
+
+// The size of e without its zero top words.
+inline std::size_t exponentSize(const Word* e, std::size_t ne) noexcept {
+  while (ne > 0 && e[ne - 1] == 0) --ne;
+  return ne;
+}
+
+// Whether a modulus of mn words, and an exponent of ne words, go to
+// powModOddWord: one odd word, and an exponent not 0 (GMP's rules for b^0
+// stay with GMP).
+inline bool oddWordModulus(const Word* m, std::size_t mn, std::size_t ne) noexcept {
+  return mn == 1 && (m[0] & 1) != 0 && ne != 0;
 }
 
 // The carry goes into the spare top word, or the spare word is dropped.
@@ -232,15 +258,26 @@ double bignat_encode_double(const WordArray& a, Int e) noexcept {
 }
 
 Word bignat_powmod_word(const WordArray& b, const WordArray& e, Word m) noexcept {
+  std::size_t ne = exponentSize(e.data(), e.size());
+  if (oddWordModulus(&m, 1, ne)) return powModOddWord(b.data(), b.size(), false, e.data(), ne, m);
   return pellow_powm1(b.data(), sz(b), e.data(), sz(e), m);
 }
 
 void bignat_powmod(MutableWordArray& r, const WordArray& b, const WordArray& e, const WordArray& m) noexcept {
+  std::size_t ne = exponentSize(e.data(), e.size());
+  if (oddWordModulus(m.data(), m.size(), ne)) {
+    r[0] = powModOddWord(b.data(), b.size(), false, e.data(), ne, m[0]);
+    r.setSize(r[0] != 0 ? 1 : 0);
+    return;
+  }
   int64_t rn = pellow_powm(r.data(), b.data(), sz(b), e.data(), sz(e), m.data(), sz(m));
   r.setSize(static_cast<std::size_t>(rn));
 }
 
-Word bignat_powmod_words(Word b, Word e, Word m) noexcept { return pellow_powm_word(b, e, m); }
+Word bignat_powmod_words(Word b, Word e, Word m) noexcept {
+  if (oddWordModulus(&m, 1, e != 0)) return powModOddWord(&b, 1, false, &e, 1, m);
+  return pellow_powm_word(b, e, m);
+}
 
 // ---- The integer-level operations ----
 
@@ -293,6 +330,13 @@ WordArray sbignat_recip_mod(Int negative, const WordArray& x, const WordArray& m
 }
 
 void sbignat_powmod(MutableWordArray& r, const WordArray& b, Int bnSigned, const WordArray& e, const WordArray& m) {
+  std::size_t ne = exponentSize(e.data(), e.size());
+  if (oddWordModulus(m.data(), m.size(), ne)) {
+    r[0] = powModOddWord(b.data(), static_cast<std::size_t>(bnSigned < 0 ? -bnSigned : bnSigned), bnSigned < 0,
+                         e.data(), ne, m[0]);
+    r.setSize(r[0] != 0 ? 1 : 0);
+    return;
+  }
   int64_t rn = pellow_powm(r.data(), b.data(), bnSigned, e.data(), sz(e), m.data(), sz(m));
   r.setSize(static_cast<std::size_t>(rn));
 }
