@@ -622,6 +622,32 @@ IntegerGcde fixSign(Integer g, Integer x, Integer y) {
   if (integerIsNegative(g)) return {integerNegate(g), integerNegate(x), integerNegate(y)};
   return {std::move(g), std::move(x), std::move(y)};
 }
+
+// The extended gcd of two one-word values, nonzero, of unequal magnitudes and
+// neither -2^63: Euclid's steps on the magnitudes, in registers.  The
+// cofactor of a is the one in (-n/2, n/2) for n = |b| / g, which is unique
+// and GMP's; when n = 2 it is 1, GMP's choice too.  The other follows.
+IntegerGcde gcdeOfWords(Int a, Int b) {
+  const Word u = wordFromAbsInt(a), v = wordFromAbsInt(b);
+  // s0 * u = r0 and s1 * u = r1 modulo v throughout; the cofactors are
+  // below 2^63 in magnitude, so their words wrap as Ints would not.
+  Word r0 = u, r1 = v, s0 = 1, s1 = 0;
+  while (r1 != 0) {
+    const Word q = r0 / r1;
+    const Word r2 = r0 - q * r1, s2 = s0 - q * s1;
+    r0 = r1;
+    r1 = r2;
+    s0 = s1;
+    s1 = s2;
+  }
+  const Int g = static_cast<Int>(r0), n = static_cast<Int>(v / r0);
+  Int s = static_cast<Int>(s0) % n;
+  if (s < 0) s += n;
+  if (s > n - s) s -= n;
+  const auto t = static_cast<Int>((static_cast<__int128>(g) - static_cast<__int128>(s) * static_cast<__int128>(u)) /
+                                  static_cast<__int128>(v));
+  return {integerFromInt64(g), integerFromInt64(a < 0 ? -s : s), integerFromInt64(b < 0 ? -t : t)};
+}
 }  // namespace
 
 IntegerGcde integerGcdeHash(const Integer& a, const Integer& b) {
@@ -629,6 +655,8 @@ IntegerGcde integerGcdeHash(const Integer& a, const Integer& b) {
   if (integerIsZero(a)) return fixSign(b, integerZero(), integerOne());
   if (integerIsZero(b)) return fixSign(a, integerOne(), integerZero());
   if (integerEq(integerAbs(a), integerAbs(b))) return fixSign(b, integerZero(), integerOne());
+  if (Integer::bothSmall(a, b) && a.smallValue() != INT64_MIN && b.smallValue() != INT64_MIN)
+    return gcdeOfWords(a.smallValue(), b.smallValue());
   IntegerGcde r;
   backend::integer_gcde(a, b, r.g, r.x, r.y);
   return r;

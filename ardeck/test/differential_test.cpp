@@ -740,6 +740,46 @@ TEST(Differential, IntegerNumberTheory) {
   }
 }
 
+// The extended gcd of one-word values in every sign: cofactors GMP's own,
+// where one operand is twice the gcd or divides the other, at the longest
+// chains of steps (consecutive Fibonacci numbers), at the ends of the range
+// and -2^63, and on random pairs of every length.
+TEST(Differential, ExtendedGcdOfOneWordValues) {
+  std::vector<std::pair<Int, Int>> pairs = {
+      {1, 1},          {1, 2},         {2, 1},         {6, 4},         {4, 6},         {6, 3},
+      {3, 6},          {10, 4},        {4, 10},        {12, 18},       {35, 14},       {14, 35},
+      {INT64_MAX, 1},  {INT64_MAX, 2}, {INT64_MAX, INT64_MAX - 1},     {Int{1} << 62, 6},
+      {INT64_MIN, 3},  {INT64_MIN, 6}, {5, INT64_MIN}, {INT64_MIN, INT64_MAX},
+      {7540113804746346429, 4660046610375530309},  // Fibonacci numbers 92 and 91
+      {4660046610375530309, 7540113804746346429},
+  };
+  Gen g(31);
+  for (int i = 0; i < 3000; ++i) {
+    const int bitsA = 1 + static_cast<int>(g.raw() % 63), bitsB = 1 + static_cast<int>(g.raw() % 63);
+    Int x = static_cast<Int>(g.raw() >> (64 - bitsA)), y = static_cast<Int>(g.raw() >> (64 - bitsB));
+    if (i % 3 == 0) {  // y twice the gcd: x an odd multiple of d, y = 2d
+      const Int d = std::max<Int>(1, static_cast<Int>(g.raw() >> (4 + g.raw() % 58)));
+      x = d * (1 + 2 * static_cast<Int>(g.raw() % 4));
+      y = 2 * d;
+    }
+    pairs.push_back({x, y});
+  }
+  for (auto [x, y] : pairs) {
+    for (int signs = 0; signs < 4; ++signs) {
+      if ((x == INT64_MIN && (signs & 1)) || (y == INT64_MIN && (signs & 2))) continue;
+      const Int a = (signs & 1) ? -x : x, b = (signs & 2) ? -y : y;
+      SCOPED_TRACE(std::to_string(a) + " " + std::to_string(b));
+      const Integer ia = integerFromInt64(a), ib = integerFromInt64(b);
+      Mpz ma = toMpz(ia), mb = toMpz(ib), mg, ms, mt;
+      mpz_gcdext(mg.get(), ms.get(), mt.get(), ma.get(), mb.get());
+      IntegerGcde r = integerGcdeHash(ia, ib);
+      EXPECT_VALUE(r.g, mg);
+      EXPECT_VALUE(r.x, ms);
+      EXPECT_VALUE(r.y, mt);
+    }
+  }
+}
+
 // Powers modulo one word, through every entry that takes such a modulus:
 // odd moduli up to 2^64 - 1 (sums of two residues that carry out of the
 // word), even ones, and 1; bases of one word and of several, multiples of
