@@ -27,8 +27,8 @@ REASONS = {
              "keeps small values inline; mpz_class, which also allocates, is the like-for-like peer",
     "call": "no allocation: one out-of-line call and the form tests, where the peer's comparison "
             "is inline",
-    "gcdext": "the extended gcd allocates three result arrays and a block for their sizes per call "
-              "(engine gmp: the same cost)",
+    "gcdext": "the extended gcd allocates its three result arrays per call, where mpz in place "
+              "rewrites its kept ones (engine gmp: the same cost; mpz_class, which allocates too, is level)",
     "engine": "the portable engine itself is slower here (engine native against engine gmp): its "
               "word loops are plain C++, where GMP's are hand-written assembly",
     "place": "the same loop as the engine row and the other Ardeck column; the gap moves between "

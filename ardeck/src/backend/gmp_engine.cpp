@@ -282,20 +282,24 @@ Word bignat_powmod_words(Word b, Word e, Word m) noexcept {
 // ---- The integer-level operations ----
 
 void integer_gcde(const Integer& a, const Integer& b, Integer& g, Integer& x, Integer& y) {
-  WordArray scratchA, scratchB;
-  const WordArray& ma = magnitudeOf(a, scratchA);
-  const WordArray& mb = magnitudeOf(b, scratchB);
+  // A small operand's magnitude is read from a word here, with no array made
+  // for it (neither operand is 0).
+  Word smallA, smallB;
+  auto words = [](const Integer& v, Word& w) -> std::pair<const Word*, std::size_t> {
+    if (!v.isSmall()) return {v.magnitude().data(), v.magnitude().size()};
+    w = wordFromAbsInt(v.smallValue());
+    return {&w, 1};
+  };
+  const auto [pa, na] = words(a, smallA);
+  const auto [pb, nb] = words(b, smallB);
   const bool negA = integerIsNegative(a), negB = integerIsNegative(b);
-  std::size_t na = ma.size(), nb = mb.size();
   MutableWordArray gw = newWordArray(std::min(na, nb));
   MutableWordArray sw = newWordArray(nb);  // the cofactor of a
   MutableWordArray tw = newWordArray(na);  // the cofactor of b
-  rt::MutableByteArray sizes = rt::allocatePinnedByteArray(12);
-  auto* sz32 = reinterpret_cast<std::int32_t*>(sizes.data());  // ssn, stn, gn
+  std::int32_t ssn, stn, gn;
   int64_t sna = negA ? -static_cast<int64_t>(na) : static_cast<int64_t>(na);
   int64_t snb = negB ? -static_cast<int64_t>(nb) : static_cast<int64_t>(nb);
-  pellow_gcdext(sw.data(), &sz32[0], tw.data(), &sz32[1], gw.data(), &sz32[2], ma.data(), sna, mb.data(), snb);
-  std::int32_t ssn = sz32[0], stn = sz32[1], gn = sz32[2];
+  pellow_gcdext(sw.data(), &ssn, tw.data(), &stn, gw.data(), &gn, pa, sna, pb, snb);
   sw.setSize(static_cast<std::size_t>(ssn < 0 ? -ssn : ssn));
   tw.setSize(static_cast<std::size_t>(stn < 0 ? -stn : stn));
   gw.setSize(static_cast<std::size_t>(gn));
