@@ -39,6 +39,12 @@ inline Word sub_1(Word* r, const Word* x, std::size_t n, Word c) noexcept {
 inline Word mul_1(Word* r, const Word* x, std::size_t n, Word w) noexcept {
   return mpn_mul_1(r, x, static_cast<mp_size_t>(n), w);
 }
+// The nx + ny words of x * y, nx >= ny >= 1; a square when both are one array.
+inline void mul(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny) noexcept {
+  if (x == y) mpn_sqr(r, x, static_cast<mp_size_t>(nx));
+  else if (nx == ny) mpn_mul_n(r, x, y, static_cast<mp_size_t>(nx));
+  else mpn_mul(r, x, static_cast<mp_size_t>(nx), y, static_cast<mp_size_t>(ny));
+}
 #endif
 }  // namespace words
 

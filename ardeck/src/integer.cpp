@@ -396,7 +396,11 @@ Integer integerMulBig(const Integer& x0, const Integer& y0) {
     if (na <= detail::kInlineMulLimbs)
       return large(positive, detail::mulSmallMagnitudes(wordsOf(*a), na, wordsOf(*b), nb));
     MutableWordArray r = newWordArray(na + nb);
+#if ARDECK_ENGINE_NATIVE
     backend::bignat_mul(r, *a, *b);
+#else
+    words::mul(r.data(), wordsOf(*a), na, wordsOf(*b), nb);  // GMP's kernel, with no call between
+#endif
     return large(positive, detail::freezeTrimmed(std::move(r)));
   }
   // One large operand x and one small y: the shortcuts are y's values 0, 1

@@ -129,6 +129,7 @@ Int bignat_sub_word(MutableWordArray& r, const WordArray& a, Word w) noexcept {
 
 void bignat_mul(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
   if (&a == &b || a.sameArray(b)) mpn_sqr(limbs(r), limbs(a), sz(a));
+  else if (a.size() == b.size()) mpn_mul_n(limbs(r), limbs(a), limbs(b), sz(a));  // mpn_mul's own first step
   else mpn_mul(limbs(r), limbs(a), sz(a), limbs(b), sz(b));
 }
 
