@@ -194,15 +194,22 @@ inline Word shiftLeftTop(const Word* a, std::size_t na, Word n) noexcept {
 inline void mulLimbs(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny) noexcept {
   using U = unsigned __int128;
   if (nx == 2 && ny == 2) {
-    // The four partial products summed by column; no column sum overflows 128 bits.
-    U p00 = static_cast<U>(x[0]) * y[0], p01 = static_cast<U>(x[0]) * y[1];
-    U p10 = static_cast<U>(x[1]) * y[0], p11 = static_cast<U>(x[1]) * y[1];
-    U mid = (p00 >> 64) + static_cast<Word>(p01) + static_cast<Word>(p10);
-    U top = (mid >> 64) + (p01 >> 64) + (p10 >> 64) + static_cast<Word>(p11);
-    r[0] = static_cast<Word>(p00);
-    r[1] = static_cast<Word>(mid);
-    r[2] = static_cast<Word>(top);
-    r[3] = static_cast<Word>(p11 >> 64) + static_cast<Word>(top >> 64);
+    // x0 y0 + x1 y1 2^128 has no overlapping words; the two cross products
+    // go in above them, each in one carry chain of three words, the last of
+    // which cannot carry out (the product has four words).
+    const U p00 = static_cast<U>(x[0]) * y[0], p01 = static_cast<U>(x[0]) * y[1];
+    const U p10 = static_cast<U>(x[1]) * y[0], p11 = static_cast<U>(x[1]) * y[1];
+    auto lo = [](U p) { return static_cast<Word>(p); };
+    auto hi = [](U p) { return static_cast<Word>(p >> 64); };
+    unsigned char c = 0;
+    Word r1 = kernel::addc(hi(p00), lo(p01), c);
+    Word r2 = kernel::addc(lo(p11), hi(p01), c);
+    Word r3 = kernel::addc(hi(p11), 0, c);
+    c = 0;
+    r[1] = kernel::addc(r1, lo(p10), c);
+    r[2] = kernel::addc(r2, hi(p10), c);
+    r[3] = kernel::addc(r3, 0, c);
+    r[0] = lo(p00);
     return;
   }
   r[nx] = kernel::mul_1(r, x, nx, y[0]);
