@@ -69,12 +69,13 @@ TEST(GmpWrappers, GcdExamples) {
 // Values whose gcd and extended gcd take every turn of the small-operand
 // paths: a factor of two shared by both (below a limb, a whole limb, more),
 // one odd operand, equal operands, one dividing the other, one twice the gcd,
-// all-ones limbs, 1, and sizes either side of the stack scratch.  The result
-// arrays have exactly the sizes the callers give, so a write past them shows
-// under the sanitizers.
+// all-ones limbs, 1, and sizes either side of the extended gcd's stack path
+// and of the stack scratch.  The result arrays have exactly the sizes the
+// callers give, so a write past them shows under the sanitizers.
 TEST(GmpWrappers, GcdsAtTheirBoundariesMatchMpz) {
   const std::vector<W> bases = {{1},          {3},          {kOnes},        {kOnes, kOnes},
                                 {0, 1},       {5, 0, 7},    {kTop, kTop},   {kOnes, kOnes, kOnes, kOnes},
+                                W(16, kOnes), W(17, 12345), W(15, kOnes - 2),
                                 W(64, kOnes), W(65, 12345), W(63, kOnes - 2)};
   const Word shifts[] = {0, 1, 63, 64, 65, 130};
   std::vector<Mpz> values;

@@ -31,6 +31,10 @@ extern void __assert_fail(const char* assertion, const char* file, unsigned int 
 #define SIZEOF_LMWORD 8
 #define DIV_SCRATCH_STACK_LIMBS 128
 #define GCD_SCRATCH_STACK_LIMBS 64
+/* The extended gcd takes the stack path up to this size: its cofactor by
+ * division leads mpz_gcdext's, allocations included, at a few limbs, the two
+ * meet near 16, and mpz_gcdext's exact division leads from there on. */
+#define GCDEXT_STACK_LIMBS 16
 
 static inline int limb_zero_p(const mp_limb_t* p, mp_size_t n) {
   return n == 0 || ((n == 1 || n == -1) && p[0] == 0);
@@ -294,7 +298,7 @@ void pellow_gcdext(uint64_t* s0, int32_t* ssn, uint64_t* t0, int32_t* stn, uint6
                    const uint64_t* x0, int64_t xn, const uint64_t* y0, int64_t yn) {
   mp_size_t gn0 = size_abs(xn) < size_abs(yn) ? size_abs(xn) : size_abs(yn);
   mp_size_t xa = normalized(x0, size_abs(xn)), ya = normalized(y0, size_abs(yn));
-  if (xa > 0 && ya > 0 && xa <= GCD_SCRATCH_STACK_LIMBS && ya <= GCD_SCRATCH_STACK_LIMBS) {
+  if (xa > 0 && ya > 0 && xa <= GCDEXT_STACK_LIMBS && ya <= GCDEXT_STACK_LIMBS) {
     mp_limb_t gs[GCD_SCRATCH_STACK_LIMBS], ss[GCD_SCRATCH_STACK_LIMBS + 1], ts[GCD_SCRATCH_STACK_LIMBS + 1];
     mp_size_t g, s, t;
     small_gcdext(gs, &g, ss, &s, ts, &t, x0, xa, xn < 0, y0, ya, yn < 0);
