@@ -627,18 +627,24 @@ IntegerGcde fixSign(Integer g, Integer x, Integer y) {
   return {std::move(g), std::move(x), std::move(y)};
 }
 
-// The extended gcd of two one-word values, nonzero, of unequal magnitudes and
-// neither -2^63: Euclid's steps on the magnitudes, in registers.  The
-// cofactor of a is the one in (-n/2, n/2) for n = |b| / g, which is unique
-// and GMP's; when n = 2 it is 1, GMP's choice too.  The other follows.
+// The extended gcd of two one-word values of unequal magnitudes, neither
+// -2^63 and b not 0 (a = 0 gives (|b|, 0, sgn b)): Euclid's steps on the
+// magnitudes, in registers.  The cofactor of a is the one in (-n/2, n/2) for
+// n = |b| / g, which is unique and GMP's; when n = 2 it is 1, GMP's choice
+// too.  The other follows.
 IntegerGcde gcdeOfWords(Int a, Int b) {
   const Word u = wordFromAbsInt(a), v = wordFromAbsInt(b);
   // s0 * u = r0 and s1 * u = r1 modulo v throughout; the cofactors are
   // below 2^63 in magnitude, so their words wrap as Ints would not.
   Word r0 = u, r1 = v, s0 = 1, s1 = 0;
   while (r1 != 0) {
-    const Word q = r0 / r1;
-    const Word r2 = r0 - q * r1, s2 = s0 - q * s1;
+    // A quotient of 1, the most common, needs no division.
+    Word q = 1, r2 = r0 - r1;
+    if (r2 >= r1) {
+      q = r0 / r1;
+      r2 = r0 - q * r1;
+    }
+    const Word s2 = s0 - q * s1;
     r0 = r1;
     r1 = r2;
     s0 = s1;
@@ -652,6 +658,22 @@ IntegerGcde gcdeOfWords(Int a, Int b) {
                                   static_cast<__int128>(v));
   return {integerFromInt64(g), integerFromInt64(a < 0 ? -s : s), integerFromInt64(b < 0 ? -t : t)};
 }
+
+// The extended gcd of a large value a and a one-word b, neither 0 nor -2^63
+// (so |a| > |b|): with |a| = q |b| + r, r of one word, the cofactor of a is
+// the one in range modulo |b| / g, the same for r as for |a|, and gcdeOfWords
+// gives it with t for (r, |b|).  The cofactor of b is then t - s q, of
+// magnitude |s| q + |t| (s and t have opposite signs, or one is 0) and of
+// the sign opposite to s's; when b divides a, r is 0, s is 0 and t is 1.
+IntegerGcde gcdeOfLargeAndWord(const Integer& a, Int b) {
+  const Word v = wordFromAbsInt(b);
+  const BigNatQuotRemWord qr = bigNatQuotRemWord(a.magnitude(), v);
+  IntegerGcde w = gcdeOfWords(static_cast<Int>(qr.rem), static_cast<Int>(v));
+  const Int s = w.x.smallValue(), t = w.y.smallValue();
+  WordArray m = bigNatAddWord(bigNatMulWord(qr.quot, wordFromAbsInt(s)), wordFromAbsInt(t));
+  Integer y = (s > 0) == (b > 0) ? integerFromBigNatNeg(std::move(m)) : integerFromBigNat(std::move(m));
+  return {std::move(w.g), integerFromInt64(integerIsNegative(a) ? -s : s), std::move(y)};
+}
 }  // namespace
 
 IntegerGcde integerGcdeHash(const Integer& a, const Integer& b) {
@@ -659,8 +681,14 @@ IntegerGcde integerGcdeHash(const Integer& a, const Integer& b) {
   if (integerIsZero(a)) return fixSign(b, integerZero(), integerOne());
   if (integerIsZero(b)) return fixSign(a, integerOne(), integerZero());
   if (integerEq(integerAbs(a), integerAbs(b))) return fixSign(b, integerZero(), integerOne());
-  if (Integer::bothSmall(a, b) && a.smallValue() != INT64_MIN && b.smallValue() != INT64_MIN)
-    return gcdeOfWords(a.smallValue(), b.smallValue());
+  const bool aWord = a.isSmall() && a.smallValue() != INT64_MIN, bWord = b.isSmall() && b.smallValue() != INT64_MIN;
+  if (aWord && bWord) return gcdeOfWords(a.smallValue(), b.smallValue());
+  if (bWord && !a.isSmall()) return gcdeOfLargeAndWord(a, b.smallValue());
+  if (aWord && !b.isSmall()) {
+    // The triple is symmetric in its operands while their magnitudes differ.
+    IntegerGcde r = gcdeOfLargeAndWord(b, a.smallValue());
+    return {std::move(r.g), std::move(r.y), std::move(r.x)};
+  }
   IntegerGcde r;
   backend::integer_gcde(a, b, r.g, r.x, r.y);
   return r;

@@ -780,6 +780,61 @@ TEST(Differential, ExtendedGcdOfOneWordValues) {
   }
 }
 
+// The extended gcd of a large value and a one-word one, in either order and
+// every sign: cofactors GMP's own, where the word divides the large value,
+// is twice the gcd, or is 1, -2^63 or INT64_MAX, for large values from 2^63
+// up to twenty words.
+TEST(Differential, ExtendedGcdOfLargeAndOneWordValues) {
+  Gen g(37);
+  std::vector<std::pair<Mpz, Int>> pairs;
+  const Mpz twoPow63 = mpzOfWords({Word{1} << 63});
+  for (Int w : {Int{1}, Int{2}, Int{3}, Int{6}, INT64_MAX, INT64_MIN, Int{1000000007}}) pairs.push_back({twoPow63, w});
+  for (int i = 0; i < 1500; ++i) {
+    const std::size_t words = 1 + g.raw() % 20;
+    Words big(words);
+    for (Word& x : big) x = g.raw();
+    big.back() |= Word{1} << 63 >> (g.raw() % 64);
+    const int bits = 1 + static_cast<int>(g.raw() % 63);
+    Int w = std::max<Int>(1, static_cast<Int>(g.raw() >> (64 - bits)));
+    Mpz a = mpzOfWords(big);
+    switch (i % 3) {
+      case 0: break;
+      case 1:  // w divides a
+        mpz_mul_ui(a.get(), a.get(), static_cast<unsigned long>(w));
+        break;
+      case 2: {  // |w| = 2g: a an odd multiple of d, w = 2d
+        const Int d = std::max<Int>(1, w / 2);
+        mpz_mul_ui(a.get(), a.get(), static_cast<unsigned long>(d));
+        if (mpz_even_p(a.get())) mpz_add_ui(a.get(), a.get(), static_cast<unsigned long>(d));
+        w = 2 * d;
+        break;
+      }
+    }
+    if (mpz_sizeinbase(a.get(), 2) < 64) mpz_add(a.get(), a.get(), twoPow63.get());
+    pairs.push_back({a, w});
+  }
+  for (const auto& [big, w] : pairs) {
+    for (int signs = 0; signs < 4; ++signs) {
+      if (w == INT64_MIN && (signs & 2)) continue;
+      Mpz a = big;
+      if (signs & 1) mpz_neg(a.get(), a.get());
+      const Int b = (signs & 2) ? -w : w;
+      const Integer ia = integerFromMpz(a.get()), ib = integerFromInt64(b);
+      const Mpz mb = toMpz(ib);
+      SCOPED_TRACE(a.str() + " " + std::to_string(b));
+      for (bool largeFirst : {true, false}) {
+        Mpz mg, ms, mt;
+        if (largeFirst) mpz_gcdext(mg.get(), ms.get(), mt.get(), a.get(), mb.get());
+        else mpz_gcdext(mg.get(), ms.get(), mt.get(), mb.get(), a.get());
+        IntegerGcde r = largeFirst ? integerGcdeHash(ia, ib) : integerGcdeHash(ib, ia);
+        EXPECT_VALUE(r.g, mg);
+        EXPECT_VALUE(r.x, ms);
+        EXPECT_VALUE(r.y, mt);
+      }
+    }
+  }
+}
+
 // Powers modulo one word, through every entry that takes such a modulus:
 // odd moduli up to 2^64 - 1 (sums of two residues that carry out of the
 // word), even ones, and 1; bases of one word and of several, multiples of
