@@ -835,19 +835,23 @@ TEST(Differential, ExtendedGcdOfLargeAndOneWordValues) {
   }
 }
 
-// Powers modulo one word, through every entry that takes such a modulus:
-// odd moduli up to 2^64 - 1 (sums of two residues that carry out of the
-// word), even ones, and 1; bases of one word and of several, multiples of
-// the modulus, either sign; exponents whose lengths fall either side of
-// each window width, all ones or a lone top bit, with zero words inside;
-// powers that are 0 modulo a composite modulus, their last product m itself
-// before its reduction.
-TEST(Differential, PowersModuloOneWord) {
+// Powers modulo one and two words, through every entry that takes such a
+// modulus: odd moduli up to 2^64 - 1 and 2^128 - 1 (sums of two residues
+// that carry out of the top word), even ones, and 1; bases of one word and
+// of up to 63, multiples of the modulus, either sign; exponents whose
+// lengths fall either side of each window width, all ones or a lone top bit,
+// with zero words inside; powers that are 0 modulo a composite modulus, their
+// last product m itself before its reduction.
+TEST(Differential, PowersModuloOneAndTwoWords) {
   const Word ones = ~Word{0};
-  const Word moduli[] = {1,          3,           5,    1000000007, (Word{1} << 61) - 1, (Word{1} << 63) + 1,
-                         ones - 58,  ones,        2,    6,          Word{1} << 63,       ones - 1,
-                         0xd5a1b3c4e6f70819, 0x8000000000000003,
-                         45,         12157665459056928801u};  // 3^2 * 5 and 3^40: some powers are 0
+  const std::vector<Words> moduli = {
+      {1}, {3}, {5}, {1000000007}, {(Word{1} << 61) - 1}, {(Word{1} << 63) + 1}, {ones - 58}, {ones}, {2}, {6},
+      {Word{1} << 63}, {ones - 1}, {0xd5a1b3c4e6f70819}, {0x8000000000000003},
+      {45}, {12157665459056928801u},                    // 3^2 * 5 and 3^40: some powers are 0
+      {1, 1}, {ones, ones}, {ones, ones >> 1},           // 2^64 + 1, 2^128 - 1, 2^127 - 1
+      {0x9e3779b97f4a7c15, 0xd5a1b3c4e6f70819}, {0x8000000000000003, 0x8000000000000000},
+      {0x3fd2b66f6ea8f3b1, 2}, {0x3cea59789c79d441, 0x6f32f1ef8b18a2bc},  // 3^80
+      {0, 1}, {ones - 1, ones}};                         // even
   std::vector<Mpz> exponents;
   for (long v : {0L, 1L, 2L, 3L}) exponents.push_back(Mpz(v));
   for (unsigned bits : {7u, 8u, 25u, 26u, 64u, 81u, 82u, 241u, 242u, 673u, 674u, 1000u}) {
@@ -865,13 +869,23 @@ TEST(Differential, PowersModuloOneWord) {
     a[0] = 0x8badf00d;
     a[1] = a[2] = 0;
   });
-  for (Word m : moduli) {
-    const Mpz mm = mpzOfWords({m});
+  for (const Words& mw : moduli) {
+    const Mpz mm = mpzOfWords(mw);
+    const WordArray m = magnitudeFromMpz(mm.get());
+    const Natural nm = naturalFromBigNat(m);
     std::vector<Mpz> bases;
-    for (Word b : {Word{0}, Word{1}, Word{2}, Word{3}, Word{15}, m - 1, m, m + 1, ones, Word{0x9e3779b97f4a7c15}})
+    for (Word b : {Word{0}, Word{1}, Word{2}, Word{3}, Word{15}, ones, Word{0x9e3779b97f4a7c15}})
       bases.push_back(mpzOfWords({b}));
+    for (long d : {-1L, 0L, 1L}) {
+      Mpz v = mm;
+      if (d < 0) mpz_sub_ui(v.get(), v.get(), 1);
+      if (d > 0) mpz_add_ui(v.get(), v.get(), 1);
+      bases.push_back(v);
+    }
     bases.push_back(mpzOfWords({1, 2, 3}));
     bases.push_back(mpzOfWords({0, 0, 1}));
+    bases.push_back(mpzOfWords(Words(62, 0x5555555555555555)));
+    bases.push_back(mpzOfWords(Words(63, ones)));
     Mpz multiple;
     mpz_mul(multiple.get(), mm.get(), mpzOfWords({0x0123456789abcdef, 0x77}).get());
     bases.push_back(multiple);
@@ -884,19 +898,24 @@ TEST(Differential, PowersModuloOneWord) {
         mpz_powm(expected.get(), mb.get(), me.get(), mm.get());
         mpz_neg(negB.get(), mb.get());
         mpz_powm(expectedNeg.get(), negB.get(), me.get(), mm.get());
-        EXPECT_EQ(toMpz(bigNatFromWord(bigNatPowModWord(b, e, m))).str(), expected.str());
-        EXPECT_VALUE(bigNatPowMod(b, e, bigNatFromWord(m)), expected);
-        EXPECT_VALUE(naturalPowMod(naturalFromBigNat(b), naturalFromBigNat(e), naturalFromWord(m)), expected);
+        if (mw.size() == 1) {
+          EXPECT_EQ(toMpz(bigNatFromWord(bigNatPowModWord(b, e, mw[0]))).str(), expected.str());
+        }
+        EXPECT_VALUE(bigNatPowMod(b, e, m), expected);
+        EXPECT_VALUE(naturalPowMod(naturalFromBigNat(b), naturalFromBigNat(e), nm), expected);
         const Integer ie = integerFromNatural(naturalFromBigNat(e));
-        std::optional<Natural> p = integerPowMod(integerFromBigNat(b), ie, naturalFromWord(m));
-        std::optional<Natural> pn = integerPowMod(integerFromBigNatNeg(b), ie, naturalFromWord(m));
+        std::optional<Natural> p = integerPowMod(integerFromBigNat(b), ie, nm);
+        std::optional<Natural> pn = integerPowMod(integerFromBigNatNeg(b), ie, nm);
         ASSERT_TRUE(p.has_value() && pn.has_value());
         EXPECT_VALUE(*p, expected);
         EXPECT_VALUE(*pn, expectedNeg);
       }
       Mpz expected;
       mpz_powm(expected.get(), mb.get(), Mpz(0x8badf00d).get(), mm.get());
-      EXPECT_EQ(toMpz(bigNatFromWord(bigNatPowModWord(b, untrimmed, m))).str(), expected.str());
+      EXPECT_VALUE(bigNatPowMod(b, untrimmed, m), expected);
+      if (mw.size() == 1) {
+        EXPECT_EQ(toMpz(bigNatFromWord(bigNatPowModWord(b, untrimmed, mw[0]))).str(), expected.str());
+      }
     }
   }
 }

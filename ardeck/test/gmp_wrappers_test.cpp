@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ardeck/gmp_wrappers.h"
+#include "backend/engine.hpp"
 #include "mpz_oracle.hpp"
 #include "runtime/byte_array.hpp"
 
@@ -404,6 +405,13 @@ TEST_F(GmpWrappersDeathTest, BrokenPreconditionsStopWithTheirMessage) {
   EXPECT_DEATH(pellow_mpn_import(r, buf, 0, 1, 3), message("msbf == 0 \\|\\| msbf == 1", 472, "pellow_mpn_import"));
   EXPECT_DEATH(pellow_next_prime(r, one, -1), message("sn>=0", 570, "pellow_next_prime"));
   EXPECT_DEATH(pellow_powm(r, one, 1, one, 1, zero, 1), message("!mp_limb_zero_p\\(mp,mn\\)", 632, "pellow_powm"));
+  {
+    // The engine hands a modulus of no words on to that check, reading none.
+    ardeck::MutableWordArray out = ardeck::newWordArray(1);
+    const ardeck::WordArray b = ardeck::bigNatFromWord(3), e = ardeck::bigNatFromWord(5);
+    EXPECT_DEATH(ardeck::backend::gmp::bignat_powmod(out, b, e, ardeck::WordArray()),
+                 message("!mp_limb_zero_p\\(mp,mn\\)", 632, "pellow_powm"));
+  }
   EXPECT_DEATH(pellow_powm1(one, 1, one, 1, 0), message("m0", 670, "pellow_powm1"));
   EXPECT_DEATH(pellow_powm_sec(r, one, 1, one, 1, zero, 0), message("!mp_limb_zero_p\\(mp,mn\\)", 713, "pellow_powm_sec"));
   EXPECT_DEATH(pellow_powm_sec(r, one, 1, one, 1, even, 1), message("mp\\[0\\] & 1", 714, "pellow_powm_sec"));
