@@ -8,7 +8,7 @@
 #include "small_limbs.hpp"
 
 #if !ARDECK_ENGINE_NATIVE
-#include <gmp.h>
+#include "backend/gmp_bindings.hpp"
 #endif
 
 namespace ardeck::detail {
@@ -39,11 +39,9 @@ inline Word sub_1(Word* r, const Word* x, std::size_t n, Word c) noexcept {
 inline Word mul_1(Word* r, const Word* x, std::size_t n, Word w) noexcept {
   return mpn_mul_1(r, x, static_cast<mp_size_t>(n), w);
 }
-// The nx + ny words of x * y, nx >= ny >= 1; a square when both are one array.
+// The nx + ny words of x * y, nx >= ny >= 1, as the engine's bignat_mul.
 inline void mul(Word* r, const Word* x, std::size_t nx, const Word* y, std::size_t ny) noexcept {
-  if (x == y) mpn_sqr(r, x, static_cast<mp_size_t>(nx));
-  else if (nx == ny) mpn_mul_n(r, x, y, static_cast<mp_size_t>(nx));
-  else mpn_mul(r, x, static_cast<mp_size_t>(nx), y, static_cast<mp_size_t>(ny));
+  backend::gmp::mul_limbs(r, x, static_cast<mp_size_t>(nx), y, static_cast<mp_size_t>(ny));
 }
 #endif
 }  // namespace words

@@ -20,6 +20,13 @@ inline Limb c_mpn_sub(Limb* r, const Limb* a, Size na, const Limb* b, Size nb) {
 inline Limb c_mpn_sub_1(Limb* r, const Limb* a, Size na, Limb w) { return mpn_sub_1(r, a, na, w); }
 inline Limb c_mpn_mul(Limb* r, const Limb* a, Size na, const Limb* b, Size nb) { return mpn_mul(r, a, na, b, nb); }
 inline Limb c_mpn_mul_1(Limb* r, const Limb* a, Size na, Limb w) { return mpn_mul_1(r, a, na, w); }
+// The na + nb limbs of a * b, na >= nb >= 1: a square when both are one
+// array, and GMP's one-size kernel when the sizes agree.
+inline void mul_limbs(Limb* r, const Limb* a, Size na, const Limb* b, Size nb) noexcept {
+  if (a == b) mpn_sqr(r, a, na);
+  else if (na == nb) mpn_mul_n(r, a, b, na);
+  else mpn_mul(r, a, na, b, nb);
+}
 // The 32-bit int result sign-extended.
 inline std::int64_t c_mpn_cmp(const Limb* a, const Limb* b, Size n) { return mpn_cmp(a, b, n); }
 inline void c_mpn_tdiv_qr(Limb* q, Limb* r, Size qxn, const Limb* n, Size nn, const Limb* d, Size dn) {

@@ -60,6 +60,20 @@ inline bool oddWordModulus(const Word* m, std::size_t mn, std::size_t ne) noexce
   return mn == 1 && (m[0] & 1) != 0 && ne != 0;
 }
 
+// r = b^e mod m, b's words negative when bnSigned is (|bnSigned| of them):
+// an odd one-word modulus by powModOddWord, every other by GMP.
+void powModInto(MutableWordArray& r, const WordArray& b, Int bnSigned, const WordArray& e, const WordArray& m) noexcept {
+  std::size_t ne = exponentSize(e.data(), e.size());
+  if (oddWordModulus(m.data(), m.size(), ne)) {
+    r[0] = powModOddWord(b.data(), static_cast<std::size_t>(bnSigned < 0 ? -bnSigned : bnSigned), bnSigned < 0,
+                         e.data(), ne, m[0]);
+    r.setSize(r[0] != 0 ? 1 : 0);
+    return;
+  }
+  int64_t rn = pellow_powm(r.data(), b.data(), bnSigned, e.data(), sz(e), m.data(), sz(m));
+  r.setSize(static_cast<std::size_t>(rn));
+}
+
 // The carry goes into the spare top word, or the spare word is dropped.
 inline void topWord(MutableWordArray& r, std::size_t n, mp_limb_t carry) noexcept {
   if (carry != 0) r[n] = carry;
@@ -128,9 +142,7 @@ Int bignat_sub_word(MutableWordArray& r, const WordArray& a, Word w) noexcept {
 }
 
 void bignat_mul(MutableWordArray& r, const WordArray& a, const WordArray& b) noexcept {
-  if (&a == &b || a.sameArray(b)) mpn_sqr(limbs(r), limbs(a), sz(a));
-  else if (a.size() == b.size()) mpn_mul_n(limbs(r), limbs(a), limbs(b), sz(a));  // mpn_mul's own first step
-  else mpn_mul(limbs(r), limbs(a), sz(a), limbs(b), sz(b));
+  mul_limbs(limbs(r), limbs(a), sz(a), limbs(b), sz(b));
 }
 
 void bignat_mul_word(MutableWordArray& r, const WordArray& a, Word w) noexcept {
@@ -265,14 +277,7 @@ Word bignat_powmod_word(const WordArray& b, const WordArray& e, Word m) noexcept
 }
 
 void bignat_powmod(MutableWordArray& r, const WordArray& b, const WordArray& e, const WordArray& m) noexcept {
-  std::size_t ne = exponentSize(e.data(), e.size());
-  if (oddWordModulus(m.data(), m.size(), ne)) {
-    r[0] = powModOddWord(b.data(), b.size(), false, e.data(), ne, m[0]);
-    r.setSize(r[0] != 0 ? 1 : 0);
-    return;
-  }
-  int64_t rn = pellow_powm(r.data(), b.data(), sz(b), e.data(), sz(e), m.data(), sz(m));
-  r.setSize(static_cast<std::size_t>(rn));
+  powModInto(r, b, sz(b), e, m);
 }
 
 Word bignat_powmod_words(Word b, Word e, Word m) noexcept {
@@ -335,15 +340,7 @@ WordArray sbignat_recip_mod(Int negative, const WordArray& x, const WordArray& m
 }
 
 void sbignat_powmod(MutableWordArray& r, const WordArray& b, Int bnSigned, const WordArray& e, const WordArray& m) {
-  std::size_t ne = exponentSize(e.data(), e.size());
-  if (oddWordModulus(m.data(), m.size(), ne)) {
-    r[0] = powModOddWord(b.data(), static_cast<std::size_t>(bnSigned < 0 ? -bnSigned : bnSigned), bnSigned < 0,
-                         e.data(), ne, m[0]);
-    r.setSize(r[0] != 0 ? 1 : 0);
-    return;
-  }
-  int64_t rn = pellow_powm(r.data(), b.data(), bnSigned, e.data(), sz(e), m.data(), sz(m));
-  r.setSize(static_cast<std::size_t>(rn));
+  powModInto(r, b, bnSigned, e, m);
 }
 
 const char* backendName() noexcept { return "gmp"; }

@@ -235,14 +235,14 @@ static inline mp_size_t normalized(const mp_limb_t* p, mp_size_t n) {
   return n;
 }
 
-/* The extended gcd of two non-zero operands of at most GCD_SCRATCH_STACK_LIMBS
+/* The extended gcd of two non-zero operands of at most GCDEXT_STACK_LIMBS
  * limbs each, with no GMP integer allocated.  mpn_gcdext gives the cofactor S
  * of the larger operand U with S = 1 or |S| < V/(2G), and S = 0 when V
  * divides U (so also when U = V); the other cofactor is T = (G - U*S)/V.
  * These are the cofactors that mpz_gcdext documents, so the results are the
  * same.  Writes
  * g, s and t as signed sizes and limbs into the given scratch:
- * g needs min(an, bn) limbs, s and t GCD_SCRATCH_STACK_LIMBS + 1 each. */
+ * g needs min(an, bn) limbs, s and t GCDEXT_STACK_LIMBS + 1 each. */
 static void small_gcdext(mp_limb_t* gp, mp_size_t* gsz, mp_limb_t* sp, mp_size_t* ssz, mp_limb_t* tp,
                          mp_size_t* tsz, const mp_limb_t* x0, mp_size_t xn, int xneg, const mp_limb_t* y0,
                          mp_size_t yn, int yneg) {
@@ -250,17 +250,17 @@ static void small_gcdext(mp_limb_t* gp, mp_size_t* gsz, mp_limb_t* sp, mp_size_t
   const mp_limb_t* u0 = swap ? y0 : x0;
   const mp_limb_t* v0 = swap ? x0 : y0;
   mp_size_t un = swap ? yn : xn, vn = swap ? xn : yn;
-  mp_limb_t us[GCD_SCRATCH_STACK_LIMBS + 1], vs[GCD_SCRATCH_STACK_LIMBS + 1];
+  mp_limb_t us[GCDEXT_STACK_LIMBS + 1], vs[GCDEXT_STACK_LIMBS + 1];
   memcpy(us, u0, (size_t)un * sizeof(mp_limb_t));
   memcpy(vs, v0, (size_t)vn * sizeof(mp_limb_t));
-  mp_limb_t cu[GCD_SCRATCH_STACK_LIMBS + 1];
+  mp_limb_t cu[GCDEXT_STACK_LIMBS + 1];
   mp_size_t cun;
   mp_size_t gn = mpn_gcdext(gp, cu, &cun, us, un, vs, vn);
   mp_size_t cn = size_abs(cun);
 
   /* U*|S| has at most un + cn limbs; G - U*S is its negation when S > 0
    * (U*S >= U >= G then), and G + U*|S| when S < 0. */
-  mp_limb_t num[2 * GCD_SCRATCH_STACK_LIMBS + 2];
+  mp_limb_t num[2 * GCDEXT_STACK_LIMBS + 2];
   mp_size_t nn;
   if (cn == 0) {
     memcpy(num, gp, (size_t)gn * sizeof(mp_limb_t));
@@ -273,10 +273,10 @@ static void small_gcdext(mp_limb_t* gp, mp_size_t* gsz, mp_limb_t* sp, mp_size_t
     if (carry != 0) num[nn++] = carry;
     nn = normalized(num, nn);
   }
-  mp_limb_t cv[GCD_SCRATCH_STACK_LIMBS + 2];
+  mp_limb_t cv[GCDEXT_STACK_LIMBS + 2];
   mp_size_t cvn = 0;
   if (nn >= vn) {
-    mp_limb_t rem[GCD_SCRATCH_STACK_LIMBS];
+    mp_limb_t rem[GCDEXT_STACK_LIMBS];
     mpn_tdiv_qr(cv, rem, 0, num, nn, v0, vn);
     cvn = normalized(cv, nn - vn + 1);
   }
@@ -299,7 +299,7 @@ void pellow_gcdext(uint64_t* s0, int32_t* ssn, uint64_t* t0, int32_t* stn, uint6
   mp_size_t gn0 = size_abs(xn) < size_abs(yn) ? size_abs(xn) : size_abs(yn);
   mp_size_t xa = normalized(x0, size_abs(xn)), ya = normalized(y0, size_abs(yn));
   if (xa > 0 && ya > 0 && xa <= GCDEXT_STACK_LIMBS && ya <= GCDEXT_STACK_LIMBS) {
-    mp_limb_t gs[GCD_SCRATCH_STACK_LIMBS], ss[GCD_SCRATCH_STACK_LIMBS + 1], ts[GCD_SCRATCH_STACK_LIMBS + 1];
+    mp_limb_t gs[GCDEXT_STACK_LIMBS], ss[GCDEXT_STACK_LIMBS + 1], ts[GCDEXT_STACK_LIMBS + 1];
     mp_size_t g, s, t;
     small_gcdext(gs, &g, ss, &s, ts, &t, x0, xa, xn < 0, y0, ya, yn < 0);
     *gn = (int32_t)g;
