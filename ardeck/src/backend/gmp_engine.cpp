@@ -44,8 +44,35 @@ Word powModOddWord(const Word* b, std::size_t bn, bool negative, const Word* e, 
   if (negative) bm = m - bm;  // m itself when b is a multiple of m: reduced below
   const Word shifted[2] = {0, bm};  // b * 2^64, its residue the base in Montgomery form
   const Word xr = mpn_mod_1(reinterpret_cast<const mp_limb_t*>(shifted), 2, m);
-  return montgomery::powModOdd(xr, e, ne, m);
+  return montgomery::powModOdd(montgomery::OneWord(m), xr, e, ne);
 }
+
+#if defined(ARDECK_MONTGOMERY_TWO_WORDS)
+// b^e mod m into r[0, 2) for an odd two-word modulus m, as powModOddWord.
+// b R mod m is taken from the top down, at most 16 of its words at a time
+// below the residue so far, so that the quotients fit on the stack.
+void powModOddTwoWords(Word* r, const Word* b, std::size_t bn, bool negative, const Word* e, std::size_t ne,
+                       const Word* m) noexcept {
+  constexpr std::size_t kChunk = 16;
+  mp_limb_t num[kChunk + 2], quot[kChunk + 1], rem[2] = {0, 0};
+  auto word = [&](std::size_t j) -> Word { return j < 2 ? 0 : b[j - 2]; };  // of b R
+  for (std::size_t i = bn + 2; i > 0;) {
+    const std::size_t k = std::min(kChunk, i);
+    for (std::size_t t = 0; t < k; ++t) num[t] = word(i - k + t);
+    num[k] = rem[0];
+    num[k + 1] = rem[1];
+    mpn_tdiv_qr(quot, rem, 0, num, static_cast<mp_size_t>(k + 2), reinterpret_cast<const mp_limb_t*>(m), 2);
+    i -= k;
+  }
+  // m - 0 is m: a residue of 0 all the same, as the kernel's values need
+  // only be below R.
+  if (negative) mpn_sub_n(rem, reinterpret_cast<const mp_limb_t*>(m), rem, 2);
+  const montgomery::TwoWords f(m[0], m[1]);
+  const auto x = montgomery::powModOdd(f, {rem[0], rem[1]}, e, ne);
+  r[0] = x.lo;
+  r[1] = x.hi;
+}
+#endif
 
 // The size of e without its zero top words.
 inline std::size_t exponentSize(const Word* e, std::size_t ne) noexcept {
@@ -61,15 +88,22 @@ inline bool oddWordModulus(const Word* m, std::size_t mn, std::size_t ne) noexce
 }
 
 // r = b^e mod m, b's words negative when bnSigned is (|bnSigned| of them):
-// an odd one-word modulus by powModOddWord, every other by GMP.
+// an odd modulus of one or two words in Montgomery form, every other by GMP.
 void powModInto(MutableWordArray& r, const WordArray& b, Int bnSigned, const WordArray& e, const WordArray& m) noexcept {
   std::size_t ne = exponentSize(e.data(), e.size());
+  const auto bn = static_cast<std::size_t>(bnSigned < 0 ? -bnSigned : bnSigned);
   if (oddWordModulus(m.data(), m.size(), ne)) {
-    r[0] = powModOddWord(b.data(), static_cast<std::size_t>(bnSigned < 0 ? -bnSigned : bnSigned), bnSigned < 0,
-                         e.data(), ne, m[0]);
+    r[0] = powModOddWord(b.data(), bn, bnSigned < 0, e.data(), ne, m[0]);
     r.setSize(r[0] != 0 ? 1 : 0);
     return;
   }
+#if defined(ARDECK_MONTGOMERY_TWO_WORDS)
+  if (m.size() == 2 && (m[0] & 1) != 0 && ne != 0) {
+    powModOddTwoWords(r.data(), b.data(), bn, bnSigned < 0, e.data(), ne, m.data());
+    r.setSize(r[1] != 0 ? 2 : r[0] != 0 ? 1 : 0);
+    return;
+  }
+#endif
   int64_t rn = pellow_powm(r.data(), b.data(), bnSigned, e.data(), sz(e), m.data(), sz(m));
   r.setSize(static_cast<std::size_t>(rn));
 }

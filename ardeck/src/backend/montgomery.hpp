@@ -1,6 +1,6 @@
-// Modular powers for an odd one-word modulus in Montgomery form: a product
-// and its reduction in three multiplications and no division, all in
-// registers.  Plain C++; the caller brings the base into Montgomery form.
+// Modular powers for an odd modulus of one or two words in Montgomery form:
+// each product and its reduction in registers, with no division.  The caller
+// brings the base into Montgomery form.
 #pragma once
 
 #include <bit>
@@ -19,19 +19,161 @@ inline Word negInverse(Word m) noexcept {
   return 0 - inv;
 }
 
-// a * b / 2^64 mod m, for a, b < m and an odd m.
-inline Word mul(Word a, Word b, Word m, Word minv) noexcept {
-  const u128 t = static_cast<u128>(a) * b;
-  const Word q = static_cast<Word>(t) * minv;
-  const u128 qm = static_cast<u128>(q) * m;
-  // t + qm has a zero low word, carried out unless t's was zero too; each
-  // high word is below m, so the sum is below 2m.
-  const Word carry = static_cast<Word>(t) != 0;
-  Word r;
-  const bool over = __builtin_add_overflow(static_cast<Word>(t >> 64), static_cast<Word>(qm >> 64) + carry, &r);
-  if (over || r >= m) r -= m;
-  return r;
-}
+// Residues modulo an odd one-word m, kept below m; R = 2^64.
+struct OneWord {
+  using Value = Word;
+  Word m, minv;
+
+  explicit OneWord(Word modulus) noexcept : m(modulus), minv(negInverse(modulus)) {}
+
+  // a * b / R mod m, for a, b < m: three multiplications.
+  Word mul(Word a, Word b) const noexcept {
+    const u128 t = static_cast<u128>(a) * b;
+    const Word q = static_cast<Word>(t) * minv;
+    const u128 qm = static_cast<u128>(q) * m;
+    // t + qm has a zero low word, carried out unless t's was zero too; each
+    // high word is below m, so the sum is below 2m.
+    const Word carry = static_cast<Word>(t) != 0;
+    Word r;
+    const bool over = __builtin_add_overflow(static_cast<Word>(t >> 64), static_cast<Word>(qm >> 64) + carry, &r);
+    if (over || r >= m) r -= m;
+    return r;
+  }
+  Word sqr(Word a) const noexcept { return mul(a, a); }
+  Word fromMontgomery(Word a) const noexcept { return mul(a, 1); }
+};
+
+#if defined(__x86_64__)
+#define ARDECK_MONTGOMERY_TWO_WORDS 1
+
+// Residues modulo an odd two-word m (top word nonzero); R = 2^128.  Values
+// are kept below R, not below m: a reduction of t < R^2 is below R + m, and
+// m is taken off only when it reaches R, a carry out of the top word, so
+// that no comparison with m lies on the chain from one product to the next.
+// In assembly: the compiler keeps the three- and four-word sums of this
+// chain in memory.
+struct TwoWords {
+  struct Value {
+    Word lo, hi;
+  };
+  Word m0, m1, minv;
+
+  TwoWords(Word lo, Word hi) noexcept : m0(lo), m1(hi), minv(negInverse(lo)) {}
+
+  // (t0, t1, t2, t3) / R mod m, below R, for t < R^2: two word reductions,
+  // each adding q m at its word for the q that clears it.
+  Value reduce(Word t0, Word t1, Word t2, Word t3) const noexcept {
+    Word q, c, t4;
+    __asm__(
+        "xorl %k[t4], %k[t4]\n\t"
+        "movq %[t0], %[q]\n\t"
+        "imulq %[minv], %[q]\n\t"
+        "movq %[q], %%rax\n\t"
+        "mulq %[m0]\n\t"
+        "addq %%rax, %[t0]\n\t"
+        "adcq $0, %%rdx\n\t"
+        "movq %%rdx, %[c]\n\t"
+        "movq %[q], %%rax\n\t"
+        "mulq %[m1]\n\t"
+        "addq %[c], %%rax\n\t"
+        "adcq $0, %%rdx\n\t"
+        "addq %%rax, %[t1]\n\t"
+        "adcq %%rdx, %[t2]\n\t"
+        "adcq $0, %[t3]\n\t"
+        "adcq $0, %[t4]\n\t"
+        "movq %[t1], %[q]\n\t"
+        "imulq %[minv], %[q]\n\t"
+        "movq %[q], %%rax\n\t"
+        "mulq %[m0]\n\t"
+        "addq %%rax, %[t1]\n\t"
+        "adcq $0, %%rdx\n\t"
+        "movq %%rdx, %[c]\n\t"
+        "movq %[q], %%rax\n\t"
+        "mulq %[m1]\n\t"
+        "addq %[c], %%rax\n\t"
+        "adcq $0, %%rdx\n\t"
+        "addq %%rax, %[t2]\n\t"
+        "adcq %%rdx, %[t3]\n\t"
+        "adcq $0, %[t4]\n\t"
+        // (t2, t3, t4) < R + m: m off it, by a mask, when t4 is set.
+        "negq %[t4]\n\t"
+        "movq %[m0], %[c]\n\t"
+        "andq %[t4], %[c]\n\t"
+        "andq %[m1], %[t4]\n\t"
+        "subq %[c], %[t2]\n\t"
+        "sbbq %[t4], %[t3]\n\t"
+        : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [t4] "=&r"(t4), [q] "=&r"(q),
+          [c] "=&r"(c)
+        : [m0] "rm"(m0), [m1] "rm"(m1), [minv] "rm"(minv)
+        : "rax", "rdx", "cc");
+    return Value{t2, t3};
+  }
+
+  // a * b / R mod m, below R, for a, b < R: four multiplications and the
+  // reduction.
+  Value mul(Value a, Value b) const noexcept {
+    Word t0, t1, t2, t3;
+    __asm__(
+        "movq %[a0], %%rax\n\t"
+        "mulq %[b0]\n\t"
+        "movq %%rax, %[t0]\n\t"
+        "movq %%rdx, %[t1]\n\t"
+        "movq %[a1], %%rax\n\t"
+        "mulq %[b1]\n\t"
+        "movq %%rax, %[t2]\n\t"
+        "movq %%rdx, %[t3]\n\t"
+        "movq %[a0], %%rax\n\t"
+        "mulq %[b1]\n\t"
+        "addq %%rax, %[t1]\n\t"
+        "adcq %%rdx, %[t2]\n\t"
+        "adcq $0, %[t3]\n\t"
+        "movq %[a1], %%rax\n\t"
+        "mulq %[b0]\n\t"
+        "addq %%rax, %[t1]\n\t"
+        "adcq %%rdx, %[t2]\n\t"
+        "adcq $0, %[t3]\n\t"
+        : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3)
+        : [a0] "rm"(a.lo), [a1] "rm"(a.hi), [b0] "rm"(b.lo), [b1] "rm"(b.hi)
+        : "rax", "rdx", "cc");
+    return reduce(t0, t1, t2, t3);
+  }
+
+  // a^2 / R mod m, below R: three multiplications, the cross product doubled.
+  Value sqr(Value a) const noexcept {
+    Word t0, t1, t2, t3, c;
+    __asm__(
+        "movq %[a0], %%rax\n\t"
+        "mulq %%rax\n\t"
+        "movq %%rax, %[t0]\n\t"
+        "movq %%rdx, %[t1]\n\t"
+        "movq %[a1], %%rax\n\t"
+        "mulq %%rax\n\t"
+        "movq %%rax, %[t2]\n\t"
+        "movq %%rdx, %[t3]\n\t"
+        "movq %[a0], %%rax\n\t"
+        "mulq %[a1]\n\t"
+        "xorl %k[c], %k[c]\n\t"
+        "addq %%rax, %%rax\n\t"
+        "adcq %%rdx, %%rdx\n\t"
+        "adcq $0, %[c]\n\t"
+        "addq %%rax, %[t1]\n\t"
+        "adcq %%rdx, %[t2]\n\t"
+        "adcq %[c], %[t3]\n\t"
+        : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [c] "=&r"(c)
+        : [a0] "rm"(a.lo), [a1] "rm"(a.hi)
+        : "rax", "rdx", "cc");
+    return reduce(t0, t1, t2, t3);
+  }
+
+  // a / R mod m, below m.  The reduction of a < R is at most m, and m only
+  // when a is a multiple of m.
+  Value fromMontgomery(Value a) const noexcept {
+    const Value r = reduce(a.lo, a.hi, 0, 0);
+    if (r.hi == m1 && r.lo == m0) return Value{0, 0};
+    return r;
+  }
+};
+#endif
 
 // The window width for an exponent of so many bits: as many odd powers kept
 // as pays for their making.
@@ -44,19 +186,20 @@ inline unsigned windowFor(std::size_t bits) noexcept {
   return 6;
 }
 
-// x^e mod m for an odd m, given xr = x * 2^64 mod m, and e of ne words
-// whose top word is nonzero.  Left to right, over windows of odd powers.
-inline Word powModOdd(Word xr, const Word* e, std::size_t ne, Word m) noexcept {
-  const Word minv = negInverse(m);
+// x^e mod m in field f, given xr = x R mod m, and e of ne words whose top
+// word is nonzero.  Left to right, over windows of odd powers.
+template <class Field>
+typename Field::Value powModOdd(const Field& f, typename Field::Value xr, const Word* e, std::size_t ne) noexcept {
+  using Value = typename Field::Value;
   const std::size_t bits = 64 * ne - static_cast<std::size_t>(std::countl_zero(e[ne - 1]));
   const unsigned k = windowFor(bits);
   auto bit = [e](std::size_t i) { return (e[i / 64] >> (i % 64)) & 1; };
   // odd[i] = x^(2i+1), in Montgomery form.
-  Word odd[32];
+  Value odd[32];
   odd[0] = xr;
   if (k > 1) {
-    const Word x2 = mul(xr, xr, m, minv);
-    for (std::size_t i = 1; i < (std::size_t{1} << (k - 1)); ++i) odd[i] = mul(odd[i - 1], x2, m, minv);
+    const Value x2 = f.sqr(xr);
+    for (std::size_t i = 1; i < (std::size_t{1} << (k - 1)); ++i) odd[i] = f.mul(odd[i - 1], x2);
   }
   // The window ending at bit i-1, a set bit: bits i-1 down to lo, lo the
   // lowest set bit within k of them.  Its value, odd.
@@ -68,20 +211,20 @@ inline Word powModOdd(Word xr, const Word* e, std::size_t ne, Word m) noexcept {
     return v;
   };
   std::size_t i;
-  Word acc = odd[window(bits, i) >> 1];  // the top bit is set
+  Value acc = odd[window(bits, i) >> 1];  // the top bit is set
   while (i > 0) {
     if (!bit(i - 1)) {
-      acc = mul(acc, acc, m, minv);
+      acc = f.sqr(acc);
       --i;
       continue;
     }
     std::size_t lo;
     const Word w = window(i, lo);
-    for (std::size_t s = lo; s < i; ++s) acc = mul(acc, acc, m, minv);
-    acc = mul(acc, odd[w >> 1], m, minv);
+    for (std::size_t s = lo; s < i; ++s) acc = f.sqr(acc);
+    acc = f.mul(acc, odd[w >> 1]);
     i = lo;
   }
-  return mul(acc, 1, m, minv);  // out of Montgomery form
+  return f.fromMontgomery(acc);
 }
 
 }  // namespace ardeck::backend::montgomery
