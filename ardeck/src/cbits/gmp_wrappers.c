@@ -235,6 +235,38 @@ static inline mp_size_t normalized(const mp_limb_t* p, mp_size_t n) {
   return n;
 }
 
+/* The quotient n / d, which d divides, into q[0, k): Hensel's division from
+ * the low limb up, modulo B^k, for a quotient known to be below B^k.  Each
+ * quotient limb clears one numerator limb, and only the numerator's limbs
+ * below B^k are kept up to date, so the work is the triangle below the
+ * quotient's top limb, where a division from the top does the whole
+ * rectangle and corrects its estimates.  d's factors of two are taken from
+ * both first.  n is not zero; dn <= GCDEXT_STACK_LIMBS and k <=
+ * GCDEXT_STACK_LIMBS.  Gives the quotient's limb count. */
+static mp_size_t exact_quotient(mp_limb_t* q, const mp_limb_t* n, mp_size_t nn, const mp_limb_t* d, mp_size_t dn,
+                                mp_size_t k) {
+  mp_limb_t od[GCDEXT_STACK_LIMBS], w[GCDEXT_STACK_LIMBS + 1];
+  mp_bitcnt_t z;
+  dn = odd_part(od, d, dn, &z);
+  /* w = n / 2^z, its low k limbs (n's low z bits are zero). */
+  mp_size_t zl = (mp_size_t)(z / 64), have = nn - zl;
+  unsigned zb = (unsigned)(z % 64);
+  if (have > k + 1) have = k + 1;
+  if (zb == 0) memcpy(w, n + zl, (size_t)have * sizeof(mp_limb_t));
+  else mpn_rshift(w, n + zl, have, zb);
+  if (have < k) memset(w + have, 0, (size_t)(k - have) * sizeof(mp_limb_t));
+  mp_limb_t inv = od[0]; /* d^-1 mod B by Newton's steps: 3, 6, ..., 96 bits */
+  for (int i = 0; i < 5; ++i) inv *= 2 - od[0] * inv;
+  for (mp_size_t i = 0; i < k; ++i) {
+    mp_limb_t qi = w[i] * inv;
+    q[i] = qi;
+    mp_size_t len = dn < k - i ? dn : k - i;
+    mp_limb_t borrow = mpn_submul_1(w + i, od, len, qi);
+    if (i + len < k) mpn_sub_1(w + i + len, w + i + len, k - i - len, borrow);
+  }
+  return normalized(q, k);
+}
+
 /* The extended gcd of two non-zero operands of at most GCDEXT_STACK_LIMBS
  * limbs each, with no GMP integer allocated.  mpn_gcdext gives the cofactor S
  * of the larger operand U with S = 1 or |S| < V/(2G), and S = 0 when V
@@ -273,13 +305,9 @@ static void small_gcdext(mp_limb_t* gp, mp_size_t* gsz, mp_limb_t* sp, mp_size_t
     if (carry != 0) num[nn++] = carry;
     nn = normalized(num, nn);
   }
-  mp_limb_t cv[GCDEXT_STACK_LIMBS + 2];
-  mp_size_t cvn = 0;
-  if (nn >= vn) {
-    mp_limb_t rem[GCDEXT_STACK_LIMBS];
-    mpn_tdiv_qr(cv, rem, 0, num, nn, v0, vn);
-    cvn = normalized(cv, nn - vn + 1);
-  }
+  /* |T| <= U/G < B^(un - gn + 1). */
+  mp_limb_t cv[GCDEXT_STACK_LIMBS];
+  mp_size_t cvn = exact_quotient(cv, num, nn, v0, vn, un - gn + 1);
   /* The cofactor of V has the opposite sign of S (positive when S = 0). */
   mp_size_t cvs = cun > 0 ? -cvn : cvn;
 
