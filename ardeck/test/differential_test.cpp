@@ -842,7 +842,7 @@ TEST(Differential, ExtendedGcdOfLargeAndOneWordValues) {
 // lengths fall either side of each window width, all ones or a lone top bit,
 // with zero words inside; powers that are 0 modulo a composite modulus, their
 // last product m itself before its reduction.
-TEST(Differential, PowersModuloOneAndTwoWords) {
+TEST(Differential, PowersModuloOneTwoAndFourWords) {
   const Word ones = ~Word{0};
   const std::vector<Words> moduli = {
       {1}, {3}, {5}, {1000000007}, {(Word{1} << 61) - 1}, {(Word{1} << 63) + 1}, {ones - 58}, {ones}, {2}, {6},
@@ -851,7 +851,11 @@ TEST(Differential, PowersModuloOneAndTwoWords) {
       {1, 1}, {ones, ones}, {ones, ones >> 1},           // 2^64 + 1, 2^128 - 1, 2^127 - 1
       {0x9e3779b97f4a7c15, 0xd5a1b3c4e6f70819}, {0x8000000000000003, 0x8000000000000000},
       {0x3fd2b66f6ea8f3b1, 2}, {0x3cea59789c79d441, 0x6f32f1ef8b18a2bc},  // 3^80
-      {0, 1}, {ones - 1, ones}};                         // even
+      {0, 1}, {ones - 1, ones},                          // even
+      {ones, ones, ones, ones}, {ones, ones, ones, ones >> 1},  // 2^256 - 1, 2^255 - 1
+      {0x9e3779b97f4a7c15, 0xd5a1b3c4e6f70819, 0x0123456789abcdef, 0x8000000000000000},
+      {0xfedcba9876543211, 0, 0, 1}, {0x4644e3998d6db881, 0xb4f9165c9ede434e, 0x34550e63d9bb9c14, 0x304d37f120d696c8},  // 3^160
+      {2, 0, 0, 1}};                                     // even
   std::vector<Mpz> exponents;
   for (long v : {0L, 1L, 2L, 3L}) exponents.push_back(Mpz(v));
   for (unsigned bits : {7u, 8u, 25u, 26u, 64u, 81u, 82u, 241u, 242u, 673u, 674u, 1000u}) {

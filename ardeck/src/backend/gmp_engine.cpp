@@ -48,29 +48,31 @@ Word powModOddWord(const Word* b, std::size_t bn, bool negative, const Word* e, 
 }
 
 #if defined(ARDECK_MONTGOMERY_TWO_WORDS)
-// b^e mod m into r[0, 2) for an odd two-word modulus m, as powModOddWord.
-// b R mod m is taken from the top down, at most 16 of its words at a time
-// below the residue so far, so that the quotients fit on the stack.
-void powModOddTwoWords(Word* r, const Word* b, std::size_t bn, bool negative, const Word* e, std::size_t ne,
-                       const Word* m) noexcept {
+// b^e mod m into r[0, N) for an odd modulus m of N words, in the Montgomery
+// form of Field, as powModOddWord.  b R mod m is taken from the top down, at
+// most 16 of its words at a time below the residue so far, so that the
+// quotients fit on the stack.
+template <class Field, std::size_t N>
+void powModOddWords(Word* r, const Word* b, std::size_t bn, bool negative, const Word* e, std::size_t ne,
+                    const Word* m) noexcept {
   constexpr std::size_t kChunk = 16;
-  mp_limb_t num[kChunk + 2], quot[kChunk + 1], rem[2] = {0, 0};
-  auto word = [&](std::size_t j) -> Word { return j < 2 ? 0 : b[j - 2]; };  // of b R
-  for (std::size_t i = bn + 2; i > 0;) {
+  const auto* mp = reinterpret_cast<const mp_limb_t*>(m);
+  mp_limb_t num[kChunk + N], quot[kChunk + 1];
+  typename Field::Value x{};  // the residue so far
+  auto* xp = reinterpret_cast<mp_limb_t*>(x.w);
+  auto word = [&](std::size_t j) -> Word { return j < N ? 0 : b[j - N]; };  // of b R
+  for (std::size_t i = bn + N; i > 0;) {
     const std::size_t k = std::min(kChunk, i);
     for (std::size_t t = 0; t < k; ++t) num[t] = word(i - k + t);
-    num[k] = rem[0];
-    num[k + 1] = rem[1];
-    mpn_tdiv_qr(quot, rem, 0, num, static_cast<mp_size_t>(k + 2), reinterpret_cast<const mp_limb_t*>(m), 2);
+    std::memcpy(num + k, x.w, N * sizeof(Word));
+    mpn_tdiv_qr(quot, xp, 0, num, static_cast<mp_size_t>(k + N), mp, N);
     i -= k;
   }
-  // m - 0 is m: a residue of 0 all the same, as the kernel's values need
+  // m - 0 is m: a residue of 0 all the same, as the kernels' values need
   // only be below R.
-  if (negative) mpn_sub_n(rem, reinterpret_cast<const mp_limb_t*>(m), rem, 2);
-  const montgomery::TwoWords f(m[0], m[1]);
-  const auto x = montgomery::powModOdd(f, {rem[0], rem[1]}, e, ne);
-  r[0] = x.lo;
-  r[1] = x.hi;
+  if (negative) mpn_sub_n(xp, mp, xp, N);
+  const auto p = montgomery::powModOdd(Field(m), x, e, ne);
+  std::memcpy(r, p.w, N * sizeof(Word));
 }
 #endif
 
@@ -98,9 +100,13 @@ void powModInto(MutableWordArray& r, const WordArray& b, Int bnSigned, const Wor
     return;
   }
 #if defined(ARDECK_MONTGOMERY_TWO_WORDS)
-  if (m.size() == 2 && (m[0] & 1) != 0 && ne != 0) {
-    powModOddTwoWords(r.data(), b.data(), bn, bnSigned < 0, e.data(), ne, m.data());
-    r.setSize(r[1] != 0 ? 2 : r[0] != 0 ? 1 : 0);
+  const std::size_t mn = m.size();
+  if ((mn == 2 || (mn == 4 && montgomery::hasMulxAdx())) && (m[0] & 1) != 0 && ne != 0) {
+    if (mn == 2) powModOddWords<montgomery::TwoWords, 2>(r.data(), b.data(), bn, bnSigned < 0, e.data(), ne, m.data());
+    else powModOddWords<montgomery::FourWords, 4>(r.data(), b.data(), bn, bnSigned < 0, e.data(), ne, m.data());
+    std::size_t n = mn;
+    while (n > 0 && r[n - 1] == 0) --n;
+    r.setSize(n);
     return;
   }
 #endif

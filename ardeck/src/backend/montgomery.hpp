@@ -54,15 +54,15 @@ struct OneWord {
 // chain in memory.
 struct TwoWords {
   struct Value {
-    Word lo, hi;
+    Word w[2];
   };
   Word m0, m1, minv;
 
-  TwoWords(Word lo, Word hi) noexcept : m0(lo), m1(hi), minv(negInverse(lo)) {}
+  explicit TwoWords(const Word* m) noexcept : m0(m[0]), m1(m[1]), minv(negInverse(m[0])) {}
 
   // (t0, t1, t2, t3) / R mod m, below R, for t < R^2: two word reductions,
   // each adding q m at its word for the q that clears it.
-  Value reduce(Word t0, Word t1, Word t2, Word t3) const noexcept {
+  [[gnu::always_inline]] Value reduce(Word t0, Word t1, Word t2, Word t3) const noexcept {
     Word q, c, t4;
     __asm__(
         "xorl %k[t4], %k[t4]\n\t"
@@ -106,12 +106,12 @@ struct TwoWords {
           [c] "=&r"(c)
         : [m0] "rm"(m0), [m1] "rm"(m1), [minv] "rm"(minv)
         : "rax", "rdx", "cc");
-    return Value{t2, t3};
+    return Value{{t2, t3}};
   }
 
   // a * b / R mod m, below R, for a, b < R: four multiplications and the
   // reduction.
-  Value mul(Value a, Value b) const noexcept {
+  [[gnu::always_inline]] Value mul(Value a, Value b) const noexcept {
     Word t0, t1, t2, t3;
     __asm__(
         "movq %[a0], %%rax\n\t"
@@ -133,13 +133,13 @@ struct TwoWords {
         "adcq %%rdx, %[t2]\n\t"
         "adcq $0, %[t3]\n\t"
         : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3)
-        : [a0] "rm"(a.lo), [a1] "rm"(a.hi), [b0] "rm"(b.lo), [b1] "rm"(b.hi)
+        : [a0] "rm"(a.w[0]), [a1] "rm"(a.w[1]), [b0] "rm"(b.w[0]), [b1] "rm"(b.w[1])
         : "rax", "rdx", "cc");
     return reduce(t0, t1, t2, t3);
   }
 
   // a^2 / R mod m, below R: three multiplications, the cross product doubled.
-  Value sqr(Value a) const noexcept {
+  [[gnu::always_inline]] Value sqr(Value a) const noexcept {
     Word t0, t1, t2, t3, c;
     __asm__(
         "movq %[a0], %%rax\n\t"
@@ -160,7 +160,7 @@ struct TwoWords {
         "adcq %%rdx, %[t2]\n\t"
         "adcq %[c], %[t3]\n\t"
         : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [c] "=&r"(c)
-        : [a0] "rm"(a.lo), [a1] "rm"(a.hi)
+        : [a0] "rm"(a.w[0]), [a1] "rm"(a.w[1])
         : "rax", "rdx", "cc");
     return reduce(t0, t1, t2, t3);
   }
@@ -168,8 +168,175 @@ struct TwoWords {
   // a / R mod m, below m.  The reduction of a < R is at most m, and m only
   // when a is a multiple of m.
   Value fromMontgomery(Value a) const noexcept {
-    const Value r = reduce(a.lo, a.hi, 0, 0);
-    if (r.hi == m1 && r.lo == m0) return Value{0, 0};
+    const Value r = reduce(a.w[0], a.w[1], 0, 0);
+    if (r.w[1] == m1 && r.w[0] == m0) return Value{{0, 0}};
+    return r;
+  }
+};
+
+// Whether the processor has mulx, adcx and adox, which FourWords runs on: a
+// multiplication that leaves the flags alone and two carry chains, so that
+// each row of a product adds its low and its high words in one pass.
+inline bool hasMulxAdx() noexcept {
+  static const bool has = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+  return has;
+}
+
+// (t0, ..., t5) += x * p[0, 4), where t5 takes the carries out of t4.
+[[gnu::always_inline]] inline void addmulRow(Word& t0, Word& t1, Word& t2, Word& t3, Word& t4, Word& t5, Word x, const Word* p) noexcept {
+  Word lo, hi, z;
+  __asm__(
+      "xorl %k[z], %k[z]\n\t"
+      "mulxq (%[p]), %[lo], %[hi]\n\t"
+      "adcxq %[lo], %[t0]\n\t"
+      "adoxq %[hi], %[t1]\n\t"
+      "mulxq 8(%[p]), %[lo], %[hi]\n\t"
+      "adcxq %[lo], %[t1]\n\t"
+      "adoxq %[hi], %[t2]\n\t"
+      "mulxq 16(%[p]), %[lo], %[hi]\n\t"
+      "adcxq %[lo], %[t2]\n\t"
+      "adoxq %[hi], %[t3]\n\t"
+      "mulxq 24(%[p]), %[lo], %[hi]\n\t"
+      "adcxq %[lo], %[t3]\n\t"
+      "adoxq %[hi], %[t4]\n\t"
+      "adcxq %[z], %[t4]\n\t"
+      "adoxq %[z], %[t5]\n\t"
+      "adcxq %[z], %[t5]\n\t"
+      : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [t4] "+&r"(t4), [t5] "+&r"(t5),
+        [lo] "=&r"(lo), [hi] "=&r"(hi), [z] "=&r"(z)
+      : [p] "r"(p), "d"(x), "m"(*reinterpret_cast<const Word(*)[4]>(p))
+      : "cc");
+}
+
+// Residues modulo an odd four-word m (top word nonzero) on a processor with
+// mulx and adx (hasMulxAdx); R = 2^256.  Kept below R as TwoWords keeps
+// them.  A product runs four rounds of a row of a times a word of b and a
+// row that clears the low word; a square forms a^2 in eight words, with its
+// six cross products once, and then clears its low four words a round each.
+struct FourWords {
+  struct Value {
+    Word w[4];
+  };
+  Word m[4], minv;
+
+  explicit FourWords(const Word* modulus) noexcept : m{modulus[0], modulus[1], modulus[2], modulus[3]},
+                                                      minv(negInverse(modulus[0])) {}
+
+  // (t0, t1, t2, t3) + top R, top 0 or 1 and the sum below R + m, less m
+  // when top is set: below R.
+  [[gnu::always_inline]] Value finish(Word t0, Word t1, Word t2, Word t3, Word top) const noexcept {
+    Word k0, k1, k2, k3;
+    __asm__(
+        "negq %[top]\n\t"
+        "movq (%[m]), %[k0]\n\t"
+        "andq %[top], %[k0]\n\t"
+        "movq 8(%[m]), %[k1]\n\t"
+        "andq %[top], %[k1]\n\t"
+        "movq 16(%[m]), %[k2]\n\t"
+        "andq %[top], %[k2]\n\t"
+        "movq 24(%[m]), %[k3]\n\t"
+        "andq %[top], %[k3]\n\t"
+        "subq %[k0], %[t0]\n\t"
+        "sbbq %[k1], %[t1]\n\t"
+        "sbbq %[k2], %[t2]\n\t"
+        "sbbq %[k3], %[t3]\n\t"
+        : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [top] "+&r"(top), [k0] "=&r"(k0),
+          [k1] "=&r"(k1), [k2] "=&r"(k2), [k3] "=&r"(k3)
+        : [m] "r"(m), "m"(m)
+        : "cc");
+    return Value{{t0, t1, t2, t3}};
+  }
+
+  // a * b / R mod m, below R, for a, b < R.  After round i the words are
+  // (a (b mod 2^64i) + q m) / 2^64i < a + m < 2R.
+  [[gnu::always_inline]] Value mul(const Value& a, const Value& b) const noexcept {
+    Word t0 = 0, t1 = 0, t2 = 0, t3 = 0, t4 = 0, t5 = 0;
+    for (int i = 0; i < 4; ++i) {
+      addmulRow(t0, t1, t2, t3, t4, t5, b.w[i], a.w);
+      addmulRow(t0, t1, t2, t3, t4, t5, t0 * minv, m);
+      t0 = t1, t1 = t2, t2 = t3, t3 = t4, t4 = t5, t5 = 0;  // t0 was cleared
+    }
+    return finish(t0, t1, t2, t3, t4);
+  }
+
+  // a^2 / R mod m, below R, for a < R.
+  [[gnu::always_inline]] Value sqr(const Value& a) const noexcept {
+    Word t0, t1, t2, t3, t4, t5, t6, t7, lo, hi, z;
+    __asm__(
+        // The cross products a_i a_j, i < j, into words 1 to 6.
+        "movq (%[a]), %%rdx\n\t"
+        "xorl %k[z], %k[z]\n\t"
+        "mulxq 8(%[a]), %[t1], %[t2]\n\t"
+        "mulxq 16(%[a]), %[lo], %[t3]\n\t"
+        "adcxq %[lo], %[t2]\n\t"
+        "mulxq 24(%[a]), %[lo], %[t4]\n\t"
+        "adcxq %[lo], %[t3]\n\t"
+        "adcxq %[z], %[t4]\n\t"
+        "movq 8(%[a]), %%rdx\n\t"
+        "xorl %k[z], %k[z]\n\t"
+        "mulxq 16(%[a]), %[lo], %[hi]\n\t"
+        "adcxq %[lo], %[t3]\n\t"
+        "adoxq %[hi], %[t4]\n\t"
+        "mulxq 24(%[a]), %[lo], %[t5]\n\t"
+        "adcxq %[lo], %[t4]\n\t"
+        "adoxq %[z], %[t5]\n\t"
+        "adcxq %[z], %[t5]\n\t"
+        "movq 16(%[a]), %%rdx\n\t"
+        "xorl %k[z], %k[z]\n\t"
+        "mulxq 24(%[a]), %[lo], %[t6]\n\t"
+        "adcxq %[lo], %[t5]\n\t"
+        "adcxq %[z], %[t6]\n\t"
+        // Doubled into words 1 to 7.
+        "xorl %k[t7], %k[t7]\n\t"
+        "addq %[t1], %[t1]\n\t"
+        "adcq %[t2], %[t2]\n\t"
+        "adcq %[t3], %[t3]\n\t"
+        "adcq %[t4], %[t4]\n\t"
+        "adcq %[t5], %[t5]\n\t"
+        "adcq %[t6], %[t6]\n\t"
+        "adcq $0, %[t7]\n\t"
+        // The squares a_i^2 at words 2i and 2i + 1.
+        "movq (%[a]), %%rdx\n\t"
+        "mulxq %%rdx, %[t0], %[hi]\n\t"
+        "addq %[hi], %[t1]\n\t"
+        "movq 8(%[a]), %%rdx\n\t"
+        "mulxq %%rdx, %[lo], %[hi]\n\t"
+        "adcq %[lo], %[t2]\n\t"
+        "adcq %[hi], %[t3]\n\t"
+        "movq 16(%[a]), %%rdx\n\t"
+        "mulxq %%rdx, %[lo], %[hi]\n\t"
+        "adcq %[lo], %[t4]\n\t"
+        "adcq %[hi], %[t5]\n\t"
+        "movq 24(%[a]), %%rdx\n\t"
+        "mulxq %%rdx, %[lo], %[hi]\n\t"
+        "adcq %[lo], %[t6]\n\t"
+        "adcq %[hi], %[t7]\n\t"
+        : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4), [t5] "=&r"(t5),
+          [t6] "=&r"(t6), [t7] "=&r"(t7), [lo] "=&r"(lo), [hi] "=&r"(hi), [z] "=&r"(z)
+        : [a] "r"(a.w), "m"(a.w)
+        : "rdx", "cc");
+    // Round i clears word i; its carries out of word i + 4 are kept apart,
+    // for word i + 5, as no later round reads that word's low neighbours.
+    Word c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+    addmulRow(t0, t1, t2, t3, t4, c0, t0 * minv, m);
+    addmulRow(t1, t2, t3, t4, t5, c1, t1 * minv, m);
+    addmulRow(t2, t3, t4, t5, t6, c2, t2 * minv, m);
+    addmulRow(t3, t4, t5, t6, t7, c3, t3 * minv, m);
+    __asm__(
+        "addq %[c0], %[t5]\n\t"
+        "adcq %[c1], %[t6]\n\t"
+        "adcq %[c2], %[t7]\n\t"
+        "adcq $0, %[c3]\n\t"
+        : [t5] "+r"(t5), [t6] "+r"(t6), [t7] "+r"(t7), [c3] "+r"(c3)
+        : [c0] "r"(c0), [c1] "r"(c1), [c2] "r"(c2)
+        : "cc");
+    return finish(t4, t5, t6, t7, c3);
+  }
+
+  // a / R mod m, below m: as TwoWords::fromMontgomery.
+  Value fromMontgomery(const Value& a) const noexcept {
+    const Value r = mul(a, Value{{1, 0, 0, 0}});
+    if (r.w[0] == m[0] && r.w[1] == m[1] && r.w[2] == m[2] && r.w[3] == m[3]) return Value{{0, 0, 0, 0}};
     return r;
   }
 };
