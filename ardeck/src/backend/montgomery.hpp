@@ -60,14 +60,10 @@ struct TwoWords {
 
   explicit TwoWords(const Word* m) noexcept : m0(m[0]), m1(m[1]), minv(negInverse(m[0])) {}
 
-  // (t0, t1, t2, t3) / R mod m, below R, for t < R^2: two word reductions,
-  // each adding q m at its word for the q that clears it.
-  [[gnu::always_inline]] Value reduce(Word t0, Word t1, Word t2, Word t3) const noexcept {
-    Word q, c, t4;
+  // (t0, ..., t4) += q m, where t4 takes the carries out of t3.
+  [[gnu::always_inline]] void addmul(Word& t0, Word& t1, Word& t2, Word& t3, Word& t4, Word q) const noexcept {
+    Word c;
     __asm__(
-        "xorl %k[t4], %k[t4]\n\t"
-        "movq %[t0], %[q]\n\t"
-        "imulq %[minv], %[q]\n\t"
         "movq %[q], %%rax\n\t"
         "mulq %[m0]\n\t"
         "addq %%rax, %[t0]\n\t"
@@ -81,31 +77,28 @@ struct TwoWords {
         "adcq %%rdx, %[t2]\n\t"
         "adcq $0, %[t3]\n\t"
         "adcq $0, %[t4]\n\t"
-        "movq %[t1], %[q]\n\t"
-        "imulq %[minv], %[q]\n\t"
-        "movq %[q], %%rax\n\t"
-        "mulq %[m0]\n\t"
-        "addq %%rax, %[t1]\n\t"
-        "adcq $0, %%rdx\n\t"
-        "movq %%rdx, %[c]\n\t"
-        "movq %[q], %%rax\n\t"
-        "mulq %[m1]\n\t"
-        "addq %[c], %%rax\n\t"
-        "adcq $0, %%rdx\n\t"
-        "addq %%rax, %[t2]\n\t"
-        "adcq %%rdx, %[t3]\n\t"
-        "adcq $0, %[t4]\n\t"
-        // (t2, t3, t4) < R + m: m off it, by a mask, when t4 is set.
-        "negq %[t4]\n\t"
-        "movq %[m0], %[c]\n\t"
-        "andq %[t4], %[c]\n\t"
-        "andq %[m1], %[t4]\n\t"
-        "subq %[c], %[t2]\n\t"
-        "sbbq %[t4], %[t3]\n\t"
-        : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [t4] "=&r"(t4), [q] "=&r"(q),
-          [c] "=&r"(c)
-        : [m0] "rm"(m0), [m1] "rm"(m1), [minv] "rm"(minv)
+        : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [t4] "+&r"(t4), [c] "=&r"(c)
+        : [q] "r"(q), [m0] "rm"(m0), [m1] "rm"(m1)
         : "rax", "rdx", "cc");
+  }
+
+  // (t0, t1, t2, t3) / R mod m, below R, for t < R^2: two word reductions,
+  // each adding q m at its word for the q that clears it.
+  [[gnu::always_inline]] Value reduce(Word t0, Word t1, Word t2, Word t3) const noexcept {
+    Word t4 = 0, t5 = 0, k;  // t5 stays 0: the sum is below R^2 + R m
+    addmul(t0, t1, t2, t3, t4, t0 * minv);
+    addmul(t1, t2, t3, t4, t5, t1 * minv);
+    // (t2, t3, t4) < R + m: m off it, by a mask, when t4 is set.
+    __asm__(
+        "negq %[t4]\n\t"
+        "movq %[m0], %[k]\n\t"
+        "andq %[t4], %[k]\n\t"
+        "andq %[m1], %[t4]\n\t"
+        "subq %[k], %[t2]\n\t"
+        "sbbq %[t4], %[t3]\n\t"
+        : [t2] "+&r"(t2), [t3] "+&r"(t3), [t4] "+&r"(t4), [k] "=&r"(k)
+        : [m0] "rm"(m0), [m1] "rm"(m1)
+        : "cc");
     return Value{{t2, t3}};
   }
 
@@ -225,24 +218,14 @@ struct FourWords {
   // (t0, t1, t2, t3) + top R, top 0 or 1 and the sum below R + m, less m
   // when top is set: below R.
   [[gnu::always_inline]] Value finish(Word t0, Word t1, Word t2, Word t3, Word top) const noexcept {
-    Word k0, k1, k2, k3;
+    const Word mask = 0 - top;
     __asm__(
-        "negq %[top]\n\t"
-        "movq (%[m]), %[k0]\n\t"
-        "andq %[top], %[k0]\n\t"
-        "movq 8(%[m]), %[k1]\n\t"
-        "andq %[top], %[k1]\n\t"
-        "movq 16(%[m]), %[k2]\n\t"
-        "andq %[top], %[k2]\n\t"
-        "movq 24(%[m]), %[k3]\n\t"
-        "andq %[top], %[k3]\n\t"
         "subq %[k0], %[t0]\n\t"
         "sbbq %[k1], %[t1]\n\t"
         "sbbq %[k2], %[t2]\n\t"
         "sbbq %[k3], %[t3]\n\t"
-        : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [top] "+&r"(top), [k0] "=&r"(k0),
-          [k1] "=&r"(k1), [k2] "=&r"(k2), [k3] "=&r"(k3)
-        : [m] "r"(m), "m"(m)
+        : [t0] "+r"(t0), [t1] "+r"(t1), [t2] "+r"(t2), [t3] "+r"(t3)
+        : [k0] "r"(m[0] & mask), [k1] "r"(m[1] & mask), [k2] "r"(m[2] & mask), [k3] "r"(m[3] & mask)
         : "cc");
     return Value{{t0, t1, t2, t3}};
   }
