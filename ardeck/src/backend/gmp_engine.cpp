@@ -47,7 +47,7 @@ Word powModOddWord(const Word* b, std::size_t bn, bool negative, const Word* e, 
   return montgomery::powModOdd(montgomery::OneWord(m), xr, e, ne);
 }
 
-#if defined(ARDECK_MONTGOMERY_TWO_WORDS)
+#if defined(ARDECK_MONTGOMERY_ASM)
 // b^e mod m into r[0, N) for an odd modulus m of N words, in the Montgomery
 // form of Field, as powModOddWord.  b R mod m is taken from the top down, at
 // most 16 of its words at a time below the residue so far, so that the
@@ -99,7 +99,7 @@ void powModInto(MutableWordArray& r, const WordArray& b, Int bnSigned, const Wor
     r.setSize(r[0] != 0 ? 1 : 0);
     return;
   }
-#if defined(ARDECK_MONTGOMERY_TWO_WORDS)
+#if defined(ARDECK_MONTGOMERY_ASM)
   const std::size_t mn = m.size();
   if ((mn == 2 || (mn == 4 && montgomery::hasMulxAdx())) && (m[0] & 1) != 0 && ne != 0) {
     if (mn == 2) powModOddWords<montgomery::TwoWords, 2>(r.data(), b.data(), bn, bnSigned < 0, e.data(), ne, m.data());

@@ -1,6 +1,6 @@
-// Modular powers for an odd modulus of one or two words in Montgomery form:
-// each product and its reduction in registers, with no division.  The caller
-// brings the base into Montgomery form.
+// Modular powers for an odd modulus of one, two or four words in Montgomery
+// form: each product and its reduction in registers, with no division.  The
+// caller brings the base into Montgomery form.
 #pragma once
 
 #include <bit>
@@ -44,7 +44,8 @@ struct OneWord {
 };
 
 #if defined(__x86_64__)
-#define ARDECK_MONTGOMERY_TWO_WORDS 1
+// The two- and four-word kernels, in x86-64 assembly.
+#define ARDECK_MONTGOMERY_ASM 1
 
 // Residues modulo an odd two-word m (top word nonzero); R = 2^128.  Values
 // are kept below R, not below m: a reduction of t < R^2 is below R + m, and
