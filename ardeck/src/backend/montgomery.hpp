@@ -172,7 +172,13 @@ struct TwoWords {
 // multiplication that leaves the flags alone and two carry chains, so that
 // each row of a product adds its low and its high words in one pass.
 inline bool hasMulxAdx() noexcept {
-  static const bool has = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+  // Read once; the explicit start makes the answer right even for a call
+  // from another library's static constructor that runs before the
+  // compiler's own start-up code.
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+  }();
   return has;
 }
 
