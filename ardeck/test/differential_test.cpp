@@ -854,7 +854,8 @@ TEST(Differential, PowersModuloOneTwoAndFourWords) {
       {0, 1}, {ones - 1, ones},                          // even
       {ones, ones, ones, ones}, {ones, ones, ones, ones >> 1},  // 2^256 - 1, 2^255 - 1
       {0x9e3779b97f4a7c15, 0xd5a1b3c4e6f70819, 0x0123456789abcdef, 0x8000000000000000},
-      {0xfedcba9876543211, 0, 0, 1}, {0x4644e3998d6db881, 0xb4f9165c9ede434e, 0x34550e63d9bb9c14, 0x304d37f120d696c8},  // 3^160
+      {0xfedcba9876543211, 0, 0, 1},
+      {0x4644e3998d6db881, 0xb4f9165c9ede434e, 0x34550e63d9bb9c14, 0x304d37f120d696c8},  // 3^160
       {2, 0, 0, 1}};                                     // even
   std::vector<Mpz> exponents;
   for (long v : {0L, 1L, 2L, 3L}) exponents.push_back(Mpz(v));

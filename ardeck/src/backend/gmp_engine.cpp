@@ -90,7 +90,8 @@ inline bool oddWordModulus(const Word* m, std::size_t mn, std::size_t ne) noexce
 }
 
 // r = b^e mod m, b's words negative when bnSigned is (|bnSigned| of them):
-// an odd modulus of one or two words in Montgomery form, every other by GMP.
+// an odd modulus of one, two or four words (four where the processor has
+// mulx and adx) in Montgomery form, every other by GMP.
 void powModInto(MutableWordArray& r, const WordArray& b, Int bnSigned, const WordArray& e, const WordArray& m) noexcept {
   std::size_t ne = exponentSize(e.data(), e.size());
   const auto bn = static_cast<std::size_t>(bnSigned < 0 ? -bnSigned : bnSigned);

@@ -183,7 +183,8 @@ inline bool hasMulxAdx() noexcept {
 }
 
 // (t0, ..., t5) += x * p[0, 4), where t5 takes the carries out of t4.
-[[gnu::always_inline]] inline void addmulRow(Word& t0, Word& t1, Word& t2, Word& t3, Word& t4, Word& t5, Word x, const Word* p) noexcept {
+[[gnu::always_inline]] inline void addmulRow(Word& t0, Word& t1, Word& t2, Word& t3, Word& t4, Word& t5, Word x,
+                                             const Word* p) noexcept {
   Word lo, hi, z;
   __asm__(
       "xorl %k[z], %k[z]\n\t"
