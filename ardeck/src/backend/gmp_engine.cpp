@@ -93,24 +93,28 @@ inline bool oddWordModulus(const Word* m, std::size_t mn, std::size_t ne) noexce
 // an odd modulus of one, two or four words (four where the processor has
 // mulx and adx) in Montgomery form, every other by GMP.
 void powModInto(MutableWordArray& r, const WordArray& b, Int bnSigned, const WordArray& e, const WordArray& m) noexcept {
-  std::size_t ne = exponentSize(e.data(), e.size());
+  const std::size_t ne = exponentSize(e.data(), e.size()), mn = m.size();
   const auto bn = static_cast<std::size_t>(bnSigned < 0 ? -bnSigned : bnSigned);
-  if (oddWordModulus(m.data(), m.size(), ne)) {
-    r[0] = powModOddWord(b.data(), bn, bnSigned < 0, e.data(), ne, m[0]);
-    r.setSize(r[0] != 0 ? 1 : 0);
-    return;
-  }
+  const bool negative = bnSigned < 0;
+  // The kernels' sizes, odd, and an exponent not 0: GMP's rules for b^0 stay
+  // with GMP.
+  if (ne != 0 && (mn == 1 || mn == 2 || mn == 4) && (m[0] & 1) != 0) {
+    if (mn == 1) {
+      r[0] = powModOddWord(b.data(), bn, negative, e.data(), ne, m[0]);
+      r.setSize(r[0] != 0 ? 1 : 0);
+      return;
+    }
 #if defined(ARDECK_MONTGOMERY_ASM)
-  const std::size_t mn = m.size();
-  if ((mn == 2 || (mn == 4 && montgomery::hasMulxAdx())) && (m[0] & 1) != 0 && ne != 0) {
-    if (mn == 2) powModOddWords<montgomery::TwoWords, 2>(r.data(), b.data(), bn, bnSigned < 0, e.data(), ne, m.data());
-    else powModOddWords<montgomery::FourWords, 4>(r.data(), b.data(), bn, bnSigned < 0, e.data(), ne, m.data());
-    std::size_t n = mn;
-    while (n > 0 && r[n - 1] == 0) --n;
-    r.setSize(n);
-    return;
-  }
+    if (mn == 2 || montgomery::hasMulxAdx()) {
+      if (mn == 2) powModOddWords<montgomery::TwoWords, 2>(r.data(), b.data(), bn, negative, e.data(), ne, m.data());
+      else powModOddWords<montgomery::FourWords, 4>(r.data(), b.data(), bn, negative, e.data(), ne, m.data());
+      std::size_t n = mn;
+      while (n > 0 && r[n - 1] == 0) --n;
+      r.setSize(n);
+      return;
+    }
 #endif
+  }
   int64_t rn = pellow_powm(r.data(), b.data(), bnSigned, e.data(), sz(e), m.data(), sz(m));
   r.setSize(static_cast<std::size_t>(rn));
 }

@@ -31,9 +31,10 @@ extern void __assert_fail(const char* assertion, const char* file, unsigned int 
 #define SIZEOF_LMWORD 8
 #define DIV_SCRATCH_STACK_LIMBS 128
 #define GCD_SCRATCH_STACK_LIMBS 64
-/* The extended gcd takes the stack path up to this size: its cofactor by
- * division leads mpz_gcdext's, allocations included, at a few limbs, the two
- * meet near 16, and mpz_gcdext's exact division leads from there on. */
+/* The extended gcd takes the stack path up to this size, with no GMP integer
+ * allocated, and mpz_gcdext above: both divide exactly for the second
+ * cofactor, and at 32 and 64 limbs they measured the same, so the stack
+ * frame stays this small. */
 #define GCDEXT_STACK_LIMBS 16
 
 static inline int limb_zero_p(const mp_limb_t* p, mp_size_t n) {
