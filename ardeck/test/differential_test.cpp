@@ -60,6 +60,35 @@ TEST(Differential, TwoWordGcdShapes) {
   }
 }
 
+TEST(Differential, TwoWordAndOneWordGcdsOfRandomPairs) {
+  // Pairs of every length up to two words, many with a large common factor
+  // (a product of one random word with two others) so that the steps run to
+  // a gcd of one or two words, and with shared powers of two.
+  std::mt19937_64 rng(7);
+  auto bits = [&](unsigned n) { return n == 0 ? Word{0} : rng() >> (64 - n); };
+  for (int i = 0; i < 20000; ++i) {
+    Mpz ma, mb;
+    if (i % 3 == 0) {
+      Mpz f = toMpz(bigNatFromWord(bits(1 + rng() % 64) | 1));
+      mpz_mul_ui(ma.get(), f.get(), bits(1 + rng() % 64) | 1);
+      mpz_mul_ui(mb.get(), f.get(), bits(1 + rng() % 64) | 1);
+    } else {
+      mpz_set(ma.get(), toMpz(bigNatFromWord2(rng(), bits(rng() % 65))).get());
+      mpz_set(mb.get(), toMpz(bigNatFromWord2(rng(), bits(rng() % 65))).get());
+    }
+    const unsigned za = rng() % 40, zb = rng() % 40;
+    mpz_mul_2exp(ma.get(), ma.get(), za);
+    mpz_mul_2exp(mb.get(), mb.get(), zb);
+    if (mpz_sizeinbase(ma.get(), 2) > 128) mpz_fdiv_q_2exp(ma.get(), ma.get(), za);
+    if (mpz_sizeinbase(mb.get(), 2) > 128) mpz_fdiv_q_2exp(mb.get(), mb.get(), zb);
+    const Natural a = naturalFromMpz(ma.get()), b = naturalFromMpz(mb.get());
+    Mpz want = op([&](mpz_ptr r) { mpz_gcd(r, ma.get(), mb.get()); });
+    SCOPED_TRACE(testing::Message() << ma.str() << " " << mb.str());
+    EXPECT_VALUE(naturalGcd(a, b), want);
+    EXPECT_VALUE(integerGcd(integerNegate(integerFromNatural(a)), integerFromNatural(b)), want);
+  }
+}
+
 TEST(Differential, BigNatArithmetic) {
   Gen g(1);
   for (int round = 0; round < kRounds; ++round) {

@@ -372,34 +372,30 @@ inline int ctz128(u128 x) noexcept {
   return lo != 0 ? std::countr_zero(lo) : 64 + std::countr_zero(static_cast<Word>(x >> 64));
 }
 
-// Binary gcd of two two-word numbers, both non-zero, the steps of gcd_11 on
-// word pairs, the larger chosen by a branch; the word gcd takes over once
-// both fit in one word.
+// Binary gcd of two two-word numbers, both non-zero; the word gcd takes over
+// once both fit in one word.  Each step makes the smaller value and the
+// difference's magnitude side by side and picks them by the borrow, with no
+// branch on which is larger: that branch goes either way at random, and its
+// misses made the loop half as fast again on operands that vary.
 inline u128 gcd_22(u128 x, u128 y) noexcept {
-  int shift = ctz128(x | y);
+  const int shift = ctz128(x | y);
   x >>= ctz128(x);
   y >>= ctz128(y);
-  Word xl = static_cast<Word>(x), xh = static_cast<Word>(x >> 64);
-  Word yl = static_cast<Word>(y), yh = static_cast<Word>(y >> 64);
-  while ((xh | yh) != 0) {
-    if (xh > yh || (xh == yh && xl > yl)) {
-      std::swap(xl, yl);
-      std::swap(xh, yh);
-    }
-    // y - x, even and not negative.
-    Word dl = yl - xl;
-    Word dh = yh - xh - (yl < xl);
-    if ((dl | dh) == 0) return ((static_cast<u128>(xh) << 64) | xl) << shift;
-    if (dl == 0) {
-      yl = dh >> std::countr_zero(dh);
-      yh = 0;
+  while (((x | y) >> 64) != 0) {
+    const bool borrow = y < x;
+    const u128 smaller = borrow ? y : x;
+    const u128 d = borrow ? x - y : y - x;  // even
+    x = smaller;
+    const Word dl = static_cast<Word>(d);
+    if (dl == 0) [[unlikely]] {
+      const Word dh = static_cast<Word>(d >> 64);
+      if (dh == 0) return x << shift;
+      y = dh >> std::countr_zero(dh);
     } else {
-      int c = std::countr_zero(dl);
-      yl = (dl >> c) | (dh << (64 - c));
-      yh = dh >> c;
+      y = d >> std::countr_zero(dl);
     }
   }
-  return static_cast<u128>(gcd_11(xl, yl)) << shift;
+  return static_cast<u128>(gcd_11(static_cast<Word>(x), static_cast<Word>(y))) << shift;
 }
 
 }  // namespace ardeck::backend::native::kernel
