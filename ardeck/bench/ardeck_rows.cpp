@@ -26,19 +26,22 @@ Integer toInteger(const Value& v) {
   return v.neg ? integerFromBigNatNeg(std::move(w)) : integerFromBigNat(std::move(w));
 }
 
-std::array<Integer, 3> integers(const Operands& o) {
-  std::array<Integer, 3> v;
-  for (std::size_t i = 0; i < o.size(); ++i) v[i] = toInteger(o[i]);
-  return v;
+// Every operand set, as Integers.
+std::vector<std::array<Integer, 3>> integerSets(const Operands& o) {
+  std::vector<std::array<Integer, 3>> sets(benchkit::setCount(o));
+  for (std::size_t k = 0; k < sets.size(); ++k) {
+    const std::vector<Value>& set = benchkit::setAt(o, k);
+    for (std::size_t i = 0; i < set.size(); ++i) sets[k][i] = toInteger(set[i]);
+  }
+  return sets;
 }
 
-#define ROW(...)                                          \
-  [](const Operands& o) -> Runner {                       \
-    const std::array<Integer, 3> v = integers(o);         \
-    return loop([v]() {                                   \
-      auto r = (__VA_ARGS__);                             \
-      benchmark::DoNotOptimize(r);                        \
-    });                                                   \
+#define ROW(...)                                              \
+  [](const Operands& o) -> Runner {                           \
+    return benchkit::loopOver(integerSets(o), [](const std::array<Integer, 3>& v) { \
+      auto r = (__VA_ARGS__);                                 \
+      benchmark::DoNotOptimize(r);                            \
+    });                                                       \
   }
 
 }  // namespace
@@ -55,10 +58,10 @@ benchkit::Rows rows() {
   r["gcd"] = ROW(integerGcd(v[0], v[1]));
   r["gcdExt"] = ROW(integerGcdeHash(v[0], v[1]));
   r["powMod"] = [](const Operands& o) -> Runner {
-    const std::array<Integer, 3> v = integers(o);
-    const Natural m = integerToNatural(v[2]);
-    return loop([v, m]() {
-      auto x = integerPowMod(v[0], v[1], m);
+    std::vector<std::pair<std::array<Integer, 3>, Natural>> sets;
+    for (const std::array<Integer, 3>& v : integerSets(o)) sets.emplace_back(v, integerToNatural(v[2]));
+    return benchkit::loopOver(std::move(sets), [](const std::pair<std::array<Integer, 3>, Natural>& s) {
+      auto x = integerPowMod(s.first[0], s.first[1], s.second);
       benchmark::DoNotOptimize(x);
     });
   };

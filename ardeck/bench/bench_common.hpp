@@ -18,8 +18,18 @@ struct Value {
   bool neg = false;
 };
 
-// The operands of one operation at one size: up to three values.
-using Operands = std::vector<Value>;
+// The operands of one operation at one size: up to three values.  A row whose
+// work branches on the values' bits (a gcd, a power, a division) would let
+// the branch predictor learn one pair repeated, so such rows also carry
+// further sets of the same shape in `sets` (every set, this one first), and
+// their loops take the next set on each iteration.
+struct Operands : std::vector<Value> {
+  using std::vector<Value>::vector;
+  std::vector<std::vector<Value>> sets;
+};
+
+inline std::size_t setCount(const Operands& o) { return o.sets.empty() ? 1 : o.sets.size(); }
+inline const std::vector<Value>& setAt(const Operands& o, std::size_t k) { return o.sets.empty() ? o : o.sets[k]; }
 
 // One row: the whole timed loop, so that the body is inlined into the loop of
 // every row alike and nothing but the operation runs per iteration.
@@ -31,6 +41,20 @@ template <class F>
 Runner loop(F f) {
   return [f](benchmark::State& st) mutable {
     for (auto _ : st) f();
+  };
+}
+
+// The loop over prepared operand sets: f(set) on the next set each
+// iteration; with one set, the loop above with the set kept beside it.
+template <class S, class F>
+Runner loopOver(std::vector<S> sets, F f) {
+  if (sets.size() == 1) return loop([v = std::move(sets[0]), f]() mutable { f(v); });
+  return [sets = std::move(sets), f](benchmark::State& st) mutable {
+    std::size_t i = 0;
+    for (auto _ : st) {
+      f(sets[i]);
+      if (++i == sets.size()) i = 0;
+    }
   };
 }
 

@@ -15,6 +15,9 @@
 // more, compiled with the other engine into a namespace of its own
 // (ardeck_rows.cpp), so that every ratio of the table comes from one run.
 // Every row runs the same loop (benchkit::loop), its body inlined into it.
+// The rows of gcd, gcdExt, powMod, quotRem and divMod_neg up to 16 limbs take
+// 256 operand sets of their shape in turn (varied), Ardeck's and the peers'
+// alike, so that no row runs on branches the predictor learned from one pair.
 //
 // Names are <operation>/<implementation>/<size>; sizes are "1w" (one word, no
 // overflow), "1w_ovf" (one word whose result needs two), "big_small" (16 words
@@ -25,6 +28,7 @@
 #include <gmp.h>
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -67,7 +71,21 @@ using benchkit::Prepare;
 using benchkit::Runner;
 using benchkit::Value;
 
+// Which of a row's operand sets is being made (see varied): 0 for the first.
+// The others take their random words from seeds of their own, and their one
+// words at random with the first set's bit length, sign and parity; words
+// below 2^16 (shift counts, small divisors) are the same in every set.
+std::size_t operandSet = 0;
+
 Value small(Int v) {
+  if (operandSet != 0 && v != INT64_MIN && wordFromAbsInt(v) >= (Word{1} << 16)) {
+    const Word m = wordFromAbsInt(v);
+    const int bits = 64 - std::countl_zero(m);
+    std::mt19937_64 rng(m * 0x9E3779B97F4A7C15ull + operandSet);
+    Word r = (rng() >> (64 - bits)) | (Word{1} << (bits - 1)) | (m & 1);
+    if (bits == 64) r = m;  // no such word fits an Int unless it is the first set's
+    v = v < 0 ? -static_cast<Int>(r) : static_cast<Int>(r);
+  }
   Value x;
   if (v != 0) x.mag.push_back(wordFromAbsInt(v));
   x.neg = v < 0;
@@ -75,7 +93,7 @@ Value small(Int v) {
 }
 
 Value randomValue(std::size_t n, std::uint64_t seed, bool odd = false) {
-  std::mt19937_64 rng(seed);
+  std::mt19937_64 rng(seed + 7919 * operandSet);
   Value x;
   x.mag.resize(n);
   for (Word& w : x.mag) w = rng();
@@ -148,6 +166,27 @@ struct Impl {
 
 using OperandsFor = std::function<bool(const Shape&, Operands&)>;
 
+// Operands for the rows whose work branches on the values' bits: kOperandSets
+// sets of one shape, taken in turn, at the sizes up to 16 limbs (above that
+// one operation runs far longer than the predictor's memory).  The one-word
+// shapes that stand for one value (1w_ovf: -2^63 and -1) keep one set.
+constexpr std::size_t kOperandSets = 256;
+
+OperandsFor varied(OperandsFor operands) {
+  return [operands](const Shape& s, Operands& o) {
+    if (!operands(s, o)) return false;
+    if (s.limbs > 16 || s.label == "1w_ovf") return true;
+    o.sets.push_back(o);
+    for (operandSet = 1; operandSet < kOperandSets; ++operandSet) {
+      Operands more;
+      operands(s, more);
+      o.sets.push_back(more);
+    }
+    operandSet = 0;
+    return true;
+  };
+}
+
 void registerImpls(const std::string& op, const OperandsFor& operands, const std::vector<Impl>& impls,
                    std::size_t maxLimbs, const std::vector<Shape>& sizes = shapes()) {
   for (const Shape& s : sizes) {
@@ -194,42 +233,60 @@ WordArray produce(std::size_t n, F&& f) {
   return std::move(m).freeze();
 }
 
+// Every operand set as magnitudes.
+std::vector<std::vector<WordArray>> wordSets(const Operands& o) {
+  std::vector<std::vector<WordArray>> sets(benchkit::setCount(o));
+  for (std::size_t k = 0; k < sets.size(); ++k)
+    for (const Value& v : benchkit::setAt(o, k)) sets[k].push_back(toWords(v));
+  return sets;
+}
+
 // An engine body over the magnitudes, for the shapes of two multi-word operands.
 template <class F>
 Prepare engineRunner(F f, bool wordShapesToo = false) {
   return [f, wordShapesToo](const Operands& o) -> Runner {
     if (!wordShapesToo && (o[0].mag.size() < 2 || o[1].mag.size() < 2)) return {};
     if (o[0].mag.size() < 2) return {};
-    std::vector<WordArray> w;
-    for (const Value& v : o) w.push_back(toWords(v));
-    return loop([f, w]() { f(w); });
+    return benchkit::loopOver(wordSets(o), f);
   };
 }
 
-// The operands in v[0..2] (mpz_srcptr), the kept result in out.
-#define MPZ_BODY(...)                                    \
-  [](const Operands& o) -> Runner {                      \
-    std::array<Mpz, 4> m;                                \
-    for (std::size_t i = 0; i < o.size(); ++i) mpz_set(m[i].z, Mpz(o[i]).z); \
-    return loop([m]() mutable {                          \
-      mpz_srcptr v[3] = {m[0].z, m[1].z, m[2].z};        \
-      (void)v;                                           \
-      mpz_ptr out = m[3].z;                              \
-      __VA_ARGS__;                                       \
-      benchmark::DoNotOptimize(out);                     \
-    });                                                  \
+// Every operand set converted by `convert` into an array of T.
+template <class T, class C>
+std::vector<std::array<T, 3>> convertedSets(const Operands& o, C convert) {
+  std::vector<std::array<T, 3>> sets(benchkit::setCount(o));
+  for (std::size_t k = 0; k < sets.size(); ++k) {
+    const std::vector<Value>& set = benchkit::setAt(o, k);
+    for (std::size_t i = 0; i < set.size(); ++i) sets[k][i] = convert(set[i]);
+  }
+  return sets;
+}
+
+// The operands in v[0..2] (mpz_srcptr), the kept result in out: the fourth
+// of each set, so that one set lies as it did before sets were taken in turn.
+#define MPZ_BODY(...)                                                                   \
+  [](const Operands& o) -> Runner {                                                     \
+    std::vector<std::array<Mpz, 4>> sets(benchkit::setCount(o));                        \
+    for (std::size_t k = 0; k < sets.size(); ++k)                                       \
+      for (std::size_t i = 0; i < benchkit::setAt(o, k).size(); ++i)                    \
+        mpz_set(sets[k][i].z, Mpz(benchkit::setAt(o, k)[i]).z);                         \
+    return benchkit::loopOver(std::move(sets), [](std::array<Mpz, 4>& m) {              \
+      mpz_srcptr v[3] = {m[0].z, m[1].z, m[2].z};                                       \
+      (void)v;                                                                          \
+      mpz_ptr out = m[3].z;                                                             \
+      __VA_ARGS__;                                                                      \
+      benchmark::DoNotOptimize(out);                                                    \
+    });                                                                                 \
   }
 
 // A peer's value type T, the operands converted by `convert` into v[0..2],
 // the expression's value kept.
-#define VALUE_BODY(T, convert, ...)                                          \
-  [](const Operands& o) -> Runner {                                          \
-    std::array<T, 3> v;                                                      \
-    for (std::size_t i = 0; i < o.size(); ++i) v[i] = convert(o[i]);         \
-    return loop([v]() {                                                      \
-      auto r = (__VA_ARGS__);                                                \
-      benchmark::DoNotOptimize(r);                                           \
-    });                                                                      \
+#define VALUE_BODY(T, convert, ...)                                                  \
+  [](const Operands& o) -> Runner {                                                  \
+    return benchkit::loopOver(convertedSets<T>(o, convert), [](const std::array<T, 3>& v) { \
+      auto r = (__VA_ARGS__);                                                        \
+      benchmark::DoNotOptimize(r);                                                   \
+    });                                                                              \
   }
 
 #if ARDECK_BENCH_MPZ_CLASS
@@ -284,10 +341,9 @@ template <class G>
 Prepare gcdeRunner(G engine, std::size_t minWords) {
   return [engine, minWords](const Operands& o) -> Runner {
     if (o[0].mag.size() < minWords || o[1].mag.size() < minWords) return {};
-    Integer a = toInteger(o[0]), b = toInteger(o[1]);
-    return loop([engine, a, b]() {
+    return benchkit::loopOver(convertedSets<Integer>(o, toInteger), [engine](const std::array<Integer, 3>& v) {
       Integer g, x, y;
-      engine(a, b, g, x, y);
+      engine(v[0], v[1], g, x, y);
       benchmark::DoNotOptimize(g);
       benchmark::DoNotOptimize(x);
       benchmark::DoNotOptimize(y);
@@ -428,7 +484,7 @@ struct Registrar {
         KEEP(std::move(q).freeze());
         KEEP(std::move(r).freeze());
       })};
-      registerOp("quotRem", division(false),
+      registerOp("quotRem", varied(division(false)),
                  withEngines({MPZ_QR(mpz_tdiv_qr) MPZXX_QR(mpz_tdiv_qr)
                               {"cpp_int", CPPINT_BODY([&] {
                                  cpp_int q, r;
@@ -439,7 +495,7 @@ struct Registrar {
                  16384);
     }
     {
-      registerOp("divMod_neg", division(true),
+      registerOp("divMod_neg", varied(division(true)),
                  {MPZ_QR(mpz_fdiv_qr) MPZXX_QR(mpz_fdiv_qr)
                   {"cpp_int", CPPINT_BODY([&] {
                      // Flooring from the truncating division, as a cpp_int user writes it.
@@ -462,7 +518,7 @@ struct Registrar {
       auto [g, n] = std::pair{ENGINE_BODIES(KEEP(produce(w[1].size(), [&](MutableWordArray& r) {
         E::bignat_gcd(r, w[0], w[1]);
       })))};
-      registerOp("gcd", gcdPairs,
+      registerOp("gcd", varied(gcdPairs),
                  withEngines({{"mpz_inplace", MPZ_BODY(mpz_gcd(out, v[0], v[1]))},
                               {"mpz_class", MPZXX_BODY(mpz_class(gcd(v[0], v[1])))},
                               {"cpp_int", CPPINT_BODY(cpp_int(gcd(v[0], v[1])))}},
@@ -470,7 +526,7 @@ struct Registrar {
                  1024);
     }
     {
-      registerOp("gcdExt", gcdPairs,
+      registerOp("gcdExt", varied(gcdPairs),
                  {{"mpz_inplace", MPZ_BODY({
                      static thread_local Mpz s, t;
                      mpz_gcdext(out, s.z, t.z, v[0], v[1]);
@@ -499,12 +555,14 @@ struct Registrar {
       auto engineFor = [](auto powmod, auto powmodWord) {
         return [powmod, powmodWord](const Operands& o) -> Runner {
           if (o[0].mag.size() < 2) return {};
-          WordArray b = toWords(o[0]), e = toWords(o[1]), m = toWords(o[2]);
-          if (m.size() == 1) return loop([=]() { KEEP(powmodWord(b, e, m[0])); });
-          return loop([=]() { KEEP(produce(m.size(), [&](MutableWordArray& r) { powmod(r, b, e, m); })); });
+          if (o[2].mag.size() == 1)
+            return benchkit::loopOver(wordSets(o), [=](const std::vector<WordArray>& w) { KEEP(powmodWord(w[0], w[1], w[2][0])); });
+          return benchkit::loopOver(wordSets(o), [=](const std::vector<WordArray>& w) {
+            KEEP(produce(w[2].size(), [&](MutableWordArray& r) { powmod(r, w[0], w[1], w[2]); }));
+          });
         };
       };
-      registerOp("powMod", powOperands,
+      registerOp("powMod", varied(powOperands),
                  {{"mpz_inplace", MPZ_BODY(mpz_powm(out, v[0], v[1], v[2]))},
                   {"mpz_class", MPZXX_BODY([&] {
                      mpz_class r;
