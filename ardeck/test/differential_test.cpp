@@ -60,33 +60,67 @@ TEST(Differential, TwoWordGcdShapes) {
   }
 }
 
-TEST(Differential, TwoWordAndOneWordGcdsOfRandomPairs) {
-  // Pairs of every length up to two words, many with a large common factor
-  // (a product of one random word with two others) so that the steps run to
-  // a gcd of one or two words, and with shared powers of two.
+TEST(Differential, GcdsOfRandomPairsUpToFourWords) {
+  // Pairs of every length up to four words, many with a large common factor
+  // so that the steps run down to a gcd of one to three words, with shared
+  // powers of two past one and two words, equal odd parts, and pairs whose
+  // difference ends in whole zero words.
   std::mt19937_64 rng(7);
-  auto bits = [&](unsigned n) { return n == 0 ? Word{0} : rng() >> (64 - n); };
-  for (int i = 0; i < 20000; ++i) {
-    Mpz ma, mb;
-    if (i % 3 == 0) {
-      Mpz f = toMpz(bigNatFromWord(bits(1 + rng() % 64) | 1));
-      mpz_mul_ui(ma.get(), f.get(), bits(1 + rng() % 64) | 1);
-      mpz_mul_ui(mb.get(), f.get(), bits(1 + rng() % 64) | 1);
-    } else {
-      mpz_set(ma.get(), toMpz(bigNatFromWord2(rng(), bits(rng() % 65))).get());
-      mpz_set(mb.get(), toMpz(bigNatFromWord2(rng(), bits(rng() % 65))).get());
+  auto random = [&](unsigned bits) {
+    Mpz z;
+    for (unsigned done = 0; done < bits; done += 64) {
+      mpz_mul_2exp(z.get(), z.get(), 64);
+      mpz_add_ui(z.get(), z.get(), rng() >> (done + 64 > bits ? done + 64 - bits : 0));
     }
-    const unsigned za = rng() % 40, zb = rng() % 40;
-    mpz_mul_2exp(ma.get(), ma.get(), za);
-    mpz_mul_2exp(mb.get(), mb.get(), zb);
-    if (mpz_sizeinbase(ma.get(), 2) > 128) mpz_fdiv_q_2exp(ma.get(), ma.get(), za);
-    if (mpz_sizeinbase(mb.get(), 2) > 128) mpz_fdiv_q_2exp(mb.get(), mb.get(), zb);
+    return z;
+  };
+  auto capped = [](Mpz& z, unsigned bits) {
+    if (mpz_sizeinbase(z.get(), 2) > bits) mpz_fdiv_r_2exp(z.get(), z.get(), bits);
+    if (mpz_sgn(z.get()) == 0) mpz_set_ui(z.get(), 3);
+  };
+  int wide = 0;  // gcds of two words or more
+  for (int i = 0; i < 30000; ++i) {
+    Mpz ma = random(1 + rng() % 256), mb = random(1 + rng() % 256);
+    switch (i % 5) {
+      case 0: {  // a common factor of up to three words
+        Mpz f = random(1 + rng() % 192);
+        mpz_mul(ma.get(), random(1 + rng() % 64).get(), f.get());
+        mpz_mul(mb.get(), random(1 + rng() % 64).get(), f.get());
+        break;
+      }
+      case 1:  // a difference ending in zero words
+        mpz_set(mb.get(), ma.get());
+        mpz_add(mb.get(), mb.get(), random(1 + rng() % 64).get());
+        mpz_mul_2exp(mb.get(), mb.get(), 64 * (1 + rng() % 2));
+        mpz_add(mb.get(), mb.get(), ma.get());
+        break;
+      case 2:  // equal odd parts
+        mpz_mul_2exp(mb.get(), ma.get(), rng() % 130);
+        break;
+      case 3:  // zero words inside one operand, the other of two words or fewer
+        ma = random(1 + rng() % 128);
+        mpz_mul_2exp(mb.get(), random(1 + rng() % 64).get(), 64 * (2 + rng() % 2));
+        mpz_add(mb.get(), mb.get(), random(1 + rng() % 64).get());
+        break;
+      default:
+        break;
+    }
+    capped(ma, 256);
+    capped(mb, 256);
+    // Shared powers of two, as far as four words leave room for.
+    for (Mpz* z : {&ma, &mb}) {
+      const unsigned room = 256 - static_cast<unsigned>(mpz_sizeinbase(z->get(), 2));
+      mpz_mul_2exp(z->get(), z->get(), rng() % (room + 1));
+    }
     const Natural a = naturalFromMpz(ma.get()), b = naturalFromMpz(mb.get());
     Mpz want = op([&](mpz_ptr r) { mpz_gcd(r, ma.get(), mb.get()); });
     SCOPED_TRACE(testing::Message() << ma.str() << " " << mb.str());
     EXPECT_VALUE(naturalGcd(a, b), want);
+    EXPECT_VALUE(naturalGcd(b, a), want);
     EXPECT_VALUE(integerGcd(integerNegate(integerFromNatural(a)), integerFromNatural(b)), want);
+    wide += mpz_sizeinbase(want.get(), 2) > 64;
   }
+  EXPECT_GT(wide, 5000);
 }
 
 TEST(Differential, BigNatArithmetic) {

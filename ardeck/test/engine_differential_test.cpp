@@ -5,7 +5,9 @@
 // leaves a word unwritten shows.  Then the portable engine's own edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -661,6 +663,38 @@ TEST(NativeEngine, IntegerLevelCases) {
   Natural m = naturalFromWord2(1, 5);  // 2^64 + 5
   Natural p = native::integer_powmod(IS(-2), naturalFromWord(3), m);
   EXPECT_EQ(show(p), show(naturalSubThrow(m, naturalFromWord(8))));
+}
+
+TEST(NativeEngine, FourWordGcdStepInRegistersIsTheStepInWords) {
+  // The binary step of the four-word gcd, as the processor's instructions
+  // and as words: the same smaller value and difference, with either operand
+  // the larger, top words equal or zero, and differences that end in zero
+  // words.
+  Gen g(78);
+  for (int round = 0; round < 20000; ++round) {
+    Word x[4], y[4];
+    for (int i = 0; i < 4; ++i) {
+      x[i] = g.word();
+      y[i] = round % 3 == 0 ? x[i] : g.word();
+    }
+    if (round % 3 == 0) y[g.raw() % 4] ^= Word{1} << (g.raw() % 64);
+    x[0] |= 1;
+    y[0] |= 1;
+    if (std::equal(x, x + 4, y)) continue;
+    Word xa[4] = {x[0], x[1], x[2], x[3]}, xw[4] = {x[0], x[1], x[2], x[3]}, da[4], dw[4];
+    native::kernel::gcdStep4(xa, y, da);
+    native::kernel::gcdStep4Words(xw, y, dw);
+    ASSERT_TRUE(std::equal(xa, xa + 4, xw)) << round;
+    ASSERT_TRUE(std::equal(da, da + 4, dw)) << round;
+    // x is the smaller and d the difference: x + d is the larger.
+    Word s[4];
+    unsigned char c = 0;
+    for (int i = 0; i < 4; ++i) s[i] = native::kernel::addc(xw[i], dw[i], c);
+    const bool yLarger = std::lexicographical_compare(std::make_reverse_iterator(x + 4), std::make_reverse_iterator(x),
+                                                      std::make_reverse_iterator(y + 4), std::make_reverse_iterator(y));
+    ASSERT_TRUE(std::equal(s, s + 4, yLarger ? y : x)) << round;
+    ASSERT_EQ(c, 0) << round;
+  }
 }
 
 TEST(NativeEngine, LeadingStepsAreEuclidsAndStopAtTheFloor) {

@@ -353,17 +353,23 @@ inline Word divrem_1(Word* q, const Word* a, std::size_t n, Word w) noexcept {
   return r >> s;
 }
 
-// Binary gcd of two words; gcd(x, 0) = x.
+// Binary gcd of two words; gcd(x, 0) = x.  Each step makes the smaller value
+// and the difference's magnitude side by side and picks them by the borrow:
+// a branch on which is larger goes either way at random, and on operands
+// that vary its misses doubled the time.
 inline Word gcd_11(Word x, Word y) noexcept {
   if (x == 0) return y;
   if (y == 0) return x;
-  int shift = std::countr_zero(x | y);
+  const int shift = std::countr_zero(x | y);
   x >>= std::countr_zero(x);
-  do {
-    y >>= std::countr_zero(y);
-    if (x > y) std::swap(x, y);
-    y -= x;
-  } while (y != 0);
+  y >>= std::countr_zero(y);
+  while (x != y) {
+    const bool borrow = y < x;
+    const Word smaller = borrow ? y : x;
+    const Word d = borrow ? x - y : y - x;  // even, not zero
+    x = smaller;
+    y = d >> std::countr_zero(d);
+  }
   return x << shift;
 }
 
@@ -375,8 +381,7 @@ inline int ctz128(u128 x) noexcept {
 // Binary gcd of two two-word numbers, both non-zero; the word gcd takes over
 // once both fit in one word.  Each step makes the smaller value and the
 // difference's magnitude side by side and picks them by the borrow, with no
-// branch on which is larger: that branch goes either way at random, and its
-// misses made the loop half as fast again on operands that vary.
+// branch on which is larger (see gcd_11).
 inline u128 gcd_22(u128 x, u128 y) noexcept {
   const int shift = ctz128(x | y);
   x >>= ctz128(x);
@@ -396,6 +401,115 @@ inline u128 gcd_22(u128 x, u128 y) noexcept {
     }
   }
   return static_cast<u128>(gcd_11(static_cast<Word>(x), static_cast<Word>(y))) << shift;
+}
+
+// One binary step on odd x and y of four words, x != y: x becomes the smaller
+// of the two and d the magnitude of their difference (even, not zero).  The
+// difference y - x is taken once; its borrow picks the smaller value and
+// negates the difference (xor with the borrow's mask, then the mask taken
+// off), so that no branch depends on which is larger.  In words, for any
+// target; gcdStep4 below is the same step in registers on x86-64.
+inline void gcdStep4Words(Word (&x)[4], const Word (&y)[4], Word (&d)[4]) noexcept {
+  unsigned char borrow = 0;
+  for (int i = 0; i < 4; ++i) d[i] = subb(y[i], x[i], borrow);
+  const Word m = Word{0} - borrow;
+  unsigned char c = 0;
+  for (int i = 0; i < 4; ++i) {
+    x[i] = (y[i] & m) | (x[i] & ~m);
+    d[i] = subb(d[i] ^ m, m, c);
+  }
+}
+
+// The step of gcdStep4Words: the smaller value by conditional moves on the
+// borrow, which the compiler made into branches and stack traffic.
+inline void gcdStep4(Word (&x)[4], const Word (&y)[4], Word (&d)[4]) noexcept {
+#if defined(__x86_64__)
+  Word m;
+  asm("mov %[y0], %[d0]\n\t"
+      "sub %[x0], %[d0]\n\t"
+      "mov %[y1], %[d1]\n\t"
+      "sbb %[x1], %[d1]\n\t"
+      "mov %[y2], %[d2]\n\t"
+      "sbb %[x2], %[d2]\n\t"
+      "mov %[y3], %[d3]\n\t"
+      "sbb %[x3], %[d3]\n\t"
+      "sbb %[m], %[m]\n\t"  // all ones where y < x; the carry flag stays
+      "cmovc %[y0], %[x0]\n\t"
+      "cmovc %[y1], %[x1]\n\t"
+      "cmovc %[y2], %[x2]\n\t"
+      "cmovc %[y3], %[x3]\n\t"
+      "xor %[m], %[d0]\n\t"
+      "xor %[m], %[d1]\n\t"
+      "xor %[m], %[d2]\n\t"
+      "xor %[m], %[d3]\n\t"
+      "sub %[m], %[d0]\n\t"
+      "sbb %[m], %[d1]\n\t"
+      "sbb %[m], %[d2]\n\t"
+      "sbb %[m], %[d3]\n\t"
+      : [x0] "+r"(x[0]), [x1] "+r"(x[1]), [x2] "+r"(x[2]), [x3] "+r"(x[3]), [d0] "=&r"(d[0]), [d1] "=&r"(d[1]),
+        [d2] "=&r"(d[2]), [d3] "=&r"(d[3]), [m] "=&r"(m)
+      : [y0] "r"(y[0]), [y1] "r"(y[1]), [y2] "r"(y[2]), [y3] "r"(y[3])
+      : "cc");
+#else
+  gcdStep4Words(x, y, d);
+#endif
+}
+
+// a >> s over four words (s < 256).
+inline void shiftRight4(Word (&a)[4], unsigned s) noexcept {
+  const unsigned w = s / 64, b = s % 64;
+  for (unsigned i = 0; i < 4; ++i) {
+    const Word lo = i + w < 4 ? a[i + w] : 0, hi = i + w + 1 < 4 ? a[i + w + 1] : 0;
+    a[i] = static_cast<Word>(((static_cast<u128>(hi) << 64) | lo) >> b);
+  }
+}
+
+// Binary gcd of two numbers of up to four words (x[k] = 0 above their
+// sizes), both not zero, into g; the pair gcd takes over once both fit in two
+// words.  Up to four words these steps outran GMP's mpn_gcd, whose steps on
+// the top words branch on every quotient.
+inline void gcd_44(Word (&g)[4], const Word (&x0)[4], const Word (&y0)[4]) noexcept {
+  auto ctz4 = [](const Word (&a)[4]) {
+    unsigned i = 0;
+    while (a[i] == 0) ++i;
+    return 64 * i + static_cast<unsigned>(std::countr_zero(a[i]));
+  };
+  Word x[4] = {x0[0], x0[1], x0[2], x0[3]}, y[4] = {y0[0], y0[1], y0[2], y0[3]};
+  const unsigned zx = ctz4(x), zy = ctz4(y), shift = zx < zy ? zx : zy;
+  shiftRight4(x, zx);
+  shiftRight4(y, zy);
+  bool equal = false;  // x = y: x is the odd gcd
+  while (!equal && (x[2] | x[3] | y[2] | y[3]) != 0) {
+    Word d[4];
+    gcdStep4(x, y, d);
+    if (d[0] != 0) [[likely]] {
+      const unsigned b = static_cast<unsigned>(std::countr_zero(d[0]));
+      y[0] = static_cast<Word>(((static_cast<u128>(d[1]) << 64) | d[0]) >> b);
+      y[1] = static_cast<Word>(((static_cast<u128>(d[2]) << 64) | d[1]) >> b);
+      y[2] = static_cast<Word>(((static_cast<u128>(d[3]) << 64) | d[2]) >> b);
+      y[3] = d[3] >> b;
+    } else if ((d[1] | d[2] | d[3]) != 0) {
+      shiftRight4(d, ctz4(d));
+      for (int i = 0; i < 4; ++i) y[i] = d[i];
+    } else {
+      equal = true;
+    }
+  }
+  if (equal) {
+    for (int i = 0; i < 4; ++i) g[i] = x[i];
+  } else {
+    const u128 r = gcd_22((static_cast<u128>(x[1]) << 64) | x[0], (static_cast<u128>(y[1]) << 64) | y[0]);
+    g[0] = static_cast<Word>(r);
+    g[1] = static_cast<Word>(r >> 64);
+    g[2] = g[3] = 0;
+  }
+  // The gcd times 2^shift divides both, so it fits in their four words.
+  const int w = static_cast<int>(shift / 64);
+  const unsigned b = shift % 64;
+  for (int i = 3; i >= 0; --i) {
+    const Word lo = i >= w ? g[i - w] : 0, below = i - 1 >= w ? g[i - 1 - w] : 0;
+    g[i] = b == 0 ? lo : (lo << b) | (below >> (64 - b));
+  }
 }
 
 }  // namespace ardeck::backend::native::kernel
