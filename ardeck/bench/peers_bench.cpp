@@ -16,7 +16,7 @@
 // (ardeck_rows.cpp), so that every ratio of the table comes from one run.
 // Every row runs the same loop (benchkit::loop), its body inlined into it.
 // The rows of gcd, gcdExt, powMod, quotRem and divMod_neg up to 16 limbs take
-// 256 operand sets of their shape in turn (varied), Ardeck's and the peers'
+// 4096 operand sets of their shape in turn (varied), Ardeck's and the peers'
 // alike, so that no row runs on branches the predictor learned from one pair.
 //
 // Names are <operation>/<implementation>/<size>; sizes are "1w" (one word, no
@@ -170,7 +170,7 @@ using OperandsFor = std::function<bool(const Shape&, Operands&)>;
 // sets of one shape, taken in turn, at the sizes up to 16 limbs (above that
 // one operation runs far longer than the predictor's memory).  The one-word
 // shapes that stand for one value (1w_ovf: -2^63 and -1) keep one set.
-constexpr std::size_t kOperandSets = 256;
+constexpr std::size_t kOperandSets = 4096;
 
 OperandsFor varied(OperandsFor operands) {
   return [operands](const Shape& s, Operands& o) {
