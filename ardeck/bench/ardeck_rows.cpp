@@ -27,14 +27,7 @@ Integer toInteger(const Value& v) {
 }
 
 // Every operand set, as Integers.
-std::vector<std::array<Integer, 3>> integerSets(const Operands& o) {
-  std::vector<std::array<Integer, 3>> sets(benchkit::setCount(o));
-  for (std::size_t k = 0; k < sets.size(); ++k) {
-    const std::vector<Value>& set = benchkit::setAt(o, k);
-    for (std::size_t i = 0; i < set.size(); ++i) sets[k][i] = toInteger(set[i]);
-  }
-  return sets;
-}
+std::vector<std::array<Integer, 3>> integerSets(const Operands& o) { return benchkit::convertedSets<Integer>(o, toInteger); }
 
 #define ROW(...)                                              \
   [](const Operands& o) -> Runner {                           \

@@ -4,6 +4,7 @@
 // once per engine, each copy in its own namespace, from the same source.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -42,6 +43,17 @@ Runner loop(F f) {
   return [f](benchmark::State& st) mutable {
     for (auto _ : st) f();
   };
+}
+
+// Every operand set converted by `convert` into an array of T.
+template <class T, class C>
+std::vector<std::array<T, 3>> convertedSets(const Operands& o, C convert) {
+  std::vector<std::array<T, 3>> sets(setCount(o));
+  for (std::size_t k = 0; k < sets.size(); ++k) {
+    const std::vector<Value>& set = setAt(o, k);
+    for (std::size_t i = 0; i < set.size(); ++i) sets[k][i] = convert(set[i]);
+  }
+  return sets;
 }
 
 // The loop over prepared operand sets: f(set) on the next set each

@@ -251,17 +251,6 @@ Prepare engineRunner(F f, bool wordShapesToo = false) {
   };
 }
 
-// Every operand set converted by `convert` into an array of T.
-template <class T, class C>
-std::vector<std::array<T, 3>> convertedSets(const Operands& o, C convert) {
-  std::vector<std::array<T, 3>> sets(benchkit::setCount(o));
-  for (std::size_t k = 0; k < sets.size(); ++k) {
-    const std::vector<Value>& set = benchkit::setAt(o, k);
-    for (std::size_t i = 0; i < set.size(); ++i) sets[k][i] = convert(set[i]);
-  }
-  return sets;
-}
-
 // The operands in v[0..2] (mpz_srcptr), the kept result in out: the fourth
 // of each set, so that one set lies as it did before sets were taken in turn.
 #define MPZ_BODY(...)                                                                   \
@@ -283,7 +272,7 @@ std::vector<std::array<T, 3>> convertedSets(const Operands& o, C convert) {
 // the expression's value kept.
 #define VALUE_BODY(T, convert, ...)                                                  \
   [](const Operands& o) -> Runner {                                                  \
-    return benchkit::loopOver(convertedSets<T>(o, convert), [](const std::array<T, 3>& v) { \
+    return benchkit::loopOver(benchkit::convertedSets<T>(o, convert), [](const std::array<T, 3>& v) { \
       auto r = (__VA_ARGS__);                                                        \
       benchmark::DoNotOptimize(r);                                                   \
     });                                                                              \
@@ -341,7 +330,7 @@ template <class G>
 Prepare gcdeRunner(G engine, std::size_t minWords) {
   return [engine, minWords](const Operands& o) -> Runner {
     if (o[0].mag.size() < minWords || o[1].mag.size() < minWords) return {};
-    return benchkit::loopOver(convertedSets<Integer>(o, toInteger), [engine](const std::array<Integer, 3>& v) {
+    return benchkit::loopOver(benchkit::convertedSets<Integer>(o, toInteger), [engine](const std::array<Integer, 3>& v) {
       Integer g, x, y;
       engine(v[0], v[1], g, x, y);
       benchmark::DoNotOptimize(g);
