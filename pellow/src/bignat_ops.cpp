@@ -25,8 +25,8 @@ BigNat box(WordArray a) noexcept { return BigNat{std::move(a)}; }
 // call-site record it was raised with, so each raise keeps its own record.
 // Each is made on its first failure and raised again unchanged after that.
 lumo::CallSite underflowSite(std::int64_t line) {
-  return lumo::CallSite{"throw", "pellow-1.1-4346", "OLVEX.Integer.GMP.Internals",
-                        "src/OLVEX/Integer/GMP/Internals", line, 23, line, 28};
+  return lumo::CallSite{"throw", "pellow-0.1.0", "OLVEX.Pellow.Internals",
+                        "src/OLVEX/Pellow/Internals", line, 23, line, 28};
 }
 [[noreturn]] void raiseMinusUnderflow() {
   static const std::exception_ptr e = std::make_exception_ptr(lumo::Underflow(underflowSite(247)));

@@ -12,8 +12,8 @@ namespace pellow::test {
 namespace {
 
 lumo::CallSite site(std::int64_t line) {
-  return {"throw", "pellow-1.1-4346", "OLVEX.Integer.GMP.Internals",
-          "src/OLVEX/Integer/GMP/Internals", line, 23, line, 28};
+  return {"throw", "pellow-0.1.0", "OLVEX.Pellow.Internals", "src/OLVEX/Pellow/Internals",
+          line, 23, line, 28};
 }
 
 template <class F>
