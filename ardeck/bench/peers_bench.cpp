@@ -82,8 +82,7 @@ Value small(Int v) {
     const Word m = wordFromAbsInt(v);
     const int bits = 64 - std::countl_zero(m);
     std::mt19937_64 rng(m * 0x9E3779B97F4A7C15ull + operandSet);
-    Word r = (rng() >> (64 - bits)) | (Word{1} << (bits - 1)) | (m & 1);
-    if (bits == 64) r = m;  // no such word fits an Int unless it is the first set's
+    const Word r = (rng() >> (64 - bits)) | (Word{1} << (bits - 1)) | (m & 1);  // bits < 64
     v = v < 0 ? -static_cast<Int>(r) : static_cast<Int>(r);
   }
   Value x;
@@ -252,7 +251,7 @@ Prepare engineRunner(F f, bool wordShapesToo = false) {
 }
 
 // The operands in v[0..2] (mpz_srcptr), the kept result in out: the fourth
-// of each set, so that one set lies as it did before sets were taken in turn.
+// of each set, allocated beside its operands.
 #define MPZ_BODY(...)                                                                   \
   [](const Operands& o) -> Runner {                                                     \
     std::vector<std::array<Mpz, 4>> sets(benchkit::setCount(o));                        \

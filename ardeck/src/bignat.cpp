@@ -248,7 +248,7 @@ WordArray bigNatGcd(const WordArray& a, const WordArray& b) {
   }
   Ordering c = bigNatCompare(a, b);
   if (c == Ordering::EQ) return a;
-#if defined(ARDECK_ENGINE_NATIVE)
+#if ARDECK_ENGINE_NATIVE
   if (a.size() == 2 && b.size() == 2) {
     // The binary steps on word pairs, inline: quicker than the engine's call
     // with its copies of the operands and its result array, and every engine

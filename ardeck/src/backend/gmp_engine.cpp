@@ -298,8 +298,8 @@ void bignat_gcd(MutableWordArray& r, const WordArray& a, const WordArray& b) noe
 Word bignat_gcd_word(const WordArray& a, Word w) { return pellow_mpn_gcd_1(a.data(), sz(a), w); }
 
 // Two words by the binary steps in registers: mpn_gcd_1 on one limb took
-// twice as long (74 against 39 ns on pairs that vary), and the gcd is the
-// same.
+// half as long again (107 against 72 ns over 4096 pairs taken in turn), and
+// the gcd is the same.
 Word bignat_gcd_word_word(Word x, Word y) noexcept { return backend::native::kernel::gcd_11(x, y); }
 
 double bignat_encode_double(const WordArray& a, Int e) noexcept {
