@@ -248,17 +248,14 @@ WordArray bigNatGcd(const WordArray& a, const WordArray& b) {
   }
   Ordering c = bigNatCompare(a, b);
   if (c == Ordering::EQ) return a;
-#if ARDECK_ENGINE_NATIVE
   if (a.size() == 2 && b.size() == 2) {
-    // The binary steps on word pairs, inline: quicker than the engine's call
-    // with its copies of the operands and its result array, and every engine
-    // gives the same gcd.  On the GMP engine, GMP's own steps on pairs (in
-    // its assembly) are quicker still on operands that vary.
+    // The binary steps on word pairs, inline, on either engine: quicker than
+    // the engine's call with its copies of the operands and its result array,
+    // and than GMP's own steps on pairs on operands that vary.
     using detail::kernel::u128;
     u128 g = detail::kernel::gcd_22((static_cast<u128>(a[1]) << 64) | a[0], (static_cast<u128>(b[1]) << 64) | b[0]);
     return bigNatFromWord2(static_cast<Word>(g >> 64), static_cast<Word>(g));
   }
-#endif
   if (a.size() <= 4 && b.size() <= 4 && (a.size() > 2 || b.size() > 2)) {
     // Three and four words, on either engine, by the binary steps on
     // four-word values: quicker than mpn_gcd, whose steps on the top words

@@ -697,6 +697,35 @@ TEST(NativeEngine, FourWordGcdStepInRegistersIsTheStepInWords) {
   }
 }
 
+TEST(NativeEngine, TwoWordGcdStepsInRegistersAreTheStepsInWords) {
+  // The binary steps of the two-word gcd, as the processor's instructions
+  // and as words, from odd pairs with either the larger, one or both high
+  // words zero, equal high words and equal low words: the same pair at the
+  // end, which is one the caller takes over (both in one word, or equal low
+  // words).
+  Gen g(79);
+  int stoppedOnLowWords = 0;
+  for (int round = 0; round < 20000; ++round) {
+    Word x[2] = {g.word() | 1, g.word()}, y[2] = {g.word() | 1, g.word()};
+    switch (round % 6) {
+      case 0: y[1] = x[1]; break;
+      case 1: y[0] = x[0]; break;
+      case 2: x[1] = 0; break;
+      case 3: x[1] >>= g.raw() % 64; y[1] >>= g.raw() % 64; break;
+      case 4: x[1] = y[1] = 0; break;
+      default: break;
+    }
+    Word a[4] = {x[0], x[1], y[0], y[1]}, w[4] = {x[0], x[1], y[0], y[1]};
+    native::kernel::gcdSteps22(a[0], a[1], a[2], a[3]);
+    native::kernel::gcdSteps22Words(w[0], w[1], w[2], w[3]);
+    ASSERT_TRUE(std::equal(a, a + 4, w)) << round;
+    ASSERT_TRUE((w[1] | w[3]) == 0 || w[0] == w[2]) << round;
+    ASSERT_EQ(w[0] & w[2] & 1, 1u) << round;
+    if ((w[1] | w[3]) != 0) ++stoppedOnLowWords;
+  }
+  EXPECT_GT(stoppedOnLowWords, 1000);
+}
+
 TEST(NativeEngine, LeadingStepsAreEuclidsAndStopAtTheFloor) {
   // The steps on leading bits, from 124-bit pairs down through the word
   // range and from pairs that start there: every step one of Euclid's, the

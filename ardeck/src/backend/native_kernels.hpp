@@ -356,19 +356,21 @@ inline Word divrem_1(Word* q, const Word* a, std::size_t n, Word w) noexcept {
 // Binary gcd of two words; gcd(x, 0) = x.  Each step makes the smaller value
 // and the difference's magnitude side by side and picks them by the borrow:
 // a branch on which is larger goes either way at random, and on operands
-// that vary its misses doubled the time.
+// that vary its misses doubled the time.  The shift is counted on y - x
+// before the pick (a difference and its negation end in the same zeros), so
+// the count runs beside the pick rather than after it.
 inline Word gcd_11(Word x, Word y) noexcept {
   if (x == 0) return y;
   if (y == 0) return x;
   const int shift = std::countr_zero(x | y);
   x >>= std::countr_zero(x);
   y >>= std::countr_zero(y);
-  while (x != y) {
+  for (Word d = y - x; d != 0; d = y - x) {
+    const int z = std::countr_zero(d);
     const bool borrow = y < x;
-    const Word smaller = borrow ? y : x;
-    const Word d = borrow ? x - y : y - x;  // even, not zero
-    x = smaller;
-    y = d >> std::countr_zero(d);
+    const Word magnitude = borrow ? Word{0} - d : d;  // even, not zero
+    x = borrow ? y : x;
+    y = magnitude >> z;
   }
   return x << shift;
 }
@@ -378,29 +380,86 @@ inline int ctz128(u128 x) noexcept {
   return lo != 0 ? std::countr_zero(lo) : 64 + std::countr_zero(static_cast<Word>(x >> 64));
 }
 
+// The steps of gcd_22 on odd x and y while either has a high word, in
+// words, for any target: each step leaves the smaller value in x and the
+// difference's odd part in y.  Stops early, with x and y as they are, when
+// their low words are equal (a difference that is a whole high word).
+inline void gcdSteps22Words(Word& x0, Word& x1, Word& y0, Word& y1) noexcept {
+  while ((x1 | y1) != 0 && x0 != y0) {
+    unsigned char b = 0;
+    const Word d0 = subb(y0, x0, b), d1 = subb(y1, x1, b);  // b: y < x
+    const int z = std::countr_zero(d0);
+    const Word m = Word{0} - b;
+    // |y - x|: with d0 not zero, the negation's borrow reaches no high word.
+    const Word a0 = (d0 ^ m) - m, a1 = d1 ^ m;
+    x0 = (y0 & m) | (x0 & ~m);
+    x1 = (y1 & m) | (x1 & ~m);
+    y0 = (a0 >> z) | (a1 << (63 - z) << 1);
+    y1 = a1 >> z;
+  }
+}
+
+// gcdSteps22Words in registers on x86-64: both differences side by side, the
+// pick by conditional moves on the borrow, the shift counted on x - y as it
+// is made.  The compiler's version of the step took half again as long.
+inline void gcdSteps22(Word& x0, Word& x1, Word& y0, Word& y1) noexcept {
+#if defined(__x86_64__)
+  if ((x1 | y1) == 0) return;
+  Word t0, t1, u0, u1, c;
+  asm("1:\n\t"
+      "mov %[x0], %[u0]\n\t"
+      "mov %[x1], %[u1]\n\t"
+      "sub %[y0], %[u0]\n\t"
+      "jz 2f\n\t"  // equal low words: the caller takes over
+      "sbb %[y1], %[u1]\n\t"  // u = x - y
+      "tzcnt %[u0], %[c]\n\t"  // u0 is not zero: tzcnt and bsf agree
+      "mov %[y0], %[t0]\n\t"
+      "sub %[x0], %[t0]\n\t"
+      "mov %[y1], %[t1]\n\t"
+      "sbb %[x1], %[t1]\n\t"  // t = y - x; the carry: y < x
+      "cmovc %[y0], %[x0]\n\t"
+      "cmovc %[y1], %[x1]\n\t"
+      "cmovc %[u0], %[t0]\n\t"
+      "cmovc %[u1], %[t1]\n\t"
+      "shrd %%cl, %[t1], %[t0]\n\t"
+      "shr %%cl, %[t1]\n\t"
+      "mov %[t0], %[y0]\n\t"
+      "mov %[t1], %[y1]\n\t"
+      "or %[x1], %[t1]\n\t"
+      "jnz 1b\n"
+      "2:"
+      : [x0] "+r"(x0), [x1] "+r"(x1), [y0] "+r"(y0), [y1] "+r"(y1), [t0] "=&r"(t0), [t1] "=&r"(t1), [u0] "=&r"(u0),
+        [u1] "=&r"(u1), [c] "=&c"(c)
+      :
+      : "cc");
+#else
+  gcdSteps22Words(x0, x1, y0, y1);
+#endif
+}
+
 // Binary gcd of two two-word numbers, both non-zero; the word gcd takes over
-// once both fit in one word.  Each step makes the smaller value and the
-// difference's magnitude side by side and picks them by the borrow, with no
-// branch on which is larger (see gcd_11).
+// once both fit in one word.
 inline u128 gcd_22(u128 x, u128 y) noexcept {
   const int shift = ctz128(x | y);
   x >>= ctz128(x);
   y >>= ctz128(y);
-  while (((x | y) >> 64) != 0) {
-    const bool borrow = y < x;
-    const u128 smaller = borrow ? y : x;
-    const u128 d = borrow ? x - y : y - x;  // even
-    x = smaller;
-    const Word dl = static_cast<Word>(d);
-    if (dl == 0) [[unlikely]] {
-      const Word dh = static_cast<Word>(d >> 64);
-      if (dh == 0) return x << shift;
-      y = dh >> std::countr_zero(dh);
-    } else {
-      y = d >> std::countr_zero(dl);
+  Word x0 = static_cast<Word>(x), x1 = static_cast<Word>(x >> 64);
+  Word y0 = static_cast<Word>(y), y1 = static_cast<Word>(y >> 64);
+  for (;;) {
+    gcdSteps22(x0, x1, y0, y1);
+    if ((x1 | y1) == 0) break;
+    // Equal low words: the difference is its high word's multiple of 2^64.
+    if (x1 == y1) return ((static_cast<u128>(x1) << 64) | x0) << shift;
+    const bool borrow = y1 < x1;
+    const Word dh = borrow ? x1 - y1 : y1 - x1;
+    if (borrow) {
+      x0 = y0;
+      x1 = y1;
     }
+    y0 = dh >> std::countr_zero(dh);
+    y1 = 0;
   }
-  return static_cast<u128>(gcd_11(static_cast<Word>(x), static_cast<Word>(y))) << shift;
+  return static_cast<u128>(gcd_11(x0, y0)) << shift;
 }
 
 // One binary step on odd x and y of four words, x != y: x becomes the smaller
