@@ -665,12 +665,14 @@ TEST(NativeEngine, IntegerLevelCases) {
   EXPECT_EQ(show(p), show(naturalSubThrow(m, naturalFromWord(8))));
 }
 
-TEST(NativeEngine, FourWordGcdStepInRegistersIsTheStepInWords) {
-  // The binary step of the four-word gcd, as the processor's instructions
-  // and as words: the same smaller value and difference, with either operand
-  // the larger, top words equal or zero, and differences that end in zero
-  // words.
+TEST(NativeEngine, FourWordGcdStepsInRegistersAreTheStepsInWords) {
+  // The binary steps of the four-word gcd, as the processor's instructions
+  // and as words, from odd pairs with either the larger, top words equal or
+  // zero, and equal low words: the same pair at the end, which is one the
+  // caller takes over (both in two words, or equal low words).  The step in
+  // words leaves the smaller value and the difference: x + d is the larger.
   Gen g(78);
+  int stoppedOnLowWords = 0;
   for (int round = 0; round < 20000; ++round) {
     Word x[4], y[4];
     for (int i = 0; i < 4; ++i) {
@@ -678,23 +680,33 @@ TEST(NativeEngine, FourWordGcdStepInRegistersIsTheStepInWords) {
       y[i] = round % 3 == 0 ? x[i] : g.word();
     }
     if (round % 3 == 0) y[g.raw() % 4] ^= Word{1} << (g.raw() % 64);
+    if (round % 5 == 1) x[2] = x[3] = 0;
+    if (round % 7 == 2) y[3] = 0;
     x[0] |= 1;
     y[0] |= 1;
     if (std::equal(x, x + 4, y)) continue;
-    Word xa[4] = {x[0], x[1], x[2], x[3]}, xw[4] = {x[0], x[1], x[2], x[3]}, da[4], dw[4];
-    native::kernel::gcdStep4(xa, y, da);
-    native::kernel::gcdStep4Words(xw, y, dw);
-    ASSERT_TRUE(std::equal(xa, xa + 4, xw)) << round;
-    ASSERT_TRUE(std::equal(da, da + 4, dw)) << round;
-    // x is the smaller and d the difference: x + d is the larger.
+    Word xs[4] = {x[0], x[1], x[2], x[3]}, ys[4] = {y[0], y[1], y[2], y[3]};
+    Word xw[4] = {x[0], x[1], x[2], x[3]}, yw[4] = {y[0], y[1], y[2], y[3]};
+    native::kernel::gcdSteps44(xs, ys);
+    native::kernel::gcdSteps44Words(xw, yw);
+    ASSERT_TRUE(std::equal(xs, xs + 4, xw)) << round;
+    ASSERT_TRUE(std::equal(ys, ys + 4, yw)) << round;
+    ASSERT_TRUE((xw[2] | xw[3] | yw[2] | yw[3]) == 0 || xw[0] == yw[0]) << round;
+    ASSERT_EQ(xw[0] & yw[0] & 1, 1u) << round;
+    if ((xw[2] | xw[3] | yw[2] | yw[3]) != 0) ++stoppedOnLowWords;
+
+    Word xd[4] = {x[0], x[1], x[2], x[3]}, d[4];
+    native::kernel::gcdStep4Words(xd, y, d);
     Word s[4];
     unsigned char c = 0;
-    for (int i = 0; i < 4; ++i) s[i] = native::kernel::addc(xw[i], dw[i], c);
+    for (int i = 0; i < 4; ++i) s[i] = native::kernel::addc(xd[i], d[i], c);
     const bool yLarger = std::lexicographical_compare(std::make_reverse_iterator(x + 4), std::make_reverse_iterator(x),
                                                       std::make_reverse_iterator(y + 4), std::make_reverse_iterator(y));
     ASSERT_TRUE(std::equal(s, s + 4, yLarger ? y : x)) << round;
+    ASSERT_TRUE(std::equal(xd, xd + 4, yLarger ? x : y)) << round;
     ASSERT_EQ(c, 0) << round;
   }
+  EXPECT_GT(stoppedOnLowWords, 1000);
 }
 
 TEST(NativeEngine, TwoWordGcdStepsInRegistersAreTheStepsInWords) {

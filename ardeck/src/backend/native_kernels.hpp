@@ -466,8 +466,7 @@ inline u128 gcd_22(u128 x, u128 y) noexcept {
 // of the two and d the magnitude of their difference (even, not zero).  The
 // difference y - x is taken once; its borrow picks the smaller value and
 // negates the difference (xor with the borrow's mask, then the mask taken
-// off), so that no branch depends on which is larger.  In words, for any
-// target; gcdStep4 below is the same step in registers on x86-64.
+// off), so that no branch depends on which is larger.
 inline void gcdStep4Words(Word (&x)[4], const Word (&y)[4], Word (&d)[4]) noexcept {
   unsigned char borrow = 0;
   for (int i = 0; i < 4; ++i) d[i] = subb(y[i], x[i], borrow);
@@ -479,41 +478,6 @@ inline void gcdStep4Words(Word (&x)[4], const Word (&y)[4], Word (&d)[4]) noexce
   }
 }
 
-// The step of gcdStep4Words: the smaller value by conditional moves on the
-// borrow, which the compiler made into branches and stack traffic.
-inline void gcdStep4(Word (&x)[4], const Word (&y)[4], Word (&d)[4]) noexcept {
-#if defined(__x86_64__)
-  Word m;
-  asm("mov %[y0], %[d0]\n\t"
-      "sub %[x0], %[d0]\n\t"
-      "mov %[y1], %[d1]\n\t"
-      "sbb %[x1], %[d1]\n\t"
-      "mov %[y2], %[d2]\n\t"
-      "sbb %[x2], %[d2]\n\t"
-      "mov %[y3], %[d3]\n\t"
-      "sbb %[x3], %[d3]\n\t"
-      "sbb %[m], %[m]\n\t"  // all ones where y < x; the carry flag stays
-      "cmovc %[y0], %[x0]\n\t"
-      "cmovc %[y1], %[x1]\n\t"
-      "cmovc %[y2], %[x2]\n\t"
-      "cmovc %[y3], %[x3]\n\t"
-      "xor %[m], %[d0]\n\t"
-      "xor %[m], %[d1]\n\t"
-      "xor %[m], %[d2]\n\t"
-      "xor %[m], %[d3]\n\t"
-      "sub %[m], %[d0]\n\t"
-      "sbb %[m], %[d1]\n\t"
-      "sbb %[m], %[d2]\n\t"
-      "sbb %[m], %[d3]\n\t"
-      : [x0] "+r"(x[0]), [x1] "+r"(x[1]), [x2] "+r"(x[2]), [x3] "+r"(x[3]), [d0] "=&r"(d[0]), [d1] "=&r"(d[1]),
-        [d2] "=&r"(d[2]), [d3] "=&r"(d[3]), [m] "=&r"(m)
-      : [y0] "r"(y[0]), [y1] "r"(y[1]), [y2] "r"(y[2]), [y3] "r"(y[3])
-      : "cc");
-#else
-  gcdStep4Words(x, y, d);
-#endif
-}
-
 // a >> s over four words (s < 256).
 inline void shiftRight4(Word (&a)[4], unsigned s) noexcept {
   const unsigned w = s / 64, b = s % 64;
@@ -521,6 +485,73 @@ inline void shiftRight4(Word (&a)[4], unsigned s) noexcept {
     const Word lo = i + w < 4 ? a[i + w] : 0, hi = i + w + 1 < 4 ? a[i + w + 1] : 0;
     a[i] = static_cast<Word>(((static_cast<u128>(hi) << 64) | lo) >> b);
   }
+}
+
+// The steps of gcd_44 on odd x and y while either has a word above the
+// second, in words, for any target: each step leaves the smaller value in x
+// and the difference's odd part in y.  Stops early, with x and y as they are,
+// when their low words are equal (a difference that ends in a whole zero
+// word).
+inline void gcdSteps44Words(Word (&x)[4], Word (&y)[4]) noexcept {
+  while ((x[2] | x[3] | y[2] | y[3]) != 0 && x[0] != y[0]) {
+    Word d[4];
+    gcdStep4Words(x, y, d);
+    const unsigned b = static_cast<unsigned>(std::countr_zero(d[0]));
+    for (int i = 0; i < 3; ++i) y[i] = static_cast<Word>(((static_cast<u128>(d[i + 1]) << 64) | d[i]) >> b);
+    y[3] = d[3] >> b;
+  }
+}
+
+// gcdSteps44Words in registers on x86-64, the whole loop in one block: the
+// compiler kept the step's words in memory and branched on the borrow.  The
+// borrow picks the smaller value by conditional moves and negates the
+// difference; with its low word not zero, the negation's carry stops there.
+inline void gcdSteps44(Word (&x)[4], Word (&y)[4]) noexcept {
+#if defined(__x86_64__)
+  if ((x[2] | x[3] | y[2] | y[3]) == 0) return;
+  Word d0, d1, d2, d3, c;
+  asm("1:\n\t"
+      "mov %[y0], %[d0]\n\t"
+      "sub %[x0], %[d0]\n\t"
+      "jz 2f\n\t"  // equal low words: the caller takes over
+      "mov %[y1], %[d1]\n\t"
+      "sbb %[x1], %[d1]\n\t"
+      "mov %[y2], %[d2]\n\t"
+      "sbb %[x2], %[d2]\n\t"
+      "mov %[y3], %[d3]\n\t"
+      "sbb %[x3], %[d3]\n\t"
+      "sbb %%rcx, %%rcx\n\t"  // all ones where y < x; the carry flag stays
+      "cmovc %[y0], %[x0]\n\t"
+      "cmovc %[y1], %[x1]\n\t"
+      "cmovc %[y2], %[x2]\n\t"
+      "cmovc %[y3], %[x3]\n\t"
+      "xor %%rcx, %[d0]\n\t"
+      "xor %%rcx, %[d1]\n\t"
+      "xor %%rcx, %[d2]\n\t"
+      "xor %%rcx, %[d3]\n\t"
+      "sub %%rcx, %[d0]\n\t"
+      "tzcnt %[d0], %%rcx\n\t"  // d0 is not zero: tzcnt and bsf agree
+      "shrd %%cl, %[d1], %[d0]\n\t"
+      "shrd %%cl, %[d2], %[d1]\n\t"
+      "shrd %%cl, %[d3], %[d2]\n\t"
+      "shr %%cl, %[d3]\n\t"
+      "mov %[d0], %[y0]\n\t"
+      "mov %[d1], %[y1]\n\t"
+      "mov %[d2], %[y2]\n\t"
+      "mov %[d3], %[y3]\n\t"
+      "or %[d2], %[d3]\n\t"
+      "or %[x2], %[d3]\n\t"
+      "or %[x3], %[d3]\n\t"
+      "jnz 1b\n"
+      "2:"
+      : [x0] "+r"(x[0]), [x1] "+r"(x[1]), [x2] "+r"(x[2]), [x3] "+r"(x[3]), [y0] "+r"(y[0]), [y1] "+r"(y[1]),
+        [y2] "+r"(y[2]), [y3] "+r"(y[3]), [d0] "=&r"(d0), [d1] "=&r"(d1), [d2] "=&r"(d2), [d3] "=&r"(d3),
+        [c] "=&c"(c)
+      :
+      : "cc");
+#else
+  gcdSteps44Words(x, y);
+#endif
 }
 
 // Binary gcd of two numbers of up to four words (x[k] = 0 above their
@@ -538,21 +569,18 @@ inline void gcd_44(Word (&g)[4], const Word (&x0)[4], const Word (&y0)[4]) noexc
   shiftRight4(x, zx);
   shiftRight4(y, zy);
   bool equal = false;  // x = y: x is the odd gcd
-  while (!equal && (x[2] | x[3] | y[2] | y[3]) != 0) {
+  for (;;) {
+    gcdSteps44(x, y);
+    if ((x[2] | x[3] | y[2] | y[3]) == 0) break;
+    // Equal low words: the difference ends in a whole zero word, or is zero.
     Word d[4];
-    gcdStep4(x, y, d);
-    if (d[0] != 0) [[likely]] {
-      const unsigned b = static_cast<unsigned>(std::countr_zero(d[0]));
-      y[0] = static_cast<Word>(((static_cast<u128>(d[1]) << 64) | d[0]) >> b);
-      y[1] = static_cast<Word>(((static_cast<u128>(d[2]) << 64) | d[1]) >> b);
-      y[2] = static_cast<Word>(((static_cast<u128>(d[3]) << 64) | d[2]) >> b);
-      y[3] = d[3] >> b;
-    } else if ((d[1] | d[2] | d[3]) != 0) {
-      shiftRight4(d, ctz4(d));
-      for (int i = 0; i < 4; ++i) y[i] = d[i];
-    } else {
+    gcdStep4Words(x, y, d);
+    if ((d[1] | d[2] | d[3]) == 0) {
       equal = true;
+      break;
     }
+    shiftRight4(d, ctz4(d));
+    for (int i = 0; i < 4; ++i) y[i] = d[i];
   }
   if (equal) {
     for (int i = 0; i < 4; ++i) g[i] = x[i];
