@@ -298,7 +298,7 @@ void bignat_gcd(MutableWordArray& r, const WordArray& a, const WordArray& b) noe
 Word bignat_gcd_word(const WordArray& a, Word w) { return pellow_mpn_gcd_1(a.data(), sz(a), w); }
 
 // Two words by the binary steps in registers: mpn_gcd_1 on one limb took
-// half as long again (107 against 72 ns over 4096 pairs taken in turn), and
+// nearly twice as long (108 against 58 ns over 4096 pairs taken in turn), and
 // the gcd is the same.
 Word bignat_gcd_word_word(Word x, Word y) noexcept { return backend::native::kernel::gcd_11(x, y); }
 
