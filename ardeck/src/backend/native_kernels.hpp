@@ -401,7 +401,7 @@ inline void gcdSteps22Words(Word& x0, Word& x1, Word& y0, Word& y1) noexcept {
 
 // gcdSteps22Words in registers on x86-64: both differences side by side, the
 // pick by conditional moves on the borrow, the shift counted on x - y as it
-// is made.  The compiler's version of the step took half again as long.
+// is made.  The compiler's version of the steps took nearly twice as long.
 inline void gcdSteps22(Word& x0, Word& x1, Word& y0, Word& y1) noexcept {
 #if defined(__x86_64__)
   if ((x1 | y1) == 0) return;
