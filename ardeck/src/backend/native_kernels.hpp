@@ -448,14 +448,11 @@ inline u128 gcd_22(u128 x, u128 y) noexcept {
   for (;;) {
     gcdSteps22(x0, x1, y0, y1);
     if ((x1 | y1) == 0) break;
-    // Equal low words: the difference is its high word's multiple of 2^64.
+    // Equal low words: the difference is its high word's multiple of 2^64,
+    // and the smaller value differs from the larger in its high word alone.
     if (x1 == y1) return ((static_cast<u128>(x1) << 64) | x0) << shift;
-    const bool borrow = y1 < x1;
-    const Word dh = borrow ? x1 - y1 : y1 - x1;
-    if (borrow) {
-      x0 = y0;
-      x1 = y1;
-    }
+    const Word dh = y1 < x1 ? x1 - y1 : y1 - x1;
+    x1 = y1 < x1 ? y1 : x1;
     y0 = dh >> std::countr_zero(dh);
     y1 = 0;
   }
@@ -568,27 +565,24 @@ inline void gcd_44(Word (&g)[4], const Word (&x0)[4], const Word (&y0)[4]) noexc
   const unsigned zx = ctz4(x), zy = ctz4(y), shift = zx < zy ? zx : zy;
   shiftRight4(x, zx);
   shiftRight4(y, zy);
-  bool equal = false;  // x = y: x is the odd gcd
   for (;;) {
     gcdSteps44(x, y);
-    if ((x[2] | x[3] | y[2] | y[3]) == 0) break;
+    if ((x[2] | x[3] | y[2] | y[3]) == 0) {
+      const u128 r = gcd_22((static_cast<u128>(x[1]) << 64) | x[0], (static_cast<u128>(y[1]) << 64) | y[0]);
+      g[0] = static_cast<Word>(r);
+      g[1] = static_cast<Word>(r >> 64);
+      g[2] = g[3] = 0;
+      break;
+    }
     // Equal low words: the difference ends in a whole zero word, or is zero.
     Word d[4];
     gcdStep4Words(x, y, d);
-    if ((d[1] | d[2] | d[3]) == 0) {
-      equal = true;
+    if ((d[1] | d[2] | d[3]) == 0) {  // x = y: the odd gcd
+      for (int i = 0; i < 4; ++i) g[i] = x[i];
       break;
     }
     shiftRight4(d, ctz4(d));
     for (int i = 0; i < 4; ++i) y[i] = d[i];
-  }
-  if (equal) {
-    for (int i = 0; i < 4; ++i) g[i] = x[i];
-  } else {
-    const u128 r = gcd_22((static_cast<u128>(x[1]) << 64) | x[0], (static_cast<u128>(y[1]) << 64) | y[0]);
-    g[0] = static_cast<Word>(r);
-    g[1] = static_cast<Word>(r >> 64);
-    g[2] = g[3] = 0;
   }
   // The gcd times 2^shift divides both, so it fits in their four words.
   const int w = static_cast<int>(shift / 64);
