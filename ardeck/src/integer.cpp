@@ -6,6 +6,7 @@
 
 #include "backend/engine.hpp"
 #include "bignat_internal.hpp"
+#include "lehmer_gcdext.hpp"
 #include "small_division.hpp"
 #include "small_limbs.hpp"
 
@@ -638,12 +639,9 @@ IntegerGcde gcdeOfWords(Int a, Int b) {
   // below 2^63 in magnitude, so their words wrap as Ints would not.
   Word r0 = u, r1 = v, s0 = 1, s1 = 0;
   while (r1 != 0) {
-    // A quotient of 1, the most common, needs no division.
-    Word q = 1, r2 = r0 - r1;
-    if (r2 >= r1) {
-      q = r0 / r1;
-      r2 = r0 - q * r1;
-    }
+    // One division a step: a test for a quotient of 1 first, which the
+    // branch predictor gets wrong two times in five, costs more than it saves.
+    const Word q = r0 / r1, r2 = r0 % r1;
     const Word s2 = s0 - q * s1;
     r0 = r1;
     r1 = r2;
@@ -674,6 +672,28 @@ IntegerGcde gcdeOfLargeAndWord(const Integer& a, Int b) {
   Integer y = (s > 0) == (b > 0) ? integerFromBigNatNeg(std::move(m)) : integerFromBigNat(std::move(m));
   return {std::move(w.g), integerFromInt64(integerIsNegative(a) ? -s : s), std::move(y)};
 }
+
+// The integer of sign `negative` and magnitude w[0 .. n - 1].
+Integer integerOfWords(bool negative, const Word* w, std::size_t n) {
+  while (n > 0 && w[n - 1] == 0) --n;
+  if (n <= 1) return integerFromWordSign(negative, n == 0 ? 0 : w[0]);
+  MutableWordArray m = newWordArray(n);
+  std::memcpy(m.data(), w, n * 8);
+  return integerFromBigNatSign(negative, std::move(m).freeze());
+}
+
+// The extended gcd of two large values of at most four words each, of
+// unequal magnitudes.
+IntegerGcde gcdeOfFewWords(const Integer& a, const Integer& b) {
+  detail::LehmerValue x{}, y{};
+  std::memcpy(x.data(), a.magnitude().data(), a.magnitude().size() * 8);
+  std::memcpy(y.data(), b.magnitude().data(), b.magnitude().size() * 8);
+  const detail::LehmerGcde r = detail::lehmerGcde(x, y);
+  // The cofactor of a negative operand is negated.
+  return {integerOfWords(false, r.g.data(), r.g.size()),
+          integerOfWords(r.sNegative != integerIsNegative(a), r.s.data(), r.s.size()),
+          integerOfWords(r.sNegative == integerIsNegative(b), r.t.data(), r.t.size())};
+}
 }  // namespace
 
 IntegerGcde integerGcdeHash(const Integer& a, const Integer& b) {
@@ -689,6 +709,9 @@ IntegerGcde integerGcdeHash(const Integer& a, const Integer& b) {
     IntegerGcde r = gcdeOfLargeAndWord(b, a.smallValue());
     return {std::move(r.g), std::move(r.y), std::move(r.x)};
   }
+  if (!a.isSmall() && !b.isSmall() && a.magnitude().size() <= detail::kLehmerWords &&
+      b.magnitude().size() <= detail::kLehmerWords)
+    return gcdeOfFewWords(a, b);
   IntegerGcde r;
   backend::integer_gcde(a, b, r.g, r.x, r.y);
   return r;

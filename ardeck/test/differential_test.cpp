@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 #include <cstring>
 
@@ -122,6 +123,101 @@ TEST(Differential, GcdsOfRandomPairsUpToFourWords) {
   }
   EXPECT_GT(wide, 5000);
 }
+
+// The extended gcd of two large values of up to four and up to sixteen
+// words, in every sign, against mpz_gcdext's triple: random pairs of every
+// length, pairs with a common factor, neighbouring Fibonacci numbers (every
+// quotient 1, the longest run of steps), a value and one near a multiple of
+// it (a quotient of 32 bits and more, which the top words cannot give), one
+// dividing the other, b = 2g and a = 2g, and pairs whose top words are equal.
+void expectGcdExtLikeGmp(unsigned maxBits, int pairs) {
+  std::mt19937_64 rng(11 + maxBits);
+  auto random = [&](unsigned bits) {
+    Mpz z;
+    mpz_set_ui(z.get(), 1);
+    for (unsigned done = 1; done < bits; done += 63) {
+      const unsigned take = std::min(63u, bits - done);
+      mpz_mul_2exp(z.get(), z.get(), take);
+      mpz_add_ui(z.get(), z.get(), rng() >> (64 - take));
+    }
+    return z;  // exactly `bits` bits
+  };
+  auto below = [&](unsigned bits) { return 1 + static_cast<unsigned>(rng() % bits); };
+  std::vector<Mpz> fib(1500);
+  mpz_set_ui(fib[0].get(), 1);
+  mpz_set_ui(fib[1].get(), 2);
+  std::size_t fibs = 2;
+  for (; mpz_sizeinbase(fib[fibs - 1].get(), 2) < maxBits - 3; ++fibs)
+    mpz_add(fib[fibs].get(), fib[fibs - 1].get(), fib[fibs - 2].get());
+  int largeQuotients = 0, fibPairs = 0;
+  for (int i = 0; i < pairs; ++i) {
+    Mpz ma = random(63 + below(maxBits - 63)), mb = random(63 + below(maxBits - 63));
+    switch (i % 8) {
+      case 0: {  // a common factor
+        Mpz f = random(below(maxBits - 64));
+        const unsigned room = maxBits - static_cast<unsigned>(mpz_sizeinbase(f.get(), 2));
+        mpz_mul(ma.get(), random(below(room)).get(), f.get());
+        mpz_mul(mb.get(), random(below(room)).get(), f.get());
+        break;
+      }
+      case 1: {  // neighbouring Fibonacci numbers, times a small factor
+        const std::size_t k = 92 + rng() % (fibs - 93);
+        mpz_mul_ui(ma.get(), fib[k].get(), 1 + rng() % 7);
+        mpz_mul_ui(mb.get(), fib[k - 1].get(), 1 + rng() % 7);
+        ++fibPairs;
+        break;
+      }
+      case 2: {  // a large quotient: a = q b + r
+        mb = random(64 + below(maxBits - 128));
+        const unsigned room = maxBits - static_cast<unsigned>(mpz_sizeinbase(mb.get(), 2));
+        mpz_mul(ma.get(), mb.get(), random(32 + below(room - 32)).get());
+        mpz_add(ma.get(), ma.get(), random(below(64)).get());
+        ++largeQuotients;
+        break;
+      }
+      case 3:  // one divides the other
+        mpz_mul(ma.get(), mb.get(), random(below(60)).get());
+        if (mpz_sizeinbase(ma.get(), 2) > maxBits) mpz_mul_2exp(ma.get(), mb.get(), 1), mpz_tdiv_q_2exp(mb.get(), mb.get(), 1);
+        break;
+      case 4:  // b = 2g: a an odd multiple of g and b twice g (or a = 2g)
+        mpz_tdiv_q_2exp(mb.get(), mb.get(), 11);
+        mpz_mul_ui(ma.get(), mb.get(), 2 * (rng() % 1000) + 1);
+        mpz_mul_2exp(mb.get(), mb.get(), 1);
+        if (i % 16 == 4) std::swap(ma, mb);
+        break;
+      case 5: {  // equal top words
+        mpz_set(mb.get(), ma.get());
+        const unsigned low = static_cast<unsigned>(mpz_sizeinbase(ma.get(), 2)) - 64;
+        Mpz r = random(below(std::max(low, 1u)));
+        mpz_add(mb.get(), mb.get(), r.get());
+        if (mpz_sizeinbase(mb.get(), 2) > maxBits) mpz_sub(mb.get(), ma.get(), r.get());
+        break;
+      }
+      default:
+        break;
+    }
+    for (int sign = 0; sign < 4; ++sign) {
+      Mpz sa, sb;
+      (sign & 1 ? mpz_neg : mpz_set)(sa.get(), ma.get());
+      (sign & 2 ? mpz_neg : mpz_set)(sb.get(), mb.get());
+      if (mpz_cmpabs(sa.get(), sb.get()) == 0 || mpz_sizeinbase(sa.get(), 2) < 64 || mpz_sizeinbase(sb.get(), 2) < 64)
+        continue;
+      Mpz g, x, y;
+      mpz_gcdext(g.get(), x.get(), y.get(), sa.get(), sb.get());
+      const IntegerGcde r = integerGcdeHash(integerFromMpz(sa.get()), integerFromMpz(sb.get()));
+      SCOPED_TRACE(testing::Message() << sa.str() << " " << sb.str());
+      EXPECT_VALUE(r.g, g);
+      EXPECT_VALUE(r.x, x);
+      EXPECT_VALUE(r.y, y);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  EXPECT_GT(largeQuotients, pairs / 10);
+  EXPECT_GT(fibPairs, pairs / 10);
+}
+
+TEST(Differential, GcdExtOfPairsUpToFourWordsIsGmps) { expectGcdExtLikeGmp(256, 40000); }
+TEST(Differential, GcdExtOfPairsUpToSixteenWordsIsGmps) { expectGcdExtLikeGmp(1024, 10000); }
 
 TEST(Differential, BigNatArithmetic) {
   Gen g(1);
