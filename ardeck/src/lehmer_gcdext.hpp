@@ -39,33 +39,53 @@ struct LehmerRows {
   bool odd;  // k is odd
 };
 
-// One chain of p a - q b over the words of a and b, low word first.
+// p a as two words.
+[[gnu::always_inline]] inline void mulWords(Word p, Word a, Word& hi, Word& lo) noexcept {
+  const unsigned __int128 s = static_cast<unsigned __int128>(p) * a;
+  hi = static_cast<Word>(s >> 64);
+  lo = static_cast<Word>(s);
+}
+
+// One chain of p a - q b over the words of a and b, low word first.  The
+// sums are kept in words: GCC carries 128-bit ones through the stack.
 struct MulSubChain {
   Word carryP = 0, carryQ = 0, borrow = 0;
   [[gnu::always_inline]] Word step(Word p, Word a, Word q, Word b) noexcept {
-    const unsigned __int128 s = static_cast<unsigned __int128>(p) * a + carryP;
-    const unsigned __int128 t = static_cast<unsigned __int128>(q) * b + carryQ;
-    carryP = static_cast<Word>(s >> 64);
-    carryQ = static_cast<Word>(t >> 64);
-    const Word lo = static_cast<Word>(s), sub = static_cast<Word>(t);
-    Word d = lo - sub;
-    const Word out = (lo < sub) | (d < borrow);  // at most one: lo < sub leaves d >= 1
+    Word sh, sl, th, tl;
+    mulWords(p, a, sh, sl);
+    mulWords(q, b, th, tl);
+    sl += carryP;
+    sh += sl < carryP;
+    tl += carryQ;
+    th += tl < carryQ;
+    carryP = sh;
+    carryQ = th;
+    Word d = sl - tl;
+    const Word out = (sl < tl) | (d < borrow);  // at most one: sl < tl leaves d >= 1
     d -= borrow;
     borrow = out;
     return d;
   }
 };
 
-// One chain of p a + q b over the words of a and b, low word first.  Neither
-// sum can overflow: (2^64 - 1)^2 + 2 (2^64 - 1) = 2^128 - 1.
+// One chain of p a + q b over the words of a and b, low word first, with
+// two carries.  Neither high word overflows: a product of words and two
+// words more is at most (2^64 - 1)^2 + 2 (2^64 - 1) = 2^128 - 1.
 struct AddMulChain {
   Word carryP = 0, carryQ = 0;
   [[gnu::always_inline]] Word step(Word p, Word a, Word q, Word b) noexcept {
-    const unsigned __int128 s = static_cast<unsigned __int128>(p) * a + carryP;
-    const unsigned __int128 t = static_cast<unsigned __int128>(q) * b + static_cast<Word>(s) + carryQ;
-    carryP = static_cast<Word>(s >> 64);
-    carryQ = static_cast<Word>(t >> 64);
-    return static_cast<Word>(t);
+    Word sh, sl, th, tl;
+    mulWords(p, a, sh, sl);
+    mulWords(q, b, th, tl);
+    sl += carryP;
+    sh += sl < carryP;
+    tl += carryQ;
+    th += tl < carryQ;
+    tl += sl;
+    th += tl < sl;
+    carryP = sh;
+    carryQ = th;
+    return tl;
   }
 };
 
