@@ -23,6 +23,7 @@
 
 #include "ardeck/bignat.hpp"
 #include "ardeck/primitives.hpp"
+#include "small_limbs.hpp"
 
 namespace ardeck::detail {
 
@@ -39,27 +40,12 @@ struct LehmerRows {
   bool odd;  // k is odd
 };
 
-// p a as two words.
-[[gnu::always_inline]] inline void mulWords(Word p, Word a, Word& hi, Word& lo) noexcept {
-  const unsigned __int128 s = static_cast<unsigned __int128>(p) * a;
-  hi = static_cast<Word>(s >> 64);
-  lo = static_cast<Word>(s);
-}
-
-// One chain of p a - q b over the words of a and b, low word first.  The
-// sums are kept in words: GCC carries 128-bit ones through the stack.
+// One chain of p a - q b over the words of a and b, low word first.
 struct MulSubChain {
   Word carryP = 0, carryQ = 0, borrow = 0;
   [[gnu::always_inline]] Word step(Word p, Word a, Word q, Word b) noexcept {
-    Word sh, sl, th, tl;
-    mulWords(p, a, sh, sl);
-    mulWords(q, b, th, tl);
-    sl += carryP;
-    sh += sl < carryP;
-    tl += carryQ;
-    th += tl < carryQ;
-    carryP = sh;
-    carryQ = th;
+    const Word sl = kernel::mulAdd2(p, a, carryP, 0, carryP);
+    const Word tl = kernel::mulAdd2(q, b, carryQ, 0, carryQ);
     Word d = sl - tl;
     const Word out = (sl < tl) | (d < borrow);  // at most one: sl < tl leaves d >= 1
     d -= borrow;
@@ -68,24 +54,13 @@ struct MulSubChain {
   }
 };
 
-// One chain of p a + q b over the words of a and b, low word first, with
-// two carries.  Neither high word overflows: a product of words and two
-// words more is at most (2^64 - 1)^2 + 2 (2^64 - 1) = 2^128 - 1.
+// One chain of p a + q b over the words of a and b, low word first, with a
+// carry for each product.
 struct AddMulChain {
   Word carryP = 0, carryQ = 0;
   [[gnu::always_inline]] Word step(Word p, Word a, Word q, Word b) noexcept {
-    Word sh, sl, th, tl;
-    mulWords(p, a, sh, sl);
-    mulWords(q, b, th, tl);
-    sl += carryP;
-    sh += sl < carryP;
-    tl += carryQ;
-    th += tl < carryQ;
-    tl += sl;
-    th += tl < sl;
-    carryP = sh;
-    carryQ = th;
-    return tl;
+    const Word sl = kernel::mulAdd2(p, a, carryP, 0, carryP);
+    return kernel::mulAdd2(q, b, carryQ, sl, carryQ);
   }
 };
 
