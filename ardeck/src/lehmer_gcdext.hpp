@@ -4,7 +4,7 @@
 // Euclid's steps on the top 64 bits of both values find many quotients in
 // registers, and one pass of products then applies them to the values and to
 // both cofactors.  A step is taken only while its quotient is sure to be the
-// full values' own (the test is at lehmerSteps), so the sequence of
+// full values' own (the test is at euclidSteps), so the sequence of
 // remainders is exactly Euclid's.  Its last cofactors are the least there
 // are: |s| <= b / 2g and |t| <= a / 2g, the bound met only where b = 2g, with
 // s = 1.  Those are GMP's cofactors, so both engines give GMP's triple.
@@ -92,29 +92,36 @@ struct AddMulChain {
   }
 }
 
-// Euclid's steps on the top words x >= y > 0 of two values, taken while each
-// quotient is certainly the values' own; gives the rows reached, or false
-// where not one step could be taken.  Every quotient is one division, whose
-// remainder comes with it: the test of a quotient of 1 first, which the
-// branch predictor gets wrong two times in five, costs more than it saves.
+// Euclid's steps from x >= y > 0, each quotient one division whose
+// remainder comes with it (a test for a quotient of 1 first, which the
+// branch predictor gets wrong two times in five, costs more than it saves).
 //
-// With x and y the values shifted right by h, the bits below them at most
-// 2^h - 1 each, remainder j of the values is 2^h r_j + e_j, and its two
-// coefficients have opposite signs, so |e_j| < 2^h (u_j + v_j).  So a step
-// from (r_k, r_(k+1)) to r_(k+2) = r_k - q r_(k+1) keeps the values' remainder
+// On whole one-word values (Exact), to the end: x is left the gcd, and the
+// rows' first is its remainder; every coefficient is at most x / g and so
+// fits in a word.
+//
+// On the top words of two longer values, while each quotient is certainly
+// the values' own: gives false where not one step could be taken.  With x
+// and y the values shifted right by h, the bits below them at most 2^h - 1
+// each, remainder j of the values is 2^h r_j + e_j, and its two coefficients
+// have opposite signs, so |e_j| < 2^h (u_j + v_j).  So a step from
+// (r_k, r_(k+1)) to r_(k+2) = r_k - q r_(k+1) keeps the values' remainder
 // k + 2 in [0, remainder k + 1) - which makes q their quotient - when
 //   r_(k+2) >= m_(k+2)  and  r_(k+1) - r_(k+2) >= m_(k+1) + m_(k+2),
 // m_j = u_j + v_j.  The first also gives r_(k+2) >= m_(k+2) for the next step,
 // so q m_(k+1) <= q r_(k+1) <= r_k never overflows.
-inline bool lehmerSteps(Word x, Word y, LehmerRows& rows) noexcept {
+template <bool Exact>
+inline bool euclidSteps(Word& x, Word y, LehmerRows& rows) noexcept {
   Word u0 = 1, v0 = 0, u1 = 0, v1 = 1;
   bool odd = false, any = false;
-  while (true) {
+  while (y != 0) {
     const Word q = x / y, r = x % y;
-    const Word m0 = u0 + v0, m1 = u1 + v1;
-    if (r < m0 || r - m0 < q * m1) break;
-    const Word m2 = m0 + q * m1;
-    if (y - r < m1 || y - r - m1 < m2) break;
+    if constexpr (!Exact) {
+      const Word m0 = u0 + v0, m1 = u1 + v1;
+      if (r < m0 || r - m0 < q * m1) break;
+      const Word m2 = m0 + q * m1;
+      if (y - r < m1 || y - r - m1 < m2) break;
+    }
     const Word u2 = u0 + q * u1, v2 = v0 + q * v1;
     u0 = u1;
     v0 = v1;
@@ -127,27 +134,6 @@ inline bool lehmerSteps(Word x, Word y, LehmerRows& rows) noexcept {
   }
   rows = {u0, v0, u1, v1, odd};
   return any;
-}
-
-// Euclid's steps on whole one-word values x > y > 0 to the end: gives the
-// gcd and the rows whose first is its remainder.  Every coefficient is at
-// most x / g and so fits in a word.
-inline Word euclidWords(Word x, Word y, LehmerRows& rows) noexcept {
-  Word u0 = 1, v0 = 0, u1 = 0, v1 = 1;
-  bool odd = false;
-  while (y != 0) {
-    const Word q = x / y, r = x % y;
-    const Word u2 = u0 + q * u1, v2 = v0 + q * v1;
-    u0 = u1;
-    v0 = v1;
-    u1 = u2;
-    v1 = v2;
-    x = y;
-    y = r;
-    odd = !odd;
-  }
-  rows = {u0, v0, u1, v1, odd};
-  return x;
 }
 
 inline std::size_t lehmerSize(const LehmerValue& v) noexcept {
@@ -218,7 +204,7 @@ inline LehmerGcde lehmerGcde(const LehmerValue& a, const LehmerValue& b) {
     const std::size_t n = lehmerSize(x);
     LehmerRows rows;
     if (n == 1) {
-      x[0] = euclidWords(x[0], y[0], rows);
+      (void)euclidSteps<true>(x[0], y[0], rows);
       applyLehmerRowsToCofactors(sx, sy, rows, kLehmerWords);
       applyLehmerRowsToCofactors(tx, ty, rows, kLehmerWords);
       odd ^= rows.odd;
@@ -230,8 +216,8 @@ inline LehmerGcde lehmerGcde(const LehmerValue& a, const LehmerValue& b) {
       if (top == 0) return v[n - 1];
       return (v[n - 1] << top) | (v[n - 2] >> (64 - top));
     };
-    const Word yh = bits(y);
-    if (yh != 0 && lehmerSteps(bits(x), yh, rows)) {
+    Word xh = bits(x);
+    if (euclidSteps<false>(xh, bits(y), rows)) {
       applyLehmerRows(x, y, rows, n);
       // Each coefficient is below 2^33 (m_(k+1) <= r_(k+1) < r_k, and
       // m_(k+1) r_k <= x + y < 2^65), so a cofactor grows by a word at most.
