@@ -673,13 +673,10 @@ IntegerGcde gcdeOfLargeAndWord(const Integer& a, Int b) {
   return {std::move(w.g), integerFromInt64(integerIsNegative(a) ? -s : s), std::move(y)};
 }
 
-// The integer of sign `negative` and magnitude w[0 .. n - 1].
-Integer integerOfWords(bool negative, const Word* w, std::size_t n) {
-  while (n > 0 && w[n - 1] == 0) --n;
-  if (n <= 1) return integerFromWordSign(negative, n == 0 ? 0 : w[0]);
-  MutableWordArray m = newWordArray(n);
-  std::memcpy(m.data(), w, n * 8);
-  return integerFromBigNatSign(negative, std::move(m).freeze());
+// The integer of sign `negative` and magnitude v, with no array for a word.
+Integer integerOfLehmerValue(bool negative, const detail::LehmerValue& v) {
+  if (detail::lehmerSize(v) <= 1) return integerFromWordSign(negative, v[0]);
+  return integerFromBigNatSign(negative, detail::lehmerArray(v));
 }
 
 // The extended gcd of two large values of at most four words each, of
@@ -690,9 +687,8 @@ IntegerGcde gcdeOfFewWords(const Integer& a, const Integer& b) {
   std::memcpy(y.data(), b.magnitude().data(), b.magnitude().size() * 8);
   const detail::LehmerGcde r = detail::lehmerGcde(x, y);
   // The cofactor of a negative operand is negated.
-  return {integerOfWords(false, r.g.data(), r.g.size()),
-          integerOfWords(r.sNegative != integerIsNegative(a), r.s.data(), r.s.size()),
-          integerOfWords(r.sNegative == integerIsNegative(b), r.t.data(), r.t.size())};
+  return {integerOfLehmerValue(false, r.g), integerOfLehmerValue(r.sNegative != integerIsNegative(a), r.s),
+          integerOfLehmerValue(r.sNegative == integerIsNegative(b), r.t)};
 }
 }  // namespace
 

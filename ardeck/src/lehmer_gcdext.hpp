@@ -190,12 +190,7 @@ inline LehmerGcde lehmerGcde(const LehmerValue& a, const LehmerValue& b) {
   LehmerValue sx{1}, sy{}, tx{}, ty{1};
   bool odd = false;
   std::size_t cofactorWords = 1;
-  const auto less = [](const LehmerValue& p, const LehmerValue& q) {
-    for (std::size_t i = kLehmerWords; i-- > 0;)
-      if (p[i] != q[i]) return p[i] < q[i];
-    return false;
-  };
-  if (less(x, y)) {  // Euclid's first step, of quotient 0
+  if (kernel::cmp_n(x.data(), y.data(), kLehmerWords) < 0) {  // Euclid's first step, of quotient 0
     std::swap(x, y);
     std::swap(sx, sy);
     std::swap(tx, ty);
